@@ -16,6 +16,7 @@ class Action;
 class ActionManager;
 class Scheduler;
 class Renderer;
+class Scene;
 struct Affine;
 
 // 2D affine transform: [a c tx; b d ty].
@@ -124,6 +125,10 @@ class Node : public Ref {
   // Stops actions and schedules of this node and its children.
   virtual void cleanup();
   bool isRunning() const { return running_; }
+  // Scene switches through a transition: called when the new scene is fully shown.
+  virtual void onEnterTransitionDidFinish();
+  // The scene this node is attached to (walks up the parents), or nullptr.
+  Scene* getScene() const;
 
   // --- actions ---
   Action* runAction(Action* action);
@@ -132,8 +137,9 @@ class Node : public Ref {
   void stopActionByTag(int tag);
   Action* getActionByTag(int tag) const;
   size_t getNumberOfRunningActions() const;
-  void pause();   // pauses actions and schedules
+  void pause();   // pauses actions, schedules and touch/key listeners
   void resume();
+  bool isPaused() const { return paused_; }
 
   // --- scheduling (advanced by the Director's Scheduler each logic step) ---
   virtual void update(float dt) {}
@@ -183,6 +189,7 @@ class Node : public Ref {
   HSV hsv_;
 
   bool running_ = false;
+  bool paused_ = false;
   bool updateScheduled_ = false;
   ActionManager* actionManager_ = nullptr;
   Scheduler* scheduler_ = nullptr;

@@ -1,0 +1,67 @@
+// Delivers touches and keys to listeners.
+//
+// Order: fixed-priority listeners with priority < 0 (ascending), then
+// scene-graph listeners topmost first (reverse draw order of their nodes in
+// the running scene; several on one node keep their adding order), then
+// fixed-priority listeners with priority > 0. A scene-graph listener is
+// called only while its node is running, not paused and in the running scene
+// (visibility is the node's own business, as on the phone engine).
+// Listeners added during a dispatch take part from the next event; listeners
+// removed during a dispatch (or whose node dies) are not called again.
+#pragma once
+
+#include <vector>
+
+#include "engine/input/Event.h"
+#include "engine/input/EventListener.h"
+
+namespace engine {
+
+class Node;
+
+class EventDispatcher {
+ public:
+  EventDispatcher();
+  ~EventDispatcher();
+
+  // The listener is retained; `node` is not (its destructor unregisters it).
+  void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  // priority must not be 0 (reserved for scene-graph listeners).
+  void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+  void removeEventListener(EventListener* listener);
+  void removeEventListenersForTarget(Node* target, bool recursive = false);
+  void removeEventListenersForType(EventListener::Type type);
+  void removeAllEventListeners();
+  void pauseEventListenersForTarget(Node* target, bool recursive = false);
+  void resumeEventListenersForTarget(Node* target, bool recursive = false);
+  // Disabled while a scene transition plays.
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isEnabled() const { return enabled_; }
+  size_t getListenerCount() const;
+
+  // Backend entry points (world coordinates). One touch at a time: a began
+  // while a touch is down cancels the old one first.
+  void touchBegan(int id, const Vec2& world);
+  void touchMoved(int id, const Vec2& world);
+  void touchEnded(int id, const Vec2& world);
+  void touchCancelled(int id, const Vec2& world);
+  bool isTouchDown() const { return touch_ != nullptr; }
+  void keyPressed(EventKeyboard::KeyCode key);
+  void keyReleased(EventKeyboard::KeyCode key);
+
+ private:
+  void add(EventListener* l);
+  std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
+  bool callable(const EventListener* l) const;
+  void dispatchTouch(EventTouch::EventCode code);
+  void dispatchKey(EventKeyboard::KeyCode key, bool pressed);
+  void purgeUnregistered();
+
+  std::vector<EventListener*> listeners_;  // retained
+  unsigned addCounter_ = 0;
+  int dispatching_ = 0;
+  bool enabled_ = true;
+  Touch* touch_ = nullptr;
+};
+
+}  // namespace engine
