@@ -1,0 +1,628 @@
+#include "SaveData.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "Extension/ExSaveData.h"
+#include "engine/base/Log.h"
+
+namespace SaveData {
+namespace {
+
+SaveData record;
+bool loaded = false;
+std::function<void(const std::string&)> cloudSaveFunc;
+std::function<void()> afterCloudLoadFunc;
+
+// Content sizes; until the lists are read, growth stops at generous fixed
+// sizes so a wild index (from a damaged save) cannot eat the memory.
+bool stageCountsKnown = false;
+std::vector<int> stageCounts;
+int textureSetCount = -1;
+int characterCount = -1;
+constexpr int kFallbackMaxLevels = 256;
+constexpr int kFallbackMaxStages = 256;
+constexpr int kFallbackMaxItems = 1024;
+// Arrays read from the file are taken up to this many elements; the rest stay
+// in the store untouched.
+constexpr size_t kMaxReadElements = ExSaveData::kMaxArrayIndex;
+
+const char* const kNumberKeys[] = {"bgm",         "se",          "point",         "star",      "textureset",
+                                   "character",   "lastPlayLevel", "newestLevel", "clearCount"};
+const char* const kBoolKeys[] = {"speed", "notification", "review", "signin", "signinDialog"};
+
+int saturate(long long v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int levelCap() { return stageCountsKnown ? static_cast<int>(stageCounts.size()) : kFallbackMaxLevels; }
+
+int stageCap(int level) {
+  if (!stageCountsKnown) return kFallbackMaxStages;
+  return level >= 0 && level < static_cast<int>(stageCounts.size()) ? stageCounts[static_cast<size_t>(level)] : 0;
+}
+
+int itemCap(int known) { return known >= 0 ? known : kFallbackMaxItems; }
+
+// A record exists already, or may be created within the content's size.
+bool canHoldStage(int level, int stage) {
+  if (level < 0 || stage < 0) return false;
+  const auto l = static_cast<size_t>(level);
+  if (l < record.leveldata.size() && static_cast<size_t>(stage) < record.leveldata[l].size()) return true;
+  if (level < levelCap() && stage < stageCap(level)) return true;
+  NEKO_LOGW("save: stage (%d, %d) is outside the stage list; ignored", level, stage);
+  return false;
+}
+
+bool canHoldItem(const std::vector<bool>& list, int known, int index, const char* what) {
+  if (index < 0) return false;
+  if (static_cast<size_t>(index) < list.size() || index < itemCap(known)) return true;
+  NEKO_LOGW("save: %s %d is outside the shop list; ignored", what, index);
+  return false;
+}
+
+StageSaveData& stageRef(int level, int stage) {
+  auto& levels = record.leveldata;
+  if (levels.size() <= static_cast<size_t>(level)) levels.resize(static_cast<size_t>(level) + 1);
+  auto& stages = levels[static_cast<size_t>(level)];
+  if (stages.size() <= static_cast<size_t>(stage)) stages.resize(static_cast<size_t>(stage) + 1);
+  return stages[static_cast<size_t>(stage)];
+}
+
+void setBit(std::vector<bool>& list, int index, bool value) {
+  if (list.size() <= static_cast<size_t>(index)) list.resize(static_cast<size_t>(index) + 1, false);
+  list[static_cast<size_t>(index)] = value;
+}
+
+bool owned(const std::vector<bool>& list, int index) {
+  return index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)];
+}
+
+int sumStars(const SaveData& r) {
+  long long sum = 0;
+  for (const auto& level : r.leveldata)
+    for (const auto& s : level) sum += s.starRank;
+  return saturate(sum);
+}
+
+template <class T>
+int fix(T& field, T value) {
+  if (field == value) return 0;
+  field = value;
+  return 1;
+}
+
+// Brings every value into the range the game can use. Returns how many
+// values had to change.
+int repair(SaveData& r) {
+  int fixes = 0;
+  fixes += fix(r.bgm, std::clamp(r.bgm, 0, 100));
+  fixes += fix(r.se, std::clamp(r.se, 0, 100));
+  fixes += fix(r.point, std::max(r.point, 0));
+  fixes += fix(r.clearCount, std::max(r.clearCount, 0));
+  for (auto& level : r.leveldata) {
+    for (auto& s : level) {
+      fixes += fix(s.starRank, std::clamp(s.starRank, 0, 3));
+      fixes += fix(s.highScore, std::max(s.highScore, 0));
+      fixes += fix(s.playNum, std::max(s.playNum, 0));
+    }
+  }
+  const auto validSelection = [](int sel, int known, const std::vector<bool>& list) {
+    return sel >= 0 && sel < itemCap(known) && owned(list, sel);
+  };
+  if (!validSelection(r.textureset, textureSetCount, r.textureset_unlock)) fixes += fix(r.textureset, 0);
+  if (!validSelection(r.character, characterCount, r.character_unlock)) fixes += fix(r.character, 0);
+  const int lastLevel = std::max(levelCap() - 1, 0);
+  fixes += fix(r.lastPlayLevel, std::clamp(r.lastPlayLevel, 0, lastLevel));
+  fixes += fix(r.newestLevel, std::clamp(r.newestLevel, 0, lastLevel));
+  // The total is derived, never trusted (a stale or edited total would unlock
+  // levels the player has not earned).
+  fixes += fix(r.star, sumStars(r));
+  return fixes;
+}
+
+// ---- checking the kinds of the known keys ----
+
+struct KindCheck {
+  int wrong = 0;
+  std::string first;
+  void note(const std::string& where) {
+    if (wrong++ == 0) first = where;
+  }
+};
+
+void checkMember(const picojson::object& o, const char* key, bool wantBool, const std::string& where, KindCheck& c) {
+  auto it = o.find(key);
+  if (it == o.end()) return;
+  const bool ok = wantBool ? it->second.is<bool>() : it->second.is<double>();
+  if (!ok) c.note(where + key);
+}
+
+const picojson::array* arrayMember(const picojson::object& o, const char* key, const std::string& where,
+                                   KindCheck& c) {
+  auto it = o.find(key);
+  if (it == o.end()) return nullptr;
+  if (!it->second.is<picojson::array>()) {
+    c.note(where + key);
+    return nullptr;
+  }
+  return &it->second.get<picojson::array>();
+}
+
+KindCheck checkKinds(const picojson::object& o) {
+  KindCheck c;
+  for (const char* k : kNumberKeys) checkMember(o, k, false, "", c);
+  for (const char* k : kBoolKeys) checkMember(o, k, true, "", c);
+  for (const char* listKey : {"textureset_unlock", "character_unlock"}) {
+    if (const picojson::array* arr = arrayMember(o, listKey, "", c)) {
+      for (size_t i = 0; i < arr->size(); ++i) {
+        const std::string where = std::string(listKey) + "[" + std::to_string(i) + "].";
+        if (!(*arr)[i].is<picojson::object>()) {
+          c.note(where);
+          continue;
+        }
+        checkMember((*arr)[i].get<picojson::object>(), "unlock", true, where, c);
+      }
+    }
+  }
+  if (const picojson::array* levels = arrayMember(o, "leveldata", "", c)) {
+    for (size_t l = 0; l < levels->size(); ++l) {
+      const std::string lw = "leveldata[" + std::to_string(l) + "].";
+      if (!(*levels)[l].is<picojson::object>()) {
+        c.note(lw);
+        continue;
+      }
+      const picojson::array* stages = arrayMember((*levels)[l].get<picojson::object>(), "stagedata", lw, c);
+      if (!stages) continue;
+      for (size_t s = 0; s < stages->size(); ++s) {
+        const std::string sw = lw + "stagedata[" + std::to_string(s) + "].";
+        if (!(*stages)[s].is<picojson::object>()) {
+          c.note(sw);
+          continue;
+        }
+        const auto& so = (*stages)[s].get<picojson::object>();
+        checkMember(so, "clear", true, sw, c);
+        checkMember(so, "hint", true, sw, c);
+        checkMember(so, "starRank", false, sw, c);
+        checkMember(so, "highScore", false, sw, c);
+        checkMember(so, "playNum", false, sw, c);
+      }
+    }
+  }
+  return c;
+}
+
+// ---- store <-> record ----
+
+void readFromStore(const ExSaveData& store, SaveData& r) {
+  const SaveData d;
+  r.bgm = store.getInteger("bgm", d.bgm);
+  r.se = store.getInteger("se", d.se);
+  r.speed = store.getBoolean("speed", d.speed);
+  r.point = store.getInteger("point", d.point);
+  r.star = store.getInteger("star", d.star);
+  r.textureset = store.getInteger("textureset", d.textureset);
+  r.character = store.getInteger("character", d.character);
+  const auto readBits = [&store](const char* key, std::vector<bool>& bits) {
+    ExSaveDataList list = store.getArray(key);
+    const size_t n = std::min(list.size(), kMaxReadElements);
+    if (bits.size() < n) bits.resize(n, false);
+    for (size_t i = 0; i < n; ++i) bits[i] = list.at(i)->getBoolean("unlock", false);
+  };
+  readBits("textureset_unlock", r.textureset_unlock);
+  readBits("character_unlock", r.character_unlock);
+  ExSaveDataList levels = store.getArray("leveldata");
+  const size_t nl = std::min(levels.size(), kMaxReadElements);
+  if (r.leveldata.size() < nl) r.leveldata.resize(nl);
+  for (size_t l = 0; l < nl; ++l) {
+    ExSaveDataList stages = levels.at(l)->getArray("stagedata");
+    const size_t ns = std::min(stages.size(), kMaxReadElements);
+    auto& out = r.leveldata[l];
+    if (out.size() < ns) out.resize(ns);
+    for (size_t s = 0; s < ns; ++s) {
+      const ExSaveData* e = stages.at(s);
+      const StageSaveData sd;
+      out[s].clear = e->getBoolean("clear", sd.clear);
+      out[s].starRank = e->getInteger("starRank", sd.starRank);
+      out[s].highScore = e->getInteger("highScore", sd.highScore);
+      out[s].playNum = e->getInteger("playNum", sd.playNum);
+      out[s].hint = e->getBoolean("hint", sd.hint);
+    }
+  }
+  r.lastPlayLevel = store.getInteger("lastPlayLevel", d.lastPlayLevel);
+  r.newestLevel = store.getInteger("newestLevel", d.newestLevel);
+  r.clearCount = store.getInteger("clearCount", d.clearCount);
+  r.notification = store.getBoolean("notification", d.notification);
+  r.review = store.getBoolean("review", d.review);
+  r.signin = store.getBoolean("signin", d.signin);
+  r.signinDialog = store.getBoolean("signinDialog", d.signinDialog);
+}
+
+// Elements already in the store beyond the record's lists, and members the
+// game does not know, are left as they are.
+void writeToStore(ExSaveData& store, const SaveData& r) {
+  store.setInteger("bgm", r.bgm);
+  store.setInteger("se", r.se);
+  store.setBoolean("speed", r.speed);
+  store.setInteger("point", r.point);
+  store.setInteger("star", r.star);
+  store.setInteger("textureset", r.textureset);
+  store.setInteger("character", r.character);
+  const auto writeBits = [&store](const char* key, const std::vector<bool>& bits) {
+    ExSaveDataList list = store.getArray(key);
+    for (size_t i = 0; i < bits.size(); ++i)
+      ExSaveData::getSaveDataAtIndex(&list, static_cast<unsigned>(i))->setBoolean("unlock", bits[i]);
+    store.setArray(key, list);
+  };
+  writeBits("textureset_unlock", r.textureset_unlock);
+  writeBits("character_unlock", r.character_unlock);
+  ExSaveDataList levels = store.getArray("leveldata");
+  for (size_t l = 0; l < r.leveldata.size(); ++l) {
+    ExSaveData* level = ExSaveData::getSaveDataAtIndex(&levels, static_cast<unsigned>(l));
+    ExSaveDataList stages = level->getArray("stagedata");
+    for (size_t s = 0; s < r.leveldata[l].size(); ++s) {
+      const StageSaveData& sd = r.leveldata[l][s];
+      ExSaveData* e = ExSaveData::getSaveDataAtIndex(&stages, static_cast<unsigned>(s));
+      e->setBoolean("clear", sd.clear);
+      e->setInteger("starRank", sd.starRank);
+      e->setInteger("highScore", sd.highScore);
+      e->setInteger("playNum", sd.playNum);
+      e->setBoolean("hint", sd.hint);
+    }
+    level->setArray("stagedata", stages);
+  }
+  store.setArray("leveldata", levels);
+  store.setInteger("lastPlayLevel", r.lastPlayLevel);
+  store.setInteger("newestLevel", r.newestLevel);
+  store.setInteger("clearCount", r.clearCount);
+  store.setBoolean("notification", r.notification);
+  store.setBoolean("review", r.review);
+  store.setBoolean("signin", r.signin);
+  store.setBoolean("signinDialog", r.signinDialog);
+}
+
+// The adopted snapshot wins its scalars; progress is merged so that neither
+// copy loses what only it has.
+SaveData merge(const SaveData& local, const SaveData& adopted) {
+  SaveData m = adopted;
+  // Whether the game service is signed in is this device's latest news from
+  // the host, not something an older snapshot can know better.
+  m.signin = local.signin;
+  const auto mergeBits = [](std::vector<bool>& into, const std::vector<bool>& other) {
+    if (into.size() < other.size()) into.resize(other.size(), false);
+    for (size_t i = 0; i < other.size(); ++i)
+      if (other[i]) into[i] = true;
+  };
+  mergeBits(m.textureset_unlock, local.textureset_unlock);
+  mergeBits(m.character_unlock, local.character_unlock);
+  if (m.leveldata.size() < local.leveldata.size()) m.leveldata.resize(local.leveldata.size());
+  for (size_t l = 0; l < local.leveldata.size(); ++l) {
+    auto& into = m.leveldata[l];
+    const auto& from = local.leveldata[l];
+    if (into.size() < from.size()) into.resize(from.size());
+    for (size_t s = 0; s < from.size(); ++s) {
+      into[s].clear = into[s].clear || from[s].clear;
+      into[s].hint = into[s].hint || from[s].hint;
+      into[s].starRank = std::max(into[s].starRank, from[s].starRank);
+      into[s].highScore = std::max(into[s].highScore, from[s].highScore);
+      into[s].playNum = std::max(into[s].playNum, from[s].playNum);
+    }
+  }
+  m.newestLevel = std::max(m.newestLevel, local.newestLevel);
+  return m;
+}
+
+void repairAndReport(const char* when) {
+  const int fixes = repair(record);
+  if (fixes > 0) NEKO_LOGI("save: %d values brought into range %s", fixes, when);
+}
+
+}  // namespace
+
+// ---- loading, saving, cloud ----
+
+void load() {
+  ExSaveData* store = ExSaveData::getInstance();
+  const KindCheck kinds = checkKinds(store->getObject());
+  readFromStore(*store, record);
+  const int fixes = repair(record);
+  if (kinds.wrong > 0 || fixes > 0)
+    NEKO_LOGW("save file: %d values of the wrong kind (first: %s) and %d out-of-range values reset", kinds.wrong,
+              kinds.wrong > 0 ? kinds.first.c_str() : "none", fixes);
+  loaded = true;
+}
+
+void save() {
+  if (!loaded) {
+    NEKO_LOGE("%s:%s:%d save before load refused (it would replace the save with defaults)", __FILE__, __func__,
+              __LINE__);
+    return;
+  }
+  ExSaveData* store = ExSaveData::getInstance();
+  writeToStore(*store, record);
+  store->flush();
+  saveGPG();
+}
+
+void saveGPG() {
+  if (!cloudSaveFunc) return;
+  cloudSaveFunc(ExSaveData::getInstance()->getJson());
+}
+
+bool loadGPG(const std::string& json) {
+  // A snapshot that arrives before the local save was read must be compared
+  // with (and merged into) that save, not with the defaults.
+  if (!loaded) load();
+  picojson::object obj;
+  std::string error;
+  if (!ExSaveData::parseObject(json, obj, &error)) {
+    NEKO_LOGW("cloud snapshot ignored: %s", error.c_str());
+    return false;
+  }
+  const KindCheck kinds = checkKinds(obj);
+  if (kinds.wrong > 0) {
+    NEKO_LOGW("cloud snapshot ignored: %d values of the wrong kind (first: %s)", kinds.wrong, kinds.first.c_str());
+    return false;
+  }
+  ExSaveData* snapshot = ExSaveData::create();
+  snapshot->setJson(json);
+  const int snapshotStar = snapshot->getInteger("star", 0);
+  if (record.star >= snapshotStar) return false;
+
+  SaveData adopted;
+  readFromStore(*snapshot, adopted);
+  repair(adopted);
+  SaveData merged = merge(record, adopted);
+
+  // The snapshot's content replaces the store's, keeping any key of the local
+  // store that the snapshot does not have.
+  ExSaveData* store = ExSaveData::getInstance();
+  picojson::object content = snapshot->getObject();
+  for (const auto& [key, value] : store->getObject())
+    if (!content.count(key)) content.emplace(key, value);
+  store->setJson(picojson::value(content).serialize());
+
+  record = std::move(merged);
+  repair(record);
+  writeToStore(*store, record);
+  loaded = true;
+  if (afterCloudLoadFunc) afterCloudLoadFunc();
+  return true;
+}
+
+void setCloudSaveFunc(std::function<void(const std::string&)> func) { cloudSaveFunc = std::move(func); }
+void setAfterCloudLoadFunc(std::function<void()> func) { afterCloudLoadFunc = std::move(func); }
+
+void setStageCounts(const std::vector<int>& stagesPerLevel) {
+  stageCounts.clear();
+  for (int n : stagesPerLevel) stageCounts.push_back(std::max(n, 0));
+  stageCountsKnown = true;
+  repairAndReport("for the stage list");
+}
+
+void setShopCounts(int textureSets, int characters) {
+  textureSetCount = std::max(textureSets, 0);
+  characterCount = std::max(characters, 0);
+  repairAndReport("for the shop list");
+}
+
+// ---- options ----
+
+int getVolumeBGM() { return record.bgm; }
+void setVolumeBGM(int volume) { record.bgm = std::clamp(volume, 0, 100); }
+int getVolumeSE() { return record.se; }
+void setVolumeSE(int volume) { record.se = std::clamp(volume, 0, 100); }
+bool isSpeedUp() { return record.speed; }
+void setSpeed(bool speedUp) { record.speed = speedUp; }
+bool isNotification() { return record.notification; }
+void setNotificaton(bool on) { record.notification = on; }
+
+// ---- points and stars ----
+
+int getPoint() { return record.point; }
+
+void addPoint(int delta) {
+  record.point = saturate(static_cast<long long>(record.point) + delta);
+  save();
+}
+
+int getStar() { return record.star; }
+
+// ---- purchases ----
+
+bool buyHint(int level, int stage, int price) {
+  if (price < 0 || !canHoldStage(level, stage)) return false;
+  StageSaveData& rec = stageRef(level, stage);
+  if (rec.hint) return true;  // already bought: never charged twice
+  if (record.point < price) return false;
+  rec.hint = true;
+  record.point -= price;
+  save();
+  return true;
+}
+
+namespace {
+bool buyItem(std::vector<bool>& list, int known, int index, int price, const char* what) {
+  if (price < 0 || !canHoldItem(list, known, index, what)) return false;
+  if (owned(list, index) || record.point < price) return false;
+  setBit(list, index, true);
+  record.point -= price;
+  save();
+  return true;
+}
+}  // namespace
+
+bool buyTextureSet(int index, int price) {
+  return buyItem(record.textureset_unlock, textureSetCount, index, price, "texture set");
+}
+bool buyCharacter(int index, int price) {
+  return buyItem(record.character_unlock, characterCount, index, price, "character");
+}
+
+// ---- themes and cats ----
+
+int getTextureSet() { return record.textureset; }
+
+void setTextureSet(int index) {
+  if (index < 0 || index >= itemCap(textureSetCount)) {
+    NEKO_LOGW("save: texture set %d is outside the shop list; ignored", index);
+    return;
+  }
+  record.textureset = index;
+  save();
+}
+
+int getCharacter() { return record.character; }
+
+void setCharacter(int index) {
+  if (index < 0 || index >= itemCap(characterCount)) {
+    NEKO_LOGW("save: character %d is outside the shop list; ignored", index);
+    return;
+  }
+  record.character = index;
+  save();
+}
+
+bool isLockTextureSet(int index) { return !owned(record.textureset_unlock, index); }
+bool isLockCharacter(int index) { return !owned(record.character_unlock, index); }
+
+void unlockTextureSet(int index, bool doSave) {
+  if (!canHoldItem(record.textureset_unlock, textureSetCount, index, "texture set")) return;
+  setBit(record.textureset_unlock, index, true);
+  if (doSave) save();
+}
+
+void unlockCharacter(int index, bool doSave) {
+  if (!canHoldItem(record.character_unlock, characterCount, index, "character")) return;
+  setBit(record.character_unlock, index, true);
+  if (doSave) save();
+}
+
+void lockTextureSet(int index, bool doSave) {
+  if (!canHoldItem(record.textureset_unlock, textureSetCount, index, "texture set")) return;
+  setBit(record.textureset_unlock, index, false);
+  if (doSave) save();
+}
+
+void lockCharacter(int index, bool doSave) {
+  if (!canHoldItem(record.character_unlock, characterCount, index, "character")) return;
+  setBit(record.character_unlock, index, false);
+  if (doSave) save();
+}
+
+// ---- levels and counters ----
+
+int getLastPlayLevel() { return record.lastPlayLevel; }
+void setLastPlayLevel(int level) {
+  if (level < 0) return;
+  record.lastPlayLevel = std::min(level, std::max(levelCap() - 1, 0));
+}
+int getNewestLevel() { return record.newestLevel; }
+void setNewestLevel(int level) {
+  if (level < 0) return;
+  record.newestLevel = std::min(level, std::max(levelCap() - 1, 0));
+}
+
+int addClearCount(int n) {
+  record.clearCount = std::max(saturate(static_cast<long long>(record.clearCount) + n), 0);
+  return record.clearCount;
+}
+
+bool isReview() { return record.review; }
+void setReview(bool answered) { record.review = answered; }
+bool isSignin() { return record.signin; }
+void setSignin(bool signedIn) { record.signin = signedIn; }
+bool isSigninDialog() { return record.signinDialog; }
+void setSigninDialog(bool shown) { record.signinDialog = shown; }
+
+bool isFirstPlay() {
+  if (record.leveldata.empty()) return true;
+  for (const auto& s : record.leveldata[0])
+    if (s.playNum > 0) return false;
+  return true;
+}
+
+// ---- stage records ----
+
+StageSaveData getStageData(int level, int stage) {
+  if (level < 0 || stage < 0) return {};
+  if (!canHoldStage(level, stage)) return {};
+  return stageRef(level, stage);
+}
+
+int getStarRank(int level, int stage) { return getStageData(level, stage).starRank; }
+int getPlayNum(int level, int stage) { return getStageData(level, stage).playNum; }
+bool isClear(int level, int stage) { return getStageData(level, stage).clear; }
+bool isHint(int level, int stage) { return getStageData(level, stage).hint; }
+
+void showHint(int level, int stage) {
+  if (!canHoldStage(level, stage)) return;
+  stageRef(level, stage).hint = true;
+  save();
+}
+
+void gameclear(int level, int stage, int starRank, int score) {
+  starRank = std::clamp(starRank, 0, 3);
+  score = std::max(score, 0);
+  record.point = saturate(static_cast<long long>(record.point) + score);
+  if (!canHoldStage(level, stage)) return;
+  StageSaveData& rec = stageRef(level, stage);
+  const StageSaveData old = rec;
+  if (old.clear) {
+    starRank = std::max(starRank, old.starRank);
+    score = std::max(score, old.highScore);
+  }
+  rec.clear = true;
+  rec.starRank = starRank;
+  rec.highScore = score;
+  rec.playNum = saturate(static_cast<long long>(old.playNum) + 1);
+  record.star = sumStars(record);
+  save();
+}
+
+void gameover(int level, int stage) {
+  if (!canHoldStage(level, stage)) return;
+  StageSaveData& rec = stageRef(level, stage);
+  rec.playNum = saturate(static_cast<long long>(rec.playNum) + 1);
+  save();
+}
+
+void gameclearTest(int level, int stage, int starRank, int score) {
+  if (!canHoldStage(level, stage)) return;
+  StageSaveData& rec = stageRef(level, stage);
+  rec.clear = true;
+  rec.starRank = std::clamp(starRank, 0, 3);
+  rec.highScore = std::max(score, 0);
+  rec.playNum = 1;
+  record.star = sumStars(record);
+}
+
+void deleteStageData(int level, int stage) {
+  if (!canHoldStage(level, stage)) return;
+  StageSaveData& rec = stageRef(level, stage);
+  rec.clear = false;
+  rec.starRank = 0;
+  rec.highScore = 0;
+  rec.playNum = 0;
+  record.star = sumStars(record);
+}
+
+// ---- inspection and tests ----
+
+const SaveData& getRecord() { return record; }
+
+void resetForTests() {
+  record = SaveData();
+  loaded = false;
+  cloudSaveFunc = nullptr;
+  afterCloudLoadFunc = nullptr;
+  stageCountsKnown = false;
+  stageCounts.clear();
+  textureSetCount = -1;
+  characterCount = -1;
+}
+
+}  // namespace SaveData
