@@ -27,15 +27,25 @@ class ActionManager {
   void pauseTarget(Node* target);
   void resumeTarget(Node* target);
   // Steps every running action; actions added or removed during the step
-  // (from a CallFunc, say) are handled safely.
+  // (from a CallFunc, say) are handled safely:
+  // - an action added during update() takes its first step in the next one;
+  // - a removed action is stopped at once and dropped; the target and the
+  //   action being stepped stay alive until update() returns, so a node may
+  //   remove itself from the scene (RemoveSelf) or stop its own actions.
+  // Every dropped action gets stop() once, whether it finished or was removed.
   void update(float dt);
+
+  size_t getNumberOfTargets() const { return index_.size(); }
 
  private:
   struct Element;
-  std::vector<Element*> elements_;
-  Element* current_ = nullptr;
-  bool currentSalvaged_ = false;
+  std::vector<Element*> elements_;  // in order of first action: stepping order
+  std::unordered_map<const Node*, Element*> index_;
+  bool updating_ = false;
   Element* find(const Node* target) const;
+  void dropAction(Element* e, size_t slot);
+  void dropAllActions(Element* e);
+  void compact();
   void deleteElement(Element* e);
 };
 
