@@ -1,13 +1,78 @@
-// Draws a node tree through SDL_Renderer. Filled in with the sprite batcher.
+// Draws a node tree through SDL_Renderer with batched SDL_RenderGeometry
+// calls: consecutive triangles that share a texture and blend mode go out as
+// one call. Nodes receive from visit() a transform straight to target pixels
+// (the view transform from the design resolution is the root), so their
+// vertices are final window coordinates.
+//
+// Blending is straight (non-premultiplied) alpha: SDL_image loads straight
+// alpha, SDL_BLENDMODE_BLEND expects it. The vertex colour carries colour,
+// tint and opacity.
 #pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
-class Node;
+class Texture2D;
+
+enum class BlendMode { NORMAL, ADDITIVE, NONE };
 
 class Renderer {
  public:
-  void renderScene(Node* root);
+  explicit Renderer(SDL_Renderer* sdl);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  SDL_Renderer* getSDLRenderer() const { return sdl_; }
+  unsigned getId() const { return id_; }
+  static bool isAlive(unsigned id);
+
+  // Clears to `clear` and draws the tree with the Director's view transform.
+  void renderScene(Node* root, const Color4B& clear = Color4B(0, 0, 0, 255));
+  // Draws a tree with an explicit root transform into the current target.
+  void renderTree(Node* root, const Affine& rootTransform);
+  // World (design units) -> pixels of the current output.
+  Affine getViewTransform() const;
+
+  // Quad with corners given in pixels: bl, br, tl, tr; uv in 0..1.
+  void drawQuad(Texture2D* tex, const HSV& hsv, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                const Color4B& color, BlendMode blend = BlendMode::NORMAL);
+  void drawTriangles(SDL_Texture* tex, BlendMode blend, const SDL_Vertex* verts, int nVerts, const int* idx,
+                     int nIdx);
+  void flush();
+
+  // Clip in pixels; nested clips intersect.
+  void pushClipRect(const SDL_Rect& pixels);
+  void popClipRect();
+
+  // Redirect drawing into a target texture (RenderTexture, masks). Nested.
+  void pushTarget(SDL_Texture* target, int w, int h);
+  void popTarget();
+
+  // Number of SDL_RenderGeometry calls since the last renderScene (tests, bench).
+  int getDrawCalls() const { return drawCalls_; }
+
+ private:
+  void applyClip();
+  SDL_Renderer* sdl_;
+  unsigned id_;
+  SDL_Texture* batchTex_ = nullptr;
+  BlendMode batchBlend_ = BlendMode::NORMAL;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+  std::vector<SDL_Rect> clips_;
+  struct TargetState {
+    SDL_Texture* target;
+    std::vector<SDL_Rect> clips;
+  };
+  std::vector<TargetState> targets_;
+  int drawCalls_ = 0;
 };
 
 }  // namespace engine

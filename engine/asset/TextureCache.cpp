@@ -1,0 +1,85 @@
+#include "engine/asset/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/asset/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+  static TextureCache* cache = new TextureCache();
+  return cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  if (failed_.count(name)) return nullptr;
+  std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(name);
+  if (bytes.empty()) {
+    NEKO_LOGE("image '%s' not found (or empty)", name.c_str());
+    failed_.insert(name);
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!s) {
+    NEKO_LOGE("image '%s' cannot be decoded: %s", name.c_str(), IMG_GetError());
+    failed_.insert(name);
+    return nullptr;
+  }
+  Texture2D* t = Texture2D::createWithSurface(s, name);
+  if (!t) {
+    failed_.insert(name);
+    return nullptr;
+  }
+  t->retain();
+  textures_[name] = t;
+  return t;
+}
+
+void TextureCache::addTexture(Texture2D* tex, const std::string& key) {
+  if (!tex) return;
+  tex->retain();
+  auto it = textures_.find(key);
+  if (it != textures_.end()) it->second->release();
+  textures_[key] = tex;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+  auto it = textures_.find(key);
+  return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTexture(Texture2D* tex) {
+  for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+    if (it->second == tex) {
+      tex->release();
+      textures_.erase(it);
+      return;
+    }
+  }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+  auto it = textures_.find(key);
+  if (it == textures_.end()) return;
+  it->second->release();
+  textures_.erase(it);
+}
+
+void TextureCache::removeAllTextures() {
+  auto old = std::move(textures_);
+  textures_.clear();
+  for (auto& [k, t] : old) t->release();
+}
+
+void TextureCache::resetForTests() {
+  removeAllTextures();
+  failed_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// Loads images once by name. Reads go through FileUtils (search paths,
+// descrambling of ".dat" names) and SDL_image. A missing or broken file logs
+// one line naming it and returns nullptr; it is not retried every frame.
+// Textures start with nearest filtering (pixel-art sheets); atlas pages are
+// switched to linear by the SpriteFrameCache.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+class TextureCache {
+ public:
+  static TextureCache* getInstance();
+
+  Texture2D* addImage(const std::string& name);
+  // Registers an image made in memory (labels, render textures) under a key.
+  void addTexture(Texture2D* tex, const std::string& key);
+  Texture2D* getTextureForKey(const std::string& key) const;
+  void removeTexture(Texture2D* tex);
+  void removeTextureForKey(const std::string& key);
+  void removeAllTextures();
+  // Forgets failures too (so a file written later can be loaded).
+  void resetForTests();
+  size_t size() const { return textures_.size(); }
+
+ private:
+  std::unordered_map<std::string, Texture2D*> textures_;  // retained
+  std::unordered_set<std::string> failed_;
+};
+
+}  // namespace engine

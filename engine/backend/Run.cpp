@@ -1,0 +1,216 @@
+#include "engine/backend/Run.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/asset/FileUtils.h"
+#include "engine/asset/SpriteFrameCache.h"
+#include "engine/asset/TextureCache.h"
+#include "engine/backend/Backend.h"
+#include "engine/backend/ScriptDriver.h"
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+Backend* g_backend = nullptr;
+
+bool isDirectory(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string exeDirectory() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+std::string defaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/nekomichi";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/nekomichi";
+  return "./nekomichi-data";
+}
+
+std::string parentDir(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
+bool saveScreenshot(const std::string& path) {
+  Director* d = Director::getInstance();
+  if (!g_backend || !d->getRenderer()) return false;
+  d->drawScene();
+  SDL_Surface* s = g_backend->readPixels();
+  if (!s) {
+    NEKO_LOGE("screenshot: cannot read pixels: %s", SDL_GetError());
+    return false;
+  }
+  const std::string dir = parentDir(path);
+  if (!dir.empty()) FileUtils::createDirectories(dir);
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) NEKO_LOGE("screenshot: cannot write '%s': %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(s);
+  if (ok) NEKO_LOGI("screenshot written: %s", path.c_str());
+  return ok;
+}
+
+int runApplication(Application& app, int argc, const char* const* argv) {
+  RunOptions o;
+  std::string msg;
+  const std::string prog = argc > 0 ? argv[0] : "nekomichi";
+  switch (parseRunOptions(argc, argv, o, msg)) {
+    case ParseResult::HELP:
+      std::fputs(runOptionsUsage(prog).c_str(), stdout);
+      return 0;
+    case ParseResult::ERROR:
+      std::fprintf(stderr, "%s: %s\n%s", prog.c_str(), msg.c_str(), runOptionsUsage(prog).c_str());
+      return 2;
+    case ParseResult::OK:
+      break;
+  }
+  return runApplication(app, o);
+}
+
+int runApplication(Application& app, const RunOptions& o) {
+  setCurrentRunOptions(o);
+  if (o.verbose) setLogLevel(LogLevel::Debug);
+
+  ScriptDriver driver;
+  if (!o.script.empty()) {
+    std::string err;
+    if (!driver.load(o.script, err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 2;
+    }
+    driver.setShotDir(o.shotDir);
+  }
+
+  const std::string resources = o.resources.empty() ? exeDirectory() + "/Resources" : o.resources;
+  if (!isDirectory(resources)) {
+    NEKO_LOGE("resource folder not found: %s (build the game, or pass --resources DIR)", resources.c_str());
+    return 1;
+  }
+  FileUtils* fu = FileUtils::getInstance();
+  fu->setSearchPaths({resources});
+  fu->setWritablePath(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
+
+  if (o.headless) {
+    // Before any audio start: the dummy driver keeps runs silent and reproducible.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  if (SDL_Init(0) != 0) {
+    NEKO_LOGE("SDL_Init failed: %s", SDL_GetError());
+    return 1;
+  }
+  std::unique_ptr<Backend> backend(o.headless ? createHeadlessBackend() : createSdlBackend());
+  if (!backend || !backend->init(o)) {
+    if (backend) backend->shutdown();
+    SDL_Quit();
+    return 1;
+  }
+  g_backend = backend.get();
+
+  Director* director = Director::getInstance();
+  auto renderer = std::make_unique<Renderer>(backend->sdlRenderer());
+  director->setRenderer(renderer.get());
+  int fw = o.width, fh = o.height;
+  SDL_GetRendererOutputSize(backend->sdlRenderer(), &fw, &fh);
+  director->setOpenGLView(GLView::createWithRect("ネコミチ", Rect(0, 0, static_cast<float>(fw), static_cast<float>(fh))));
+  app.setLanguageOverride(o.lang);
+  app.initGLContextAttrs();
+
+  int code = 0;
+  if (!app.applicationDidFinishLaunching()) {
+    NEKO_LOGE("the application did not start");
+    code = 1;
+  } else {
+    const bool scripted = !o.script.empty();
+    long long frameLimit = o.frames;
+    if (o.headless && !scripted && frameLimit < 0) {
+      NEKO_LOGW("headless run without --script or --frames: stopping after 600 frames");
+      frameLimit = 600;
+    }
+    auto shoot = [](const std::string& f) { return saveScreenshot(f); };
+    long long frame = 0;
+    if (o.headless) {
+      const float dt = 1.0f / 60.0f;
+      while (!director->isEnded()) {
+        if (frameLimit >= 0 && frame >= frameLimit) break;
+        if (scripted && !driver.beginFrame(shoot)) {
+          code = driver.exitCode();
+          break;
+        }
+        director->stepFrame(dt, o.renderEveryFrame);
+        backend->present();
+        ++frame;
+      }
+    } else {
+      // Fixed logic step at the animation interval; catch up at most 4 steps,
+      // then drop the backlog (a stall must not fast-forward the game).
+      double last = backend->now(), acc = 0;
+      while (!director->isEnded()) {
+        if (!backend->pollInput(app)) break;
+        const double t = backend->now();
+        acc += t - last;
+        last = t;
+        const double step = director->getAnimationInterval();
+        if (!director->isAnimating()) {
+          acc = 0;
+          SDL_Delay(16);
+          continue;
+        }
+        int steps = 0;
+        bool stop = false;
+        while (acc >= step && steps < 4) {
+          if (scripted && !driver.beginFrame(shoot)) {
+            code = driver.exitCode();
+            stop = true;
+            break;
+          }
+          director->stepFrame(static_cast<float>(step), false);
+          acc -= step;
+          ++steps;
+          ++frame;
+          if (frameLimit >= 0 && frame >= frameLimit) {
+            stop = true;
+            break;
+          }
+        }
+        if (steps == 4 && acc > step) acc = 0;
+        if (steps > 0) {
+          director->drawScene();
+          backend->present();
+        } else {
+          SDL_Delay(1);
+        }
+        if (stop) break;
+      }
+    }
+  }
+
+  director->purge();
+  SpriteFrameCache::getInstance()->removeSpriteFrames();
+  TextureCache::getInstance()->removeAllTextures();
+  director->setRenderer(nullptr);
+  renderer.reset();
+  g_backend = nullptr;
+  backend->shutdown();
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#include "engine/backend/ScriptDriver.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "engine/asset/FileUtils.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, ScriptDriver::Expectation>& registry() {
+  static std::map<std::string, ScriptDriver::Expectation> r;
+  return r;
+}
+
+bool toNumber(const std::string& s, float& v) {
+  char* end = nullptr;
+  errno = 0;
+  const double d = std::strtod(s.c_str(), &end);
+  if (s.empty() || errno != 0 || *end != '\0' || !std::isfinite(d)) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+int framesFor(float seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
+}  // namespace
+
+void ScriptDriver::registerExpectation(const std::string& what, Expectation check) {
+  registry()[what] = std::move(check);
+}
+
+void ScriptDriver::clearExpectations() { registry().clear(); }
+
+bool ScriptDriver::parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+  out.clear();
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::istringstream ws(raw);
+    std::vector<std::string> w;
+    for (std::string t; ws >> t;) w.push_back(t);
+    if (w.empty() || w[0][0] == '#') continue;
+    auto fail = [&](const std::string& why) {
+      error = "script:" + std::to_string(lineNo) + ": " + why + ": '" + raw + "'";
+      return false;
+    };
+    ScriptCommand c{};
+    c.line = lineNo;
+    const std::string& op = w[0];
+    auto numbers = [&](size_t n) -> bool {
+      if (w.size() != n + 1) return false;
+      for (size_t i = 1; i <= n; ++i) {
+        float v;
+        if (!toNumber(w[i], v)) return false;
+        c.numbers.push_back(v);
+      }
+      return true;
+    };
+    if (op == "wait") {
+      c.kind = ScriptCommand::Kind::WAIT;
+      if (!numbers(1) || c.numbers[0] < 0) return fail("wait wants SECONDS (>= 0)");
+    } else if (op == "tap") {
+      c.kind = ScriptCommand::Kind::TAP;
+      if (!numbers(2)) return fail("tap wants X Y");
+    } else if (op == "drag") {
+      c.kind = ScriptCommand::Kind::DRAG;
+      if (!numbers(5) || c.numbers[4] < 0) return fail("drag wants X1 Y1 X2 Y2 SECONDS");
+    } else if (op == "key") {
+      c.kind = ScriptCommand::Kind::KEY_BACK;
+      if (w.size() != 2 || w[1] != "back") return fail("key wants 'back'");
+    } else if (op == "shot") {
+      c.kind = ScriptCommand::Kind::SHOT;
+      if (w.size() != 2) return fail("shot wants one FILE.png");
+      const std::string& f = w[1];
+      if (f.size() < 5 || f.substr(f.size() - 4) != ".png") return fail("shot file must end in .png");
+      c.text = f;
+    } else if (op == "expect") {
+      c.kind = ScriptCommand::Kind::EXPECT;
+      if (w.size() < 3) return fail("expect wants WHAT and a value");
+      c.text = w[1];
+      c.args.assign(w.begin() + 2, w.end());
+    } else if (op == "quit") {
+      c.kind = ScriptCommand::Kind::QUIT;
+      if (w.size() != 1) return fail("quit takes nothing");
+    } else {
+      return fail("unknown command '" + op + "'");
+    }
+    out.push_back(std::move(c));
+  }
+  return true;
+}
+
+bool ScriptDriver::load(const std::string& path, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "script: cannot open '" + path + "'";
+    return false;
+  }
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  std::vector<ScriptCommand> cmds;
+  if (!parse(text, cmds, error)) return false;
+  setCommands(std::move(cmds));
+  return true;
+}
+
+bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>& shoot) {
+  if (done_) return false;
+  EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
+  while (pc_ < commands_.size()) {
+    const ScriptCommand& c = commands_[pc_];
+    switch (c.kind) {
+      case ScriptCommand::Kind::WAIT: {
+        const int n = framesFor(c.numbers[0]);
+        if (phase_ < n) {
+          ++phase_;
+          return true;
+        }
+        break;
+      }
+      case ScriptCommand::Kind::TAP: {
+        const Vec2 p(c.numbers[0], c.numbers[1]);
+        if (phase_ == 0) {
+          ed->touchBegan(0, p);
+          ++phase_;
+          return true;
+        }
+        if (phase_ == 1) {
+          ed->touchEnded(0, p);
+          ++phase_;
+          return true;
+        }
+        break;
+      }
+      case ScriptCommand::Kind::DRAG: {
+        const Vec2 a(c.numbers[0], c.numbers[1]), b(c.numbers[2], c.numbers[3]);
+        const int n = std::max(1, framesFor(c.numbers[4]));
+        if (phase_ == 0) {
+          ed->touchBegan(0, a);
+        } else if (phase_ <= n) {
+          const float t = static_cast<float>(phase_) / static_cast<float>(n);
+          ed->touchMoved(0, a + (b - a) * t);
+        } else if (phase_ == n + 1) {
+          ed->touchEnded(0, b);
+        } else {
+          break;
+        }
+        ++phase_;
+        return true;
+      }
+      case ScriptCommand::Kind::KEY_BACK:
+        if (phase_ == 0) {
+          ed->keyPressed(EventKeyboard::KeyCode::KEY_BACK);
+          ed->keyReleased(EventKeyboard::KeyCode::KEY_BACK);
+          ++phase_;
+          return true;
+        }
+        break;
+      case ScriptCommand::Kind::SHOT: {
+        std::string file = c.text;
+        if (file[0] != '/' && !currentShotDir_.empty()) file = currentShotDir_ + "/" + file;
+        if (!shoot || !shoot(file)) {
+          std::fprintf(stderr, "script:%d: cannot write screenshot '%s'\n", c.line, file.c_str());
+          exitCode_ = 1;
+          done_ = true;
+          return false;
+        }
+        break;
+      }
+      case ScriptCommand::Kind::EXPECT: {
+        std::string expected = c.text;
+        for (const auto& a : c.args) expected += " " + a;
+        auto it = registry().find(c.text);
+        std::optional<std::string> got;
+        if (it == registry().end())
+          got = "no check named '" + c.text + "' in this game";
+        else
+          got = it->second(c.args);
+        if (got) {
+          std::fprintf(stderr, "script:%d: expected %s: got %s\n", c.line, expected.c_str(), got->c_str());
+          exitCode_ = 1;
+          done_ = true;
+          return false;
+        }
+        break;
+      }
+      case ScriptCommand::Kind::QUIT:
+        done_ = true;
+        exitCode_ = 0;
+        return false;
+    }
+    ++pc_;
+    phase_ = 0;
+  }
+  done_ = true;
+  exitCode_ = 0;
+  return false;
+}
+
+}  // namespace engine

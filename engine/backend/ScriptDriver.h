@@ -1,0 +1,61 @@
+// Deterministic input scripts, one command a line:
+//   wait SECONDS              run round(SECONDS * 60) frames
+//   tap X Y                   touch began this frame, ended the next
+//   drag X1 Y1 X2 Y2 SECONDS  began at 1, one move per frame to 2, ended
+//   key back                  back key pressed and released this frame
+//   shot FILE.png             write the current picture (no frame passes)
+//   expect WHAT ARGS...       ask a registered game check (no frame passes)
+//   quit                      end the run (exit 0)
+// Blank lines and lines starting with '#' are ignored. Coordinates are
+// design units, origin bottom-left, y up. A malformed line is reported with
+// its number before anything runs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ScriptCommand {
+  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, SHOT, EXPECT, QUIT };
+  Kind kind;
+  int line = 0;
+  std::vector<float> numbers;      // wait: s; tap: x y; drag: x1 y1 x2 y2 s
+  std::string text;                // shot: file; expect: what
+  std::vector<std::string> args;   // expect: the words after what
+};
+
+class ScriptDriver {
+ public:
+  // A game check: returns nullopt when satisfied, else what was found instead.
+  using Expectation = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
+  static void registerExpectation(const std::string& what, Expectation check);
+  static void clearExpectations();
+
+  // Parses a whole script. On failure `error` is "script:LINE: ...".
+  static bool parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+  bool load(const std::string& path, std::string& error);
+  void setCommands(std::vector<ScriptCommand> cmds) { commands_ = std::move(cmds); pc_ = 0; }
+
+  // Called once per frame before the logic step: injects this frame's input,
+  // runs the zero-time commands (shots via `shoot`, expectations). Returns
+  // false when the run should stop (end of script, quit or failure); then
+  // exitCode() says 0 or 1.
+  bool beginFrame(const std::function<bool(const std::string& file)>& shoot);
+  int exitCode() const { return exitCode_; }
+  // Directory for relative shot files ("" = working directory).
+  void setShotDir(const std::string& d) { currentShotDir_ = d; }
+  bool finished() const { return done_; }
+
+ private:
+  std::vector<ScriptCommand> commands_;
+  size_t pc_ = 0;
+  int phase_ = 0;        // frames spent in the current command
+  int exitCode_ = 0;
+  bool done_ = false;
+  std::string currentShotDir_;
+};
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+// Desktop window backend: a resizable SDL window with a vsynced accelerated
+// renderer (software as a fallback). The mouse is the single touch, Escape
+// and the AC back key are the back key, F11 toggles fullscreen.
+#include <SDL.h>
+
+#include "engine/backend/Backend.h"
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+
+namespace engine {
+
+namespace {
+EventKeyboard::KeyCode mapKey(SDL_Keycode k) {
+  using K = EventKeyboard::KeyCode;
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return K::KEY_ESCAPE;
+    case SDLK_RETURN: return K::KEY_ENTER;
+    case SDLK_SPACE: return K::KEY_SPACE;
+    case SDLK_BACKSPACE: return K::KEY_BACKSPACE;
+    case SDLK_TAB: return K::KEY_TAB;
+    case SDLK_LEFT: return K::KEY_LEFT_ARROW;
+    case SDLK_RIGHT: return K::KEY_RIGHT_ARROW;
+    case SDLK_UP: return K::KEY_UP_ARROW;
+    case SDLK_DOWN: return K::KEY_DOWN_ARROW;
+    default: break;
+  }
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<K>(static_cast<int>(K::KEY_A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<K>(static_cast<int>(K::KEY_0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<K>(static_cast<int>(K::KEY_F1) + (k - SDLK_F1));
+  return K::KEY_NONE;
+}
+
+class SdlBackend : public Backend {
+ public:
+  bool init(const RunOptions& o) override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      NEKO_LOGE("cannot start the video system: %s", SDL_GetError());
+      return false;
+    }
+    window_ = SDL_CreateWindow("ネコミチ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+      NEKO_LOGE("cannot open a window: %s", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      NEKO_LOGE("cannot create a renderer: %s", SDL_GetError());
+      return false;
+    }
+    start_ = SDL_GetPerformanceCounter();
+    return true;
+  }
+
+  bool pollInput(Application& app) override {
+    Director* d = Director::getInstance();
+    EventDispatcher* ed = d->getEventDispatcher();
+    GLView* view = d->getOpenGLView();
+    auto world = [view](int x, int y) {
+      return view ? view->convertWindowToWorld(Vec2(static_cast<float>(x), static_cast<float>(y)))
+                  : Vec2(static_cast<float>(x), static_cast<float>(y));
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          return false;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) ed->touchBegan(0, world(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEMOTION:
+          if ((e.motion.state & SDL_BUTTON_LMASK) && ed->isTouchDown()) ed->touchMoved(0, world(e.motion.x, e.motion.y));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT) ed->touchEnded(0, world(e.button.x, e.button.y));
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            if (view) view->setFullscreen(fullscreen_);
+          } else if (!e.key.repeat) {
+            ed->keyPressed(mapKey(e.key.keysym.sym));
+          }
+          break;
+        case SDL_KEYUP:
+          if (e.key.keysym.sym != SDLK_F11) ed->keyReleased(mapKey(e.key.keysym.sym));
+          break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+              int w = 0, h = 0;
+              SDL_GetRendererOutputSize(renderer_, &w, &h);
+              if (view) view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+              break;
+            }
+            case SDL_WINDOWEVENT_MINIMIZED:
+              if (!background_) {
+                background_ = true;
+                if (ed->isTouchDown()) ed->touchCancelled(0, Vec2::ZERO);
+                app.applicationDidEnterBackground();
+              }
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+              if (background_) {
+                background_ = false;
+                app.applicationWillEnterForeground();
+              }
+              break;
+            case SDL_WINDOWEVENT_CLOSE:
+              return false;
+            default:
+              break;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    return true;
+  }
+
+  void present() override { SDL_RenderPresent(renderer_); }
+  double now() const override {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+  SDL_Renderer* sdlRenderer() const override { return renderer_; }
+  SDL_Surface* readPixels() override {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+      SDL_FreeSurface(s);
+      return nullptr;
+    }
+    return s;
+  }
+  void shutdown() override {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  Uint64 start_ = 0;
+  bool fullscreen_ = false;
+  bool background_ = false;
+};
+}  // namespace
+
+Backend* createSdlBackend() { return new SdlBackend(); }
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/render/Texture2D.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string& name) {
+  if (!surface) return nullptr;
+  SDL_Surface* rgba = surface;
+  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) {
+      NEKO_LOGE("texture '%s': cannot convert pixels: %s", name.c_str(), SDL_GetError());
+      return nullptr;
+    }
+  }
+  auto* t = new Texture2D();
+  t->surface_ = rgba;
+  t->width_ = rgba->w;
+  t->height_ = rgba->h;
+  t->name_ = name;
+  t->autorelease();
+  return t;
+}
+
+Texture2D::~Texture2D() {
+  dropTextures();
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Texture2D::dropTextures() {
+  // Textures of a destroyed renderer were freed with it.
+  if (Renderer::isAlive(rendererId_)) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    for (auto& [k, v] : variants_) SDL_DestroyTexture(v);
+  }
+  texture_ = nullptr;
+  variants_.clear();
+}
+
+void Texture2D::setAliasTexParameters() {
+  linear_ = false;
+  if (texture_ && Renderer::isAlive(rendererId_)) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  for (auto& [k, v] : variants_) SDL_SetTextureScaleMode(v, SDL_ScaleModeNearest);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+  linear_ = true;
+  if (texture_ && Renderer::isAlive(rendererId_)) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+  for (auto& [k, v] : variants_) SDL_SetTextureScaleMode(v, SDL_ScaleModeLinear);
+}
+
+SDL_Texture* Texture2D::makeTexture(SDL_Renderer* r, SDL_Surface* s) const {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (!t) {
+    NEKO_LOGE("texture '%s': %s", name_.c_str(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  return t;
+}
+
+namespace {
+// RGB <-> HSV on 0..1 floats.
+void rgb2hsv(float r, float g, float b, float& h, float& s, float& v) {
+  const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  v = mx;
+  const float d = mx - mn;
+  s = mx > 0 ? d / mx : 0;
+  if (d <= 0) {
+    h = 0;
+    return;
+  }
+  if (mx == r)
+    h = 60.0f * std::fmod((g - b) / d, 6.0f);
+  else if (mx == g)
+    h = 60.0f * ((b - r) / d + 2.0f);
+  else
+    h = 60.0f * ((r - g) / d + 4.0f);
+  if (h < 0) h += 360.0f;
+}
+
+void hsv2rgb(float h, float s, float v, float& r, float& g, float& b) {
+  const float c = v * s;
+  const float hp = h / 60.0f;
+  const float x = c * (1.0f - std::fabs(std::fmod(hp, 2.0f) - 1.0f));
+  float r1 = 0, g1 = 0, b1 = 0;
+  if (hp < 1) { r1 = c; g1 = x; }
+  else if (hp < 2) { r1 = x; g1 = c; }
+  else if (hp < 3) { g1 = c; b1 = x; }
+  else if (hp < 4) { g1 = x; b1 = c; }
+  else if (hp < 5) { r1 = x; b1 = c; }
+  else { r1 = c; b1 = x; }
+  const float m = v - c;
+  r = r1 + m;
+  g = g1 + m;
+  b = b1 + m;
+}
+
+uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+}  // namespace
+
+SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererId, const HSV& hsv) {
+  if (!surface_ || !renderer) return nullptr;
+  if (rendererId != rendererId_) {
+    dropTextures();
+    rendererId_ = rendererId;
+  }
+  if (hsv.isIdentity()) {
+    if (!texture_) texture_ = makeTexture(renderer, surface_);
+    return texture_;
+  }
+  float hue = std::fmod(hsv.h, 360.0f);
+  if (hue < 0) hue += 360.0f;
+  const auto key = std::make_tuple(static_cast<int>(std::lround(hue)) % 360, static_cast<int>(std::lround(hsv.s * 64)),
+                                   static_cast<int>(std::lround(hsv.v * 64)));
+  auto it = variants_.find(key);
+  if (it != variants_.end()) return it->second;
+  // Bound the cache: an animated hue could otherwise make 360 textures per image.
+  if (variants_.size() >= 48) {
+    SDL_DestroyTexture(variants_.begin()->second);
+    variants_.erase(variants_.begin());
+  }
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!copy) return nullptr;
+  const float dh = static_cast<float>(std::get<0>(key));
+  const float fs = std::get<1>(key) / 64.0f, fv = std::get<2>(key) / 64.0f;
+  for (int y = 0; y < height_; ++y) {
+    const auto* src = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    auto* dst = static_cast<uint8_t*>(copy->pixels) + y * copy->pitch;
+    for (int x = 0; x < width_; ++x) {
+      const uint8_t* p = src + x * 4;
+      uint8_t* q = dst + x * 4;
+      q[3] = p[3];
+      if (p[3] == 0) {
+        q[0] = q[1] = q[2] = 0;
+        continue;
+      }
+      float h, s, v;
+      rgb2hsv(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, h, s, v);
+      h = std::fmod(h + dh, 360.0f);
+      float r, g, b;
+      hsv2rgb(h, std::clamp(s * fs, 0.0f, 1.0f), std::clamp(v * fv, 0.0f, 1.0f), r, g, b);
+      q[0] = toByte(r);
+      q[1] = toByte(g);
+      q[2] = toByte(b);
+    }
+  }
+  SDL_Texture* t = makeTexture(renderer, copy);
+  SDL_FreeSurface(copy);
+  if (t) variants_[key] = t;
+  return t;
+}
+
+uint8_t Texture2D::alphaAt(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return static_cast<const uint8_t*>(surface_->pixels)[y * surface_->pitch + x * 4 + 3];
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// A textured quad: a whole image, a rectangle of it, or a named atlas frame.
+// Anchor defaults to the centre. A missing image or frame leaves an empty
+// sprite (nothing drawn, content size 0) after one log line; never a crash.
+#pragma once
+
+#include <string>
+
+#include "engine/asset/SpriteFrame.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Sprite : public Node {
+ public:
+  static Sprite* create();
+  static Sprite* create(const std::string& file);
+  static Sprite* create(const std::string& file, const Rect& rect);
+  static Sprite* createWithTexture(Texture2D* tex);
+  static Sprite* createWithTexture(Texture2D* tex, const Rect& rect);
+  static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+  static Sprite* createWithSpriteFrameName(const std::string& name);
+  ~Sprite() override;
+
+  void setTexture(Texture2D* tex);
+  void setTexture(const std::string& file);
+  Texture2D* getTexture() const { return texture_; }
+  // Rect in texture pixels (y down); the content size becomes its size.
+  void setTextureRect(const Rect& rect);
+  const Rect& getTextureRect() const { return rect_; }
+  void setSpriteFrame(SpriteFrame* frame);
+  void setSpriteFrame(const std::string& name);  // a missing name keeps the current frame
+  SpriteFrame* getSpriteFrame() const;
+  bool isFrameDisplayed(SpriteFrame* frame) const;
+
+  void setFlippedX(bool f) { flipX_ = f; }
+  void setFlippedY(bool f) { flipY_ = f; }
+  bool isFlippedX() const { return flipX_; }
+  bool isFlippedY() const { return flipY_; }
+  void setBlendMode(BlendMode b) { blend_ = b; }
+  BlendMode getBlendMode() const { return blend_; }
+
+  void draw(Renderer* renderer, const Affine& transform) override;
+
+ protected:
+  Sprite();
+  bool initWithTexture(Texture2D* tex, const Rect& rect);
+
+  Texture2D* texture_ = nullptr;  // retained
+  SpriteFrame* frame_ = nullptr;  // retained, the frame last set (if any)
+  Rect rect_;
+  Vec2 frameOffset_;  // where the rect sits inside the untrimmed content
+  bool flipX_ = false, flipY_ = false;
+  BlendMode blend_ = BlendMode::NORMAL;
+};
+
+// Groups sprites of one texture. Drawing is batched by the renderer anyway;
+// this only enforces the texture rule (other sprites are refused with a log).
+class SpriteBatchNode : public Node {
+ public:
+  static SpriteBatchNode* create(const std::string& file, int capacity = 29);
+  static SpriteBatchNode* createWithTexture(Texture2D* tex, int capacity = 29);
+  ~SpriteBatchNode() override;
+  Texture2D* getTexture() const { return texture_; }
+  using Node::addChild;
+  void addChild(Node* child, int localZOrder, int tag) override;
+  void addChild(Node* child, int localZOrder, const std::string& name) override;
+
+ private:
+  bool accepts(Node* child) const;
+  Texture2D* texture_ = nullptr;
+};
+
+}  // namespace engine
