@@ -10,6 +10,8 @@
 
 #include "engine/base/Types.h"
 
+#include "engine/base/Ref.h"
+
 namespace engine {
 class Node;
 class Sprite;
@@ -19,6 +21,26 @@ class FiniteTimeAction;
 }  // namespace engine
 
 namespace Helper {
+
+// Hue (degrees), saturation and value as the colour actions use them.
+struct ColorHSV {
+  uint32_t hue = 0;
+  uint8_t saturation = 0;
+  uint8_t value = 0;
+  ColorHSV() = default;
+  ColorHSV(uint32_t h, uint8_t s, uint8_t v) : hue(h), saturation(s), value(v) {}
+  explicit ColorHSV(const engine::Color3B& c) { setColor3B(c); }
+  explicit ColorHSV(const engine::Color4B& c) { setColor3B(engine::Color3B(c.r, c.g, c.b)); }
+  void setColor3B(const engine::Color3B& c);
+  engine::Color3B getColor3B() const;
+  bool operator==(const ColorHSV& o) const {
+    return hue == o.hue && saturation == o.saturation && value == o.value;
+  }
+  bool operator==(const engine::Color3B& c) const { return *this == ColorHSV(c); }
+  bool operator!=(const engine::Color3B& c) const { return !(*this == c); }
+  bool operator==(const engine::Color4B& c) const { return *this == ColorHSV(c); }
+  bool operator!=(const engine::Color4B& c) const { return !(*this == c); }
+};
 
 // ---- random numbers (one process-wide MT19937) ----
 void initRand();
@@ -41,6 +63,43 @@ engine::Vec2 createCenterPointWithParent(const engine::Vec2& offset, const engin
 std::string replaceString(const std::string& text, const std::string& from, const std::string& to);
 std::string MultiByteToUTF8(const std::string& text);
 double getSec();
+
+// ---- sprites and frames ----
+// Gives the sprite the whole image of `file` (texture cache) as its picture.
+void changeSpriteFrame(engine::Sprite* sprite, const std::string& file);
+// Gives the sprite the texture and rectangle of an atlas frame (offset and
+// untrimmed size are not applied). An unknown frame leaves it unchanged.
+void changeSpriteFrameWithSpriteFrameName(engine::Sprite* sprite, const std::string& frameName);
+engine::Sprite* createSprite(const std::string& file, const engine::Vec2& position, bool antiAlias);
+engine::Sprite* createSpriteWithSpriteFrameName(const std::string& frameName, const engine::Vec2& position,
+                                                bool antiAlias);
+
+// ---- action builders ----
+// Frame animations over image files / atlas frames, the list ended by nullptr;
+// the sprite returns to its previous frame at the end.
+engine::ActionInterval* createAnimate(int loops, float delayPerFrame, const char* file, ...);
+engine::ActionInterval* createAnimateWithSpriteFrameName(int loops, float delayPerFrame, const char* frame, ...);
+engine::ActionInterval* createBezierTo(float duration, const engine::Vec2& end, const engine::Vec2& control1,
+                                       const engine::Vec2& control2);
+engine::ActionInterval* createMoveByWithSpeed(float speed, const engine::Vec2& offset);
+engine::ActionInterval* createMoveToWithSpeed(float speed, const engine::Vec2& target, const engine::Node* node);
+
+// ---- drawing ----
+void setBlendFuncAlpha(engine::Node* node);
+void setBlendFuncAdd(engine::Node* node);
+void setBlendFuncMulti(engine::Node* node);
+void transitionFade(float duration, engine::Scene* scene, const engine::Color3B& color);
+void transitionFade(engine::Scene* scene);
+// Renders the running scene (or `draw`) offscreen into "ss.png" in the
+// writable directory and calls onSaved with its full path.
+void takeScreenShot(const engine::Vec2& position, const engine::Size& size, float scale,
+                    const std::function<void(const std::string&)>& onSaved);
+void takeScreenShot(const engine::Vec2& position, const engine::Size& size, float scale,
+                    const std::function<void(const std::string&)>& onSaved, const std::function<void()>& draw);
+
+// ---- scene graph ----
+// Depth-first: each child's own descendants (depth - 1) come just before it.
+engine::RefVector<engine::Node> getChildrenRecursive(engine::Node* node, int depth);
 
 // ---- language: engine codes, English 0, Spanish 5, Japanese 9 ----
 int getCurrentLanguage();

@@ -2,6 +2,8 @@
 // scene graph.
 #include "Helper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <sys/time.h>
@@ -99,6 +101,52 @@ double getSec() {
 
 engine::Vec2 createCenterPointWithParent(float x, float y, const engine::Size& parentSize) {
   return {x + parentSize.width * 0.5f, y + parentSize.height * 0.5f};
+}
+
+void ColorHSV::setColor3B(const engine::Color3B& c) {
+  const int r = c.r, g = c.g, b = c.b;
+  const int mx = std::max({r, g, b});
+  const int mn = std::min({r, g, b});
+  const int d = mx - mn;
+  int h = 0;
+  if (d != 0) {
+    if (r == mx)
+      h = ((g - b) * 60 / d + 360) % 360;
+    else if (g == mx)
+      h = (b - r) * 60 / d + 120;
+    else
+      h = (r - g) * 60 / d + 240;
+  }
+  int s;
+  if (mx == 0)
+    s = 0;
+  else if (r == 255 && g == 255 && b == 255)
+    s = 255;  // pure white keeps full saturation: it converts back to red
+  else
+    s = d * 255 / mx;
+  hue = static_cast<uint32_t>(h);
+  saturation = static_cast<uint8_t>(s);
+  value = static_cast<uint8_t>(mx);
+}
+
+engine::Color3B ColorHSV::getColor3B() const {
+  const double h6 = static_cast<double>(hue) / 60.0;
+  const double i = std::floor(h6);
+  const double f = h6 - i;
+  const double s = saturation / 255.0;
+  const double v = value;
+  const auto p = static_cast<uint8_t>(std::floor(v * (1 - s) + 0.5));
+  const auto q = static_cast<uint8_t>(std::floor(v * (1 - s * f) + 0.5));
+  const auto t = static_cast<uint8_t>(std::floor(v * (1 - s * (1 - f)) + 0.5));
+  const auto vv = static_cast<uint8_t>(value);
+  switch (static_cast<long>(i) % 6) {
+    case 0: return {vv, t, p};
+    case 1: return {q, vv, p};
+    case 2: return {p, vv, t};
+    case 3: return {p, q, vv};
+    case 4: return {t, p, vv};
+    default: return {vv, p, q};
+  }
 }
 
 }  // namespace Helper
