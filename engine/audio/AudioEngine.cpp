@@ -1,0 +1,374 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/asset/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+using FinishCallback = std::function<void(int, const std::string&)>;
+
+struct Instance {
+  std::string file;
+  Mix_Chunk* chunk = nullptr;
+  int channel = -1;
+  bool loop = false;
+  float volume = 1;
+  AudioEngine::AudioState state = AudioEngine::AudioState::PLAYING;
+  FinishCallback onFinish;
+  Uint32 startTicks = 0, pausedAt = 0, pausedTotal = 0;
+};
+
+struct State {
+  bool open = false;
+  bool disabled = false;  // tried to open and failed: stay quiet until end()
+  bool ownsSdlAudio = false;
+  int maxInstances = 32;
+  int nextId = 0;
+  int frequency = MIX_DEFAULT_FREQUENCY, channelsOut = 2;
+  Uint16 format = MIX_DEFAULT_FORMAT;
+  std::map<std::string, Mix_Chunk*> chunks;
+  std::set<std::string> failed;  // logged once each
+  std::map<int, Instance> instances;
+  // Per mixer channel: the id that last played there (-1 none). A channel
+  // that went quiet while it still names an id means that sound finished.
+  // (Polled from the engine thread instead of SDL_mixer's finish hook, which
+  // runs on the audio thread and would need the mixer lock to be race-free.)
+  std::vector<int> channelIds;
+  std::vector<std::pair<FinishCallback, std::pair<int, std::string>>> pendingCallbacks;
+};
+
+State& st() {
+  static State s;
+  return s;
+}
+
+float clampVolume(float v) {
+  if (!(v < 1.0f)) return 1.0f;  // also NaN
+  return v < 0.0f ? 0.0f : v;
+}
+
+int mixVolume(float v) { return static_cast<int>(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
+
+Instance* findInstance(int id) {
+  auto it = st().instances.find(id);
+  return it == st().instances.end() ? nullptr : &it->second;
+}
+
+bool ensureOpen() {
+  State& s = st();
+  if (s.open) return true;
+  if (s.disabled) return false;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      NEKO_LOGW("AudioEngine: no audio (%s); sound is off", SDL_GetError());
+      s.disabled = true;
+      return false;
+    }
+    s.ownsSdlAudio = true;
+  }
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    NEKO_LOGW("AudioEngine: Ogg Vorbis support unavailable (%s)", Mix_GetError());
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    NEKO_LOGW("AudioEngine: cannot open the audio device (%s); sound is off", Mix_GetError());
+    Mix_Quit();
+    if (s.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.ownsSdlAudio = false;
+    s.disabled = true;
+    return false;
+  }
+  Mix_QuerySpec(&s.frequency, &s.format, &s.channelsOut);
+  const int n = Mix_AllocateChannels(s.maxInstances);
+  s.channelIds.assign(static_cast<size_t>(n), -1);
+  s.open = true;
+  return true;
+}
+
+Mix_Chunk* loadChunk(const std::string& file) {
+  State& s = st();
+  auto it = s.chunks.find(file);
+  if (it != s.chunks.end()) return it->second;
+  if (s.failed.count(file)) return nullptr;
+  std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(file);
+  if (data.empty()) {
+    NEKO_LOGW("AudioEngine: cannot read sound \"%s\"; it stays silent", file.c_str());
+    s.failed.insert(file);
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (!chunk) {
+    NEKO_LOGW("AudioEngine: cannot decode sound \"%s\" (%s); it stays silent", file.c_str(), Mix_GetError());
+    s.failed.insert(file);
+    return nullptr;
+  }
+  s.chunks[file] = chunk;
+  return chunk;
+}
+
+float chunkSeconds(const Mix_Chunk* chunk) {
+  const State& s = st();
+  const int bytesPerFrame = (SDL_AUDIO_BITSIZE(s.format) / 8) * s.channelsOut;
+  if (!chunk || bytesPerFrame <= 0 || s.frequency <= 0) return AudioEngine::TIME_UNKNOWN;
+  return static_cast<float>(chunk->alen / static_cast<Uint32>(bytesPerFrame)) / static_cast<float>(s.frequency);
+}
+
+// Starts `chunk` on a quiet channel, preferring ones nobody claims; -1 when
+// every channel is busy. *previousId: the sound that last used the channel.
+int startChannel(Mix_Chunk* chunk, bool loop, float volume, int* previousId) {
+  State& s = st();
+  int c = -1;
+  for (int pass = 0; pass < 2 && c < 0; ++pass) {
+    for (size_t i = 0; i < s.channelIds.size(); ++i) {
+      if (pass == 0 && s.channelIds[i] >= 0) continue;
+      if (Mix_Playing(static_cast<int>(i)) == 0) {
+        c = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (c < 0) return -1;
+  // Volume first, so that no sample plays at the channel's old volume.
+  Mix_Volume(c, mixVolume(volume));
+  if (Mix_PlayChannel(c, chunk, loop ? -1 : 0) < 0) return -1;
+  *previousId = s.channelIds[static_cast<size_t>(c)];
+  return c;
+}
+
+void releaseChannel(const Instance& inst) {
+  State& s = st();
+  if (inst.channel >= 0 && static_cast<size_t>(inst.channel) < s.channelIds.size())
+    s.channelIds[static_cast<size_t>(inst.channel)] = -1;
+}
+
+// The sound on `id` played to its end (its channel went quiet by itself).
+void finishNaturally(int id) {
+  State& s = st();
+  Instance* inst = findInstance(id);
+  if (!inst) return;
+  releaseChannel(*inst);
+  if (inst->loop) {
+    // Loop switched on after the sound started: play it again under its id.
+    int previous = -1;
+    const int c = startChannel(inst->chunk, true, inst->volume, &previous);
+    if (c >= 0) {
+      inst->channel = c;
+      inst->startTicks = SDL_GetTicks();
+      inst->pausedTotal = 0;
+      s.channelIds[static_cast<size_t>(c)] = id;
+      if (previous >= 0 && previous != id) finishNaturally(previous);
+      return;
+    }
+  }
+  if (inst->onFinish) s.pendingCallbacks.push_back({inst->onFinish, {id, inst->file}});
+  s.instances.erase(id);
+}
+
+void haltInstance(int id) {
+  State& s = st();
+  Instance* inst = findInstance(id);
+  if (!inst) return;
+  releaseChannel(*inst);
+  const int c = inst->channel;
+  s.instances.erase(id);
+  if (c >= 0) Mix_HaltChannel(c);
+}
+
+}  // namespace
+
+bool AudioEngine::lazyInit() { return ensureOpen(); }
+
+bool AudioEngine::isEnabled() { return st().open; }
+
+void AudioEngine::end() {
+  State& s = st();
+  if (s.open) {
+    Mix_HaltChannel(-1);
+    for (auto& kv : s.chunks) Mix_FreeChunk(kv.second);
+    Mix_CloseAudio();
+    Mix_Quit();
+    if (s.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  s.chunks.clear();
+  s.failed.clear();
+  s.instances.clear();
+  s.channelIds.clear();
+  s.pendingCallbacks.clear();
+  s.open = false;
+  s.disabled = false;
+  s.ownsSdlAudio = false;
+}
+
+int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
+  if (!ensureOpen()) return INVALID_AUDIO_ID;
+  State& s = st();
+  Mix_Chunk* chunk = loadChunk(file);
+  if (!chunk) return INVALID_AUDIO_ID;
+  int previous = -1;
+  const int c = startChannel(chunk, loop, volume, &previous);
+  if (c < 0) {
+    NEKO_LOGD("AudioEngine: all %d channels busy; \"%s\" not played", s.maxInstances, file.c_str());
+    return INVALID_AUDIO_ID;
+  }
+  // The channel was free, so whatever played there before has ended, even if
+  // its report has not been handled yet.
+  if (previous >= 0) finishNaturally(previous);
+  const int id = s.nextId++;
+  if (s.nextId < 0) s.nextId = 0;
+  Instance inst;
+  inst.file = file;
+  inst.chunk = chunk;
+  inst.channel = c;
+  inst.loop = loop;
+  inst.volume = clampVolume(volume);
+  inst.startTicks = SDL_GetTicks();
+  s.instances[id] = std::move(inst);
+  s.channelIds[static_cast<size_t>(c)] = id;
+  return id;
+}
+
+void AudioEngine::setLoop(int id, bool loop) {
+  Instance* inst = findInstance(id);
+  if (!inst || inst->loop == loop) return;
+  inst->loop = loop;
+  if (!loop) {
+    // The mixer cannot change a playing channel's loop count: let it stop at
+    // the end of the pass it is playing.
+    const float len = chunkSeconds(inst->chunk);
+    if (len <= 0) return;
+    const Uint32 lenMs = std::max<Uint32>(1, static_cast<Uint32>(len * 1000));
+    const Uint32 now = inst->state == AudioState::PAUSED ? inst->pausedAt : SDL_GetTicks();
+    const Uint32 played = now - inst->startTicks - inst->pausedTotal;
+    Mix_ExpireChannel(inst->channel, static_cast<int>(lenMs - played % lenMs));
+  }
+  // Switched on: finishNaturally plays it again when this pass ends.
+}
+
+bool AudioEngine::isLoop(int id) {
+  Instance* inst = findInstance(id);
+  return inst && inst->loop;
+}
+
+void AudioEngine::setVolume(int id, float volume) {
+  Instance* inst = findInstance(id);
+  if (!inst) return;
+  inst->volume = clampVolume(volume);
+  Mix_Volume(inst->channel, mixVolume(inst->volume));
+}
+
+float AudioEngine::getVolume(int id) {
+  Instance* inst = findInstance(id);
+  return inst ? inst->volume : 0.0f;
+}
+
+void AudioEngine::pause(int id) {
+  Instance* inst = findInstance(id);
+  if (!inst || inst->state != AudioState::PLAYING) return;
+  Mix_Pause(inst->channel);
+  inst->state = AudioState::PAUSED;
+  inst->pausedAt = SDL_GetTicks();
+}
+
+void AudioEngine::pauseAll() {
+  for (auto& kv : st().instances) pause(kv.first);
+}
+
+void AudioEngine::resume(int id) {
+  Instance* inst = findInstance(id);
+  if (!inst || inst->state != AudioState::PAUSED) return;
+  Mix_Resume(inst->channel);
+  inst->state = AudioState::PLAYING;
+  inst->pausedTotal += SDL_GetTicks() - inst->pausedAt;
+}
+
+void AudioEngine::resumeAll() {
+  for (auto& kv : st().instances) resume(kv.first);
+}
+
+void AudioEngine::stop(int id) { haltInstance(id); }
+
+void AudioEngine::stopAll() {
+  std::vector<int> ids;
+  for (auto& kv : st().instances) ids.push_back(kv.first);
+  for (int id : ids) haltInstance(id);
+}
+
+float AudioEngine::getDuration(int id) {
+  Instance* inst = findInstance(id);
+  return inst ? chunkSeconds(inst->chunk) : TIME_UNKNOWN;
+}
+
+AudioEngine::AudioState AudioEngine::getState(int id) {
+  Instance* inst = findInstance(id);
+  return inst ? inst->state : AudioState::ERROR;
+}
+
+void AudioEngine::setFinishCallback(int id, const FinishCallback& callback) {
+  if (Instance* inst = findInstance(id)) inst->onFinish = callback;
+}
+
+int AudioEngine::getMaxAudioInstance() { return st().maxInstances; }
+
+bool AudioEngine::setMaxAudioInstance(int maxInstances) {
+  State& s = st();
+  if (maxInstances <= 0 || s.open) return false;
+  s.maxInstances = maxInstances;
+  return true;
+}
+
+int AudioEngine::getPlayingAudioCount() { return static_cast<int>(st().instances.size()); }
+
+void AudioEngine::preload(const std::string& file) { preload(file, nullptr); }
+
+void AudioEngine::preload(const std::string& file, const std::function<void(bool)>& callback) {
+  const bool ok = ensureOpen() && loadChunk(file) != nullptr;
+  if (callback) callback(ok);
+}
+
+void AudioEngine::uncache(const std::string& file) {
+  State& s = st();
+  s.failed.erase(file);
+  auto it = s.chunks.find(file);
+  if (it == s.chunks.end()) return;
+  std::vector<int> ids;
+  for (auto& kv : s.instances)
+    if (kv.second.chunk == it->second) ids.push_back(kv.first);
+  for (int id : ids) haltInstance(id);
+  Mix_FreeChunk(it->second);
+  s.chunks.erase(it);
+}
+
+void AudioEngine::uncacheAll() {
+  State& s = st();
+  stopAll();
+  for (auto& kv : s.chunks) Mix_FreeChunk(kv.second);
+  s.chunks.clear();
+  s.failed.clear();
+}
+
+void AudioEngine::update() {
+  State& s = st();
+  if (s.open) {
+    // Paused channels count as playing, so only sounds that ran out show up.
+    std::vector<int> ended;
+    for (const auto& [id, inst] : s.instances)
+      if (Mix_Playing(inst.channel) == 0) ended.push_back(id);
+    for (int id : ended) finishNaturally(id);
+  }
+  // Callbacks last, from a copy: they may play, stop or end sounds.
+  auto callbacks = std::move(s.pendingCallbacks);
+  s.pendingCallbacks.clear();
+  for (auto& [fn, args] : callbacks) fn(args.first, args.second);
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// Id-based sound player on SDL_mixer: music and effects alike are decoded
+// whole into memory and played on mixer channels.
+//
+// - play2d returns an audio id, or INVALID_AUDIO_ID when nothing plays (the
+//   file is missing or broken, every channel is busy, or there is no audio
+//   device). A bad file is logged once, not on every call.
+// - Without an audio device every call is a harmless no-op (logged once).
+// - Finish callbacks run on the engine thread, from update(), which the
+//   frame loop calls once per frame. Stopping a sound does not call its
+//   finish callback.
+// - Files are read through FileUtils (search paths, scrambled ".dat" names).
+// Engine thread only, apart from SDL_mixer's own audio thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class AudioEngine {
+ public:
+  enum class AudioState { ERROR = -1, INITIALIZING, PLAYING, PAUSED };
+  static constexpr int INVALID_AUDIO_ID = -1;
+  static constexpr float TIME_UNKNOWN = -1.0f;
+
+  // Opens the mixer if it is not open yet; false when there is no device.
+  // Every other call does this on its own.
+  static bool lazyInit();
+  // Stops everything, frees every sound and closes the mixer; the next call
+  // opens it again. Forgets which files failed, so they are tried anew.
+  static void end();
+  // Whether the mixer is open and sounds can play.
+  static bool isEnabled();
+
+  static int play2d(const std::string& file, bool loop = false, float volume = 1.0f);
+
+  static void setLoop(int audioID, bool loop);
+  static bool isLoop(int audioID);
+  // 0..1 (clamped; not a number counts as 1).
+  static void setVolume(int audioID, float volume);
+  static float getVolume(int audioID);
+
+  static void pause(int audioID);
+  static void pauseAll();
+  static void resume(int audioID);
+  static void resumeAll();
+  static void stop(int audioID);
+  static void stopAll();
+
+  // Length of the sound in seconds, or TIME_UNKNOWN.
+  static float getDuration(int audioID);
+  // ERROR for ids that are not playing (never started, stopped, finished).
+  static AudioState getState(int audioID);
+
+  // Called once, from update(), when the sound plays to its end.
+  static void setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback);
+
+  // Simultaneous sounds (mixer channels). Can only change before the mixer opens.
+  static int getMaxAudioInstance();
+  static bool setMaxAudioInstance(int maxInstances);
+  static int getPlayingAudioCount();
+
+  // Loads and decodes a file now so that its first play2d does not stall.
+  // The callback (if any) is called before preload returns.
+  static void preload(const std::string& file);
+  static void preload(const std::string& file, const std::function<void(bool isSuccess)>& callback);
+  // Stops the file's sounds and frees its data.
+  static void uncache(const std::string& file);
+  static void uncacheAll();
+
+  // Delivers finished sounds' callbacks; call once per frame on the engine thread.
+  static void update();
+};
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+// The id-based audio engine on SDL's dummy audio driver: ids and states,
+// finish callbacks delivered from update() on the engine thread, bad files
+// and a missing device handled quietly.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/asset/FileUtils.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using State = AudioEngine::AudioState;
+
+// 16-bit mono PCM WAV of a soft 440 Hz tone.
+void writeWav(const std::string& path, float seconds) {
+  const int rate = 22050;
+  const int n = static_cast<int>(seconds * rate);
+  std::vector<int16_t> samples(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440 * i / rate));
+  auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+  std::ofstream o(path, std::ios::binary);
+  const uint32_t dataBytes = static_cast<uint32_t>(n * 2);
+  o.write("RIFF", 4);
+  u32(o, 36 + dataBytes);
+  o.write("WAVEfmt ", 8);
+  u32(o, 16);
+  u16(o, 1);  // PCM
+  u16(o, 1);  // mono
+  u32(o, rate);
+  u32(o, rate * 2);
+  u16(o, 2);
+  u16(o, 16);
+  o.write("data", 4);
+  u32(o, dataBytes);
+  o.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+}
+
+class AudioEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioEngine::end();
+    dir_ = fs::temp_directory_path() / ("neko_audio_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    shortWav_ = (dir_ / "short.wav").string();
+    longWav_ = (dir_ / "long.wav").string();
+    writeWav(shortWav_, 0.05f);
+    writeWav(longWav_, 2.0f);
+    const char* src = std::getenv("NEKO_SOURCE_DIR");
+    dataDir_ = std::string(src ? src : ".") + "/tests/engine/audio/data";
+  }
+  void TearDown() override {
+    setLogSink({});
+    AudioEngine::end();
+    AudioEngine::setMaxAudioInstance(32);
+    FileUtils::destroyInstance();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // Calls update() like the frame loop until `done` or a generous timeout.
+  bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+      AudioEngine::update();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void pumpFor(int ms) {
+    pumpUntil([] { return false; }, ms);
+  }
+
+  fs::path dir_;
+  std::string shortWav_, longWav_, dataDir_;
+};
+
+TEST_F(AudioEngineTest, MissingAndBrokenFilesPlayNothingAndLogOncePerFile) {
+  std::vector<std::string> lines;
+  setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
+  const std::string broken = (dir_ / "broken.ogg").string();
+  std::ofstream(broken) << "this is not a sound";
+  ASSERT_TRUE(AudioEngine::lazyInit());
+
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(AudioEngine::play2d("sound/no_such_sound.ogg"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::play2d(broken, true, 0.5f), AudioEngine::INVALID_AUDIO_ID);
+  }
+  bool loaded = true;
+  AudioEngine::preload("sound/no_such_sound.ogg", [&](bool ok) { loaded = ok; });
+  EXPECT_FALSE(loaded);
+  AudioEngine::stop(AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::setVolume(AudioEngine::INVALID_AUDIO_ID, 0.3f);
+  EXPECT_EQ(AudioEngine::getState(AudioEngine::INVALID_AUDIO_ID), State::ERROR);
+
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("no_such_sound.ogg"), std::string::npos);
+  EXPECT_NE(lines[1].find("broken.ogg"), std::string::npos);
+
+  // A good file still plays afterwards.
+  EXPECT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+}
+
+TEST_F(AudioEngineTest, PlaysPausesResumesAndStopsById) {
+  const int id = AudioEngine::play2d(longWav_, false, 0.5f);
+  ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+  const int other = AudioEngine::play2d(longWav_);
+  ASSERT_NE(other, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_NE(id, other);
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  EXPECT_NEAR(AudioEngine::getDuration(id), 2.0f, 0.01f);
+  EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0.5f);
+  AudioEngine::setVolume(id, 7.0f);
+  EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 1.0f);
+  AudioEngine::setVolume(id, -1.0f);
+  EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0.0f);
+  AudioEngine::setVolume(id, NAN);
+  EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 1.0f);
+
+  AudioEngine::pause(id);
+  EXPECT_EQ(AudioEngine::getState(id), State::PAUSED);
+  AudioEngine::resume(id);
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  AudioEngine::pauseAll();
+  EXPECT_EQ(AudioEngine::getState(id), State::PAUSED);
+  EXPECT_EQ(AudioEngine::getState(other), State::PAUSED);
+  AudioEngine::resumeAll();
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  EXPECT_EQ(AudioEngine::getState(other), State::PLAYING);
+
+  bool finished = false;
+  AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
+  AudioEngine::stop(id);
+  AudioEngine::stop(id);  // twice is harmless
+  EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+  AudioEngine::stopAll();
+  EXPECT_EQ(AudioEngine::getState(other), State::ERROR);
+  pumpFor(100);
+  EXPECT_FALSE(finished);  // stopping is not finishing
+}
+
+TEST_F(AudioEngineTest, OggThroughSearchPathsFinishesOnceFromUpdate) {
+  FileUtils::getInstance()->setSearchPaths({dataDir_});
+  int calls = 0;
+  int gotId = -2;
+  std::string gotFile;
+  std::thread::id gotThread;
+  const int id = AudioEngine::play2d("tone440.ogg");
+  ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_NEAR(AudioEngine::getDuration(id), 0.25f, 0.02f);
+  AudioEngine::setFinishCallback(id, [&](int i, const std::string& f) {
+    ++calls;
+    gotId = i;
+    gotFile = f;
+    gotThread = std::this_thread::get_id();
+  });
+  // The sound ends on the audio thread, but nothing is delivered until the
+  // engine thread calls update().
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
+  pumpFor(50);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(gotId, id);
+  EXPECT_EQ(gotFile, "tone440.ogg");
+  EXPECT_EQ(gotThread, std::this_thread::get_id());
+  EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+}
+
+TEST_F(AudioEngineTest, LoopingSoundPlaysUntilLoopIsSwitchedOff) {
+  int calls = 0;
+  const int id = AudioEngine::play2d(shortWav_, true);
+  ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++calls; });
+  pumpFor(300);  // six passes of 50 ms
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  EXPECT_TRUE(AudioEngine::isLoop(id));
+  EXPECT_EQ(calls, 0);
+  AudioEngine::setLoop(id, false);
+  ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
+  EXPECT_EQ(calls, 1);
+
+  // And on: a one-shot that is told to loop keeps its id and goes on.
+  const int once = AudioEngine::play2d(shortWav_);
+  AudioEngine::setLoop(once, true);
+  pumpFor(300);
+  EXPECT_EQ(AudioEngine::getState(once), State::PLAYING);
+  AudioEngine::stop(once);
+}
+
+TEST_F(AudioEngineTest, ChannelLimitAndASoundThatEndedBeforeItsChannelIsReused) {
+  ASSERT_TRUE(AudioEngine::setMaxAudioInstance(1));
+  EXPECT_EQ(AudioEngine::getMaxAudioInstance(), 1);
+  int firstDone = 0;
+  const int first = AudioEngine::play2d(shortWav_);
+  ASSERT_NE(first, AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::setFinishCallback(first, [&](int, const std::string&) { ++firstDone; });
+  EXPECT_EQ(AudioEngine::play2d(longWav_), AudioEngine::INVALID_AUDIO_ID);  // no free channel
+  EXPECT_FALSE(AudioEngine::setMaxAudioInstance(8));                        // mixer already open
+
+  // The first sound ends, and before update() notices, a new sound takes
+  // the same channel: the old one is finished (once), the new one plays on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int second = AudioEngine::play2d(longWav_);
+  ASSERT_NE(second, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_EQ(AudioEngine::getState(first), State::ERROR);
+  pumpFor(100);
+  EXPECT_EQ(firstDone, 1);
+  EXPECT_EQ(AudioEngine::getState(second), State::PLAYING);
+}
+
+TEST_F(AudioEngineTest, UncacheStopsTheFilesSoundsAndTheNextPlayReloads) {
+  bool ok = false;
+  AudioEngine::preload(longWav_, [&](bool b) { ok = b; });
+  EXPECT_TRUE(ok);
+  const int a = AudioEngine::play2d(longWav_);
+  const int b = AudioEngine::play2d(shortWav_, true);
+  AudioEngine::uncache(longWav_);
+  EXPECT_EQ(AudioEngine::getState(a), State::ERROR);
+  EXPECT_EQ(AudioEngine::getState(b), State::PLAYING);
+  const int c = AudioEngine::play2d(longWav_);
+  EXPECT_EQ(AudioEngine::getState(c), State::PLAYING);
+  AudioEngine::uncacheAll();
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+  EXPECT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+}
+
+TEST_F(AudioEngineTest, WithoutAnAudioDeviceEveryCallIsAQuietNoOp) {
+  AudioEngine::end();
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  std::vector<std::string> lines;
+  setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
+  EXPECT_FALSE(AudioEngine::lazyInit());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AudioEngine::play2d(shortWav_, true), AudioEngine::INVALID_AUDIO_ID);
+  bool ok = true;
+  AudioEngine::preload(shortWav_, [&](bool b) { ok = b; });
+  EXPECT_FALSE(ok);
+  AudioEngine::pauseAll();
+  AudioEngine::resumeAll();
+  AudioEngine::stopAll();
+  AudioEngine::uncacheAll();
+  AudioEngine::update();
+  EXPECT_FALSE(AudioEngine::isEnabled());
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine
