@@ -55,6 +55,17 @@ Affine Renderer::getViewTransform() const {
   return v;
 }
 
+void Renderer::getOutputSize(int& w, int& h) const {
+  w = h = 0;
+  if (SDL_Texture* t = SDL_GetRenderTarget(sdl_)) {
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    return;
+  }
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+}
+
+Affine Renderer::getRootTransform() const { return roots_.empty() ? getViewTransform() : roots_.back(); }
+
 void Renderer::renderScene(Node* root, const Color4B& clear) {
   drawCalls_ = 0;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
@@ -75,6 +86,11 @@ void Renderer::drawQuad(Texture2D* tex, const HSV& hsv, const Vec2 c[4], float u
     t = tex->getSDLTexture(sdl_, id_, hsv);
     if (!t) return;
   }
+  drawQuad(t, c, u0, v0, u1, v1, color, blend);
+}
+
+void Renderer::drawQuad(SDL_Texture* t, const Vec2 c[4], float u0, float v0, float u1, float v1,
+                        const Color4B& color, BlendMode blend) {
   if (color.a == 0 && blend != BlendMode::NONE) return;
   const SDL_Color col{color.r, color.g, color.b, color.a};
   SDL_Vertex v[4];

@@ -43,6 +43,8 @@ class Renderer {
   // Quad with corners given in pixels: bl, br, tl, tr; uv in 0..1.
   void drawQuad(Texture2D* tex, const HSV& hsv, const Vec2 corners[4], float u0, float v0, float u1, float v1,
                 const Color4B& color, BlendMode blend = BlendMode::NORMAL);
+  void drawQuad(SDL_Texture* tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+                const Color4B& color, BlendMode blend = BlendMode::NORMAL);
   void drawTriangles(SDL_Texture* tex, BlendMode blend, const SDL_Vertex* verts, int nVerts, const int* idx,
                      int nIdx);
   void flush();
@@ -54,6 +56,14 @@ class Renderer {
   // Redirect drawing into a target texture (RenderTexture, masks). Nested.
   void pushTarget(SDL_Texture* target, int w, int h);
   void popTarget();
+
+  // Pixel size of the current output (the target texture when one is set).
+  void getOutputSize(int& w, int& h) const;
+  // Root transform for Node::visit() without arguments: the view transform,
+  // or the one of the RenderTexture being drawn into.
+  Affine getRootTransform() const;
+  void pushRootTransform(const Affine& t) { roots_.push_back(t); }
+  void popRootTransform() { if (!roots_.empty()) roots_.pop_back(); }
 
   // Number of SDL_RenderGeometry calls since the last renderScene (tests, bench).
   int getDrawCalls() const { return drawCalls_; }
@@ -72,6 +82,7 @@ class Renderer {
     std::vector<SDL_Rect> clips;
   };
   std::vector<TargetState> targets_;
+  std::vector<Affine> roots_;
   int drawCalls_ = 0;
 };
 

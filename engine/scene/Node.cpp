@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -436,4 +437,13 @@ void Node::visit(Renderer* renderer, const Affine& parentTransform, bool parentD
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, transform, true);
 }
 
+}  // namespace engine
+
+namespace engine {
+void Node::visit() {
+  Renderer* r = Director::getInstance()->getRenderer();
+  if (!r) return;
+  visit(r, r->getRootTransform(), true);
+  r->flush();
+}
 }  // namespace engine

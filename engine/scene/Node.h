@@ -155,6 +155,9 @@ class Node : public Ref {
   // --- drawing ---
   // Walks children in (z, arrival) order: negative z before own draw.
   virtual void visit(Renderer* renderer, const Affine& parentTransform, bool parentDirty);
+  // Draws this subtree now with the Director's renderer, from the current
+  // root (a RenderTexture between begin() and end(), else the screen).
+  void visit();
   virtual void draw(Renderer* renderer, const Affine& transform) {}
 
   // Engine-wide arrival counter for stable ordering (exposed for tests).

@@ -1,0 +1,43 @@
+// Shows its children only where the stencil node draws (or, inverted, only
+// where it does not). The stencil is positioned in the clipping node's own
+// space and is never drawn itself.
+//
+// How: when the stencil is a LayerColor, or a plain Sprite with the alpha
+// threshold at 1 (every texel counts), and the node is not rotated, the clip
+// is a scissor rectangle (cheap). Otherwise children and stencil are drawn
+// into offscreen targets and combined on the CPU with the alpha test
+// (stencil alpha > threshold; a threshold of 1 counts every non-transparent
+// stencil pixel), then drawn as one quad.
+#pragma once
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class ClippingNode : public Node {
+ public:
+  static ClippingNode* create();
+  static ClippingNode* create(Node* stencil);
+  ~ClippingNode() override;
+
+  Node* getStencil() const { return stencil_; }
+  void setStencil(Node* stencil);  // retained
+  float getAlphaThreshold() const { return alphaThreshold_; }
+  void setAlphaThreshold(float t) { alphaThreshold_ = t; }
+  bool isInverted() const { return inverted_; }
+  void setInverted(bool i) { inverted_ = i; }
+
+  void onEnter() override;
+  void onExit() override;
+  void cleanup() override;
+  void visit(Renderer* renderer, const Affine& parentTransform, bool parentDirty) override;
+
+ private:
+  ClippingNode() = default;
+  void visitChildren(Renderer* renderer, const Affine& t);
+  Node* stencil_ = nullptr;
+  float alphaThreshold_ = 1.0f;
+  bool inverted_ = false;
+};
+
+}  // namespace engine

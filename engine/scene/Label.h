@@ -1,0 +1,92 @@
+// Text drawn with SDL_ttf from a TrueType/OpenType file (UTF-8, Japanese
+// included). The text is rendered once into a texture and only rendered
+// again when the text or its style changes. Sizes are design units (one
+// texel per unit). Lines break at '\n' and, with a maximum line width, at
+// spaces or, for text without spaces (Japanese), between characters.
+// A missing font logs once and falls back to the system M+ font when there
+// is one, else the label draws nothing.
+#pragma once
+
+#include <string>
+
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+ public:
+  static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                              const Size& dimensions = Size::ZERO, TextHAlignment hAlign = TextHAlignment::LEFT,
+                              TextVAlignment vAlign = TextVAlignment::TOP);
+  // The system-font variant of the phone engine: uses the bundled font file
+  // when `font` is not a file we can open.
+  static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                     const Size& dimensions = Size::ZERO,
+                                     TextHAlignment hAlign = TextHAlignment::LEFT,
+                                     TextVAlignment vAlign = TextVAlignment::TOP);
+  ~Label() override;
+
+  void setString(const std::string& text);
+  const std::string& getString() const { return text_; }
+  void setTextColor(const Color4B& c);
+  const Color4B& getTextColor() const { return textColor_; }
+  // Outline of `px` design units around the glyphs.
+  void enableOutline(const Color4B& c, int px = 1);
+  // Drop shadow, offset in design units (y up).
+  void enableShadow(const Color4B& c = Color4B(0, 0, 0, 255), const Size& offset = Size(2, -2), int blur = 0);
+  void disableEffect();
+  void setAlignment(TextHAlignment h);
+  void setAlignment(TextHAlignment h, TextVAlignment v);
+  void setHorizontalAlignment(TextHAlignment h) { setAlignment(h, vAlign_); }
+  void setVerticalAlignment(TextVAlignment v) { setAlignment(hAlign_, v); }
+  TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+  // Fixed box; width 0 = as wide as the text, height 0 = as tall.
+  void setDimensions(float w, float h);
+  const Size& getDimensions() const { return dimensions_; }
+  void setMaxLineWidth(float w);
+  float getMaxLineWidth() const { return maxLineWidth_; }
+  void setLineSpacing(float s);
+  void setSystemFontSize(float s) { setFontSize(s); }
+  void setFontSize(float s);
+  float getFontSize() const { return fontSize_; }
+  int getStringNumLines() const { return numLines_; }
+  Texture2D* getTexture() const { return texture_; }
+
+  void draw(Renderer* renderer, const Affine& transform) override;
+
+  // Test hook: how many times the text texture was rendered.
+  int getRenderCount() const { return renders_; }
+  // Closes every cached font (tests, shutdown).
+  static void purgeFontCache();
+
+ protected:
+  Label();
+  void rerender();
+
+  std::string text_;
+  std::string fontFile_;
+  float fontSize_ = 24;
+  Size dimensions_;
+  float maxLineWidth_ = 0;
+  float lineSpacing_ = 0;
+  TextHAlignment hAlign_ = TextHAlignment::LEFT;
+  TextVAlignment vAlign_ = TextVAlignment::TOP;
+  Color4B textColor_ = Color4B(255, 255, 255, 255);
+  bool outline_ = false;
+  Color4B outlineColor_;
+  int outlinePx_ = 0;
+  bool shadow_ = false;
+  Color4B shadowColor_;
+  Size shadowOffset_;
+  Texture2D* texture_ = nullptr;  // retained
+  Vec2 textureOffset_;            // where the texture sits in the content box
+  int numLines_ = 0;
+  int renders_ = 0;
+  bool building_ = false;
+};
+
+}  // namespace engine
