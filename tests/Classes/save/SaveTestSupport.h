@@ -43,6 +43,7 @@ class SaveFixture : public ::testing::Test {
   }
   void TearDown() override {
     engine::setLogSink({});
+    engine::AutoreleasePool::getInstance()->clear();  // what the frame loop does
     ExSaveData::destroyInstanceForTests();
     SaveData::resetForTests();
     engine::FileUtils::destroyInstance();
