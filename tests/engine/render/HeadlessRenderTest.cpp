@@ -1,0 +1,164 @@
+// Draws small scenes with the software renderer and checks the pixels that
+// land in the picture. Window 540x960, design 1080 wide -> visible 1080x1920,
+// half a pixel per design unit, y flipped.
+#include <gtest/gtest.h>
+
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "support/HeadlessFixture.h"
+
+namespace engine::testing {
+namespace {
+
+class RenderTest : public HeadlessFixture {
+ protected:
+  static bool near(const Rgba& c, int r, int g, int b, int tol = 3) {
+    return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
+  }
+  Scene* sceneWithBackground() {
+    Scene* s = Scene::create();
+    s->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
+    return s;
+  }
+};
+
+TEST_F(RenderTest, ColourLayerLandsOnItsPixels) {
+  Scene* s = sceneWithBackground();
+  auto* box = LayerColor::create(Color4B(0, 0, 255, 255), 200, 200);
+  box->setPosition(100, 100);  // world 100..300 -> pixels x 50..150, y 810..910
+  s->addChild(box);
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(100, 860), 0, 0, 255));
+  EXPECT_TRUE(near(pixel(52, 908), 0, 0, 255));
+  EXPECT_TRUE(near(pixel(40, 860), 40, 40, 40));   // left of it
+  EXPECT_TRUE(near(pixel(100, 800), 40, 40, 40));  // above it
+}
+
+TEST_F(RenderTest, SpriteFromPngIsCentredOnItsPositionAndScaled) {
+  writePng("green.png", 4, 4, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  Scene* s = sceneWithBackground();
+  Sprite* sp = Sprite::create("green.png");
+  ASSERT_EQ(sp->getContentSize(), Size(4, 4));
+  sp->setScale(10);          // 40 design units -> 20 pixels
+  sp->setPosition(540, 960); // centre of the screen -> pixel (270, 480)
+  s->addChild(sp);
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(270, 480), 0, 255, 0));
+  EXPECT_TRUE(near(pixel(261, 471), 0, 255, 0));
+  EXPECT_TRUE(near(pixel(258, 480), 40, 40, 40));
+  EXPECT_TRUE(near(pixel(282, 480), 40, 40, 40));
+}
+
+TEST_F(RenderTest, MissingImageLogsOnceAndDrawsNothing) {
+  Scene* s = sceneWithBackground();
+  Sprite* a = Sprite::create("texture/missing.png");
+  Sprite* b = Sprite::create("texture/missing.png");
+  a->setPosition(540, 960);
+  s->addChild(a);
+  s->addChild(b);
+  runAndDraw(s);
+  EXPECT_EQ(a->getContentSize(), Size::ZERO);
+  EXPECT_EQ(a->getTexture(), nullptr);
+  int mentions = 0;
+  for (const auto& l : logs_) mentions += l.find("texture/missing.png") != std::string::npos;
+  EXPECT_EQ(mentions, 1);
+  EXPECT_TRUE(near(pixel(270, 480), 40, 40, 40));
+}
+
+TEST_F(RenderTest, SpritesOfOneTextureShareOneDrawCall) {
+  writePng("dot.png", 2, 2, [](int, int) { return Rgba{255, 255, 255, 255}; });
+  Scene* s = sceneWithBackground();
+  for (int i = 0; i < 100; ++i) {
+    Sprite* sp = Sprite::create("dot.png");
+    sp->setPosition(static_cast<float>(10 * i), static_cast<float>(7 * i));
+    sp->setRotation(static_cast<float>(i));
+    sp->setOpacity(static_cast<uint8_t>(100 + i));
+    s->addChild(sp);
+  }
+  runAndDraw(s);
+  EXPECT_EQ(renderer_->getDrawCalls(), 2);  // background layer + every sprite
+}
+
+TEST_F(RenderTest, ColourOpacityFlipAndHueReachThePixels) {
+  // Left column red, right column blue.
+  writePng("lr.png", 2, 1, [](int x, int) { return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+  Scene* s = Scene::create();
+  s->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+  auto place = [&](float y) {
+    Sprite* sp = Sprite::create("lr.png");
+    sp->setScale(100);  // 200 x 100 design units -> 100 x 50 pixels
+    sp->setPosition(540, y);
+    s->addChild(sp);
+    return sp;
+  };
+  place(1700);                          // plain: pixels y ~ 85..135
+  place(1400)->setFlippedX(true);       // y ~ 235..285
+  place(1100)->setOpacity(128);         // y ~ 385..435
+  place(800)->setHSV(HSV{120, 1, 1});   // red -> green, blue -> red; y ~ 535..585
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(240, 110), 255, 0, 0));
+  EXPECT_TRUE(near(pixel(300, 110), 0, 0, 255));
+  EXPECT_TRUE(near(pixel(240, 260), 0, 0, 255));
+  EXPECT_TRUE(near(pixel(300, 260), 255, 0, 0));
+  EXPECT_TRUE(near(pixel(240, 410), 128, 0, 0, 4));
+  EXPECT_TRUE(near(pixel(240, 560), 0, 255, 0, 4));
+  EXPECT_TRUE(near(pixel(300, 560), 255, 0, 0, 4));
+}
+
+TEST_F(RenderTest, NegativeZDrawsBelowTheParentAndEqualZKeepsArrivalOrder) {
+  Scene* s = Scene::create();
+  auto* parent = LayerColor::create(Color4B(255, 0, 0, 255), 400, 400);
+  auto* below = LayerColor::create(Color4B(0, 255, 0, 255), 400, 400);
+  auto* first = LayerColor::create(Color4B(0, 0, 255, 255), 200, 200);
+  auto* second = LayerColor::create(Color4B(255, 255, 0, 255), 200, 200);
+  parent->addChild(below, -1);
+  parent->addChild(first, 1);
+  parent->addChild(second, 1);  // same z, later: on top
+  s->addChild(parent);
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(50, 910), 255, 255, 0));  // inside first/second
+  EXPECT_TRUE(near(pixel(150, 860), 255, 0, 0));   // parent covers the negative-z child
+  parent->reorderChild(first, 1);                  // re-arrives: now on top
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  EXPECT_TRUE(near(pixel(50, 910), 0, 0, 255));
+}
+
+TEST_F(RenderTest, RectangleStencilClipsChildren) {
+  Scene* s = sceneWithBackground();
+  auto* stencil = LayerColor::create(Color4B(255, 255, 255, 255), 200, 200);
+  stencil->setPosition(100, 100);
+  ClippingNode* clip = ClippingNode::create(stencil);
+  clip->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 1080, 1920));
+  s->addChild(clip);
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(100, 860), 255, 0, 0));
+  EXPECT_TRUE(near(pixel(200, 860), 40, 40, 40));
+  EXPECT_TRUE(near(pixel(100, 700), 40, 40, 40));
+}
+
+TEST_F(RenderTest, AlphaThresholdStencilMasksByTexelAlpha) {
+  // Stencil: left half opaque, right half transparent.
+  writePng("half.png", 4, 4, [](int x, int) { return x < 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0}; });
+  Scene* s = sceneWithBackground();
+  Sprite* stencil = Sprite::create("half.png");
+  stencil->setScale(100);  // 400 x 400 units centred on (540, 960)
+  stencil->setPosition(540, 960);
+  ClippingNode* clip = ClippingNode::create(stencil);
+  clip->setAlphaThreshold(0.5f);
+  clip->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 1080, 1920));
+  s->addChild(clip);
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(220, 480), 0, 255, 0));   // left half of the stencil
+  EXPECT_TRUE(near(pixel(320, 480), 40, 40, 40));  // right half: transparent
+  EXPECT_TRUE(near(pixel(100, 100), 40, 40, 40));  // outside
+
+  clip->setInverted(true);
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  EXPECT_TRUE(near(pixel(220, 480), 40, 40, 40));
+  EXPECT_TRUE(near(pixel(320, 480), 0, 255, 0));
+  EXPECT_TRUE(near(pixel(100, 100), 0, 255, 0));
+}
+
+}  // namespace
+}  // namespace engine::testing
