@@ -1,0 +1,103 @@
+#include "AppDelegate.h"
+
+#include "Extension/ExSound.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "SaveData.h"
+#include "engine/asset/FileUtils.h"
+#include "engine/asset/SpriteFrameCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/GLView.h"
+#include "engine/scene/Scene.h"
+#include "neko_deployment.h"
+
+using namespace engine;
+
+namespace {
+int g_launchLanguage = -1;
+
+const char* const kAtlasesJa[] = {"texture/tp_main.dat",   "texture/tp_game.dat", "texture/tp_stage.dat",
+                                  "texture/tp_option.dat", "texture/tp_shop.dat", "texture/tp_gacha.dat",
+                                  "texture/tp_other.dat",  nullptr};
+const char* const kAtlasesSp[] = {"texture/tp_sp_main.dat",   "texture/tp_sp_game.dat", "texture/tp_sp_stage.dat",
+                                  "texture/tp_sp_option.dat", "texture/tp_sp_shop.dat", "texture/tp_sp_gacha.dat",
+                                  "texture/tp_sp_other.dat",  nullptr};
+const char* const kAtlasesEn[] = {"texture/tp_en_main.dat",   "texture/tp_en_game.dat", "texture/tp_en_stage.dat",
+                                  "texture/tp_en_option.dat", "texture/tp_en_shop.dat", "texture/tp_en_gacha.dat",
+                                  "texture/tp_en_other.dat",  nullptr};
+// The file layer keeps these pointers for the life of the process.
+const char kScrambleExtension[] = ".dat";
+}  // namespace
+
+const char* const* AppDelegate::atlasesForLanguage(int code) {
+  if (code == 5) return kAtlasesSp;
+  if (code == 9) return kAtlasesJa;
+  return kAtlasesEn;
+}
+
+int AppDelegate::getLaunchLanguage() { return g_launchLanguage; }
+
+bool AppDelegate::usesFixedWidth(float w, float h) { return w > 0 && h / w > 1.5f; }
+
+void AppDelegate::initGLContextAttrs() {
+  GLContextAttrs attrs;
+  attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+  attrs.depthBits = 24;
+  attrs.stencilBits = 8;
+  GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  auto* director = Director::getInstance();
+  GLView* view = director->getOpenGLView();
+  if (!view) {
+    view = GLView::create("ネコミチ");
+    director->setOpenGLView(view);
+  }
+  director->setAnimationInterval(1.0 / 60.0);
+  const Size frame = view->getFrameSize();
+  view->setDesignResolutionSize(1080, 1620, usesFixedWidth(frame.width, frame.height)
+                                                 ? ResolutionPolicy::FIXED_WIDTH
+                                                 : ResolutionPolicy::FIXED_HEIGHT);
+
+  // Ad::preProcess() belongs here once the platform services exist.
+  Helper::initRand();
+
+  auto* files = FileUtils::getInstance();
+  files->setEncryptExtension(kScrambleExtension);
+  files->setEncryptKey(neko::deployment::kSCRAMBLE_KEY);
+
+  auto* frames = SpriteFrameCache::getInstance();
+  for (const char* const* atlas = atlasesForLanguage(Helper::getCurrentLanguage()); *atlas; ++atlas)
+    frames->addSpriteFramesWithFile(*atlas);
+  frames->addSpriteFramesWithFile("texture/tp_thumbnail.dat");
+  g_launchLanguage = Helper::getCurrentLanguage();
+
+  SaveData::load();
+  ExSound::getInstance()->setBackgroundMusicVolume(static_cast<float>(SaveData::getVolumeBGM()) / 100.0f);
+  ExSound::getInstance()->setEffectVolume(static_cast<float>(SaveData::getVolumeSE()) / 100.0f);
+
+  Scene* scene = Scene::create();
+  MainScene* root = MainScene::create();
+  if (!root) {
+    NEKO_LOGE("the root layer could not be built");
+    return false;
+  }
+  scene->addChild(root);
+  director->runWithScene(scene);
+  return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  Director::getInstance()->stopAnimation();
+  ExSound::getInstance()->pause();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  Director::getInstance()->startAnimation();
+  ExSound::getInstance()->resume();
+  // A language change while away needs the other atlases: end, and the next
+  // start loads them.
+  if (Helper::getCurrentLanguage() != g_launchLanguage) Director::getInstance()->end();
+}

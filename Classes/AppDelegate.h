@@ -1,0 +1,23 @@
+// The engine's application object: start-up (surface, frame rate, design
+// resolution, scramble settings, atlases of the device language, save data,
+// volumes, the one scene with the root layer) and background/foreground.
+#pragma once
+
+#include "engine/base/Application.h"
+
+class AppDelegate : public engine::Application {
+ public:
+  AppDelegate() = default;
+  ~AppDelegate() override = default;
+
+  void initGLContextAttrs() override;
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+
+  // The seven language atlases of an engine language code, in load order.
+  static const char* const* atlasesForLanguage(int languageCode);
+  static int getLaunchLanguage();
+  // Design policy for a frame: fixed width when height / width > 1.5.
+  static bool usesFixedWidth(float frameWidth, float frameHeight);
+};

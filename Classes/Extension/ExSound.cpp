@@ -1,0 +1,67 @@
+#include "Extension/ExSound.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioEngine.h"
+
+using engine::AudioEngine;
+
+ExSound* ExSound::_instance = nullptr;
+
+ExSound* ExSound::getInstance() {
+  if (!_instance) _instance = new ExSound();
+  return _instance;
+}
+
+void ExSound::resetForTests() {
+  if (!_instance) return;
+  if (!_instance->musicFile_.empty()) AudioEngine::stop(_instance->musicId_);
+  *_instance = ExSound();
+}
+
+static float clampVolume(float v) {
+  if (v < 0.0f) return 0.0f;
+  if (!(v < 1.0f)) return 1.0f;  // also catches NaN
+  return v;
+}
+
+void ExSound::preloadBackgroundMusic(const std::string& file) { AudioEngine::preload(file); }
+
+void ExSound::playBackgroundMusic(const std::string& file, bool loop) {
+  if (file == musicFile_) return;
+  if (!musicFile_.empty()) AudioEngine::stop(musicId_);
+  musicId_ = AudioEngine::play2d(file, loop, musicVolume_);
+  musicFile_ = file;
+}
+
+void ExSound::stopBackgroundMusic(bool release) {
+  if (!musicFile_.empty()) {
+    AudioEngine::stop(musicId_);
+    if (release) AudioEngine::uncache(musicFile_);
+  }
+  musicId_ = -1;
+  musicFile_.clear();
+}
+
+void ExSound::preloadEffect(const std::string& file) { AudioEngine::preload(file); }
+
+unsigned int ExSound::playEffect(const std::string& file, bool loop, float, float, float) {
+  return static_cast<unsigned int>(AudioEngine::play2d(file, loop, effectVolume_));
+}
+
+void ExSound::stopEffect(unsigned int audioId) { AudioEngine::stop(static_cast<int>(audioId)); }
+
+unsigned int ExSound::playVoice(const std::string& file) {
+  return static_cast<unsigned int>(AudioEngine::play2d(file, false, voiceVolume_));
+}
+
+void ExSound::pause() { AudioEngine::pauseAll(); }
+void ExSound::resume() { AudioEngine::resumeAll(); }
+
+void ExSound::setBackgroundMusicVolume(float volume) {
+  musicVolume_ = clampVolume(volume);
+  if (!musicFile_.empty()) AudioEngine::setVolume(musicId_, musicVolume_);
+}
+
+void ExSound::setEffectVolume(float volume) { effectVolume_ = clampVolume(volume); }
+void ExSound::setVoiceVolume(float volume) { voiceVolume_ = clampVolume(volume); }

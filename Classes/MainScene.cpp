@@ -1,0 +1,590 @@
+#include "MainScene.h"
+
+#include "AlertLayer.h"
+#include "Extension/ExMenu.h"
+#include "Extension/ExNumber.h"
+#include "Extension/ExSound.h"
+#include "GachaLayer.h"
+#include "Helper.h"
+#include "OptionLayer.h"
+#include "PlayLayer.h"
+#include "ResultLayer.h"
+#include "ReviewLayer.h"
+#include "SaveData.h"
+#include "ShopLayer.h"
+#include "StageSelectLayer.h"
+#include "TutorialLayer.h"
+#include "engine/action/Actions.h"
+#include "engine/asset/SpriteFrameCache.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+MainScene* MainScene::s_instance = nullptr;
+
+namespace {
+// The visible area and the insets of the (at most 1080 x 1920) content area.
+struct Geometry {
+  float ox, oy, W, H, cx, cy, top, SI, TI;
+  Geometry() {
+    auto* d = Director::getInstance();
+    const Vec2 o = d->getVisibleOrigin();
+    const Size s = d->getVisibleSize();
+    ox = o.x;
+    oy = o.y;
+    W = s.width;
+    H = s.height;
+    cx = ox + W / 2;
+    cy = oy + H / 2;
+    top = oy + H;
+    SI = W > 1080 ? (W - 1080) / 2 : 0;
+    TI = H > 1920 ? (H - 1920) / 2 : 0;
+  }
+};
+
+const char* const kStateNames[] = {"TITLE", "STAGE_SELECT", "OPTION", "SHOP",  "PLAY",  "RESULT",
+                                   "HINT",  "TUTORIAL",     "ALERT",  "REVIEW", "GACHA"};
+constexpr int kStarMax = 1392;
+constexpr const char* kTitleMusic = "sound/bgm_title.ogg";
+constexpr const char* kPlayMusic = "sound/bgm_play.ogg";
+constexpr const char* kButtonSound = "sound/button35.ogg";
+}  // namespace
+
+const char* MainScene::stateName(eState s) {
+  const int i = static_cast<int>(s);
+  return (i >= 0 && i <= GACHA) ? kStateNames[i] : "?";
+}
+
+bool MainScene::stateFromName(const std::string& name, eState& out) {
+  for (int i = 0; i <= GACHA; ++i)
+    if (name == kStateNames[i]) {
+      out = static_cast<eState>(i);
+      return true;
+    }
+  return false;
+}
+
+MainScene* MainScene::create() {
+  auto* m = new (std::nothrow) MainScene();
+  if (!m) return nullptr;
+  if (!m->init()) {
+    delete m;
+    return nullptr;
+  }
+  m->autorelease();
+  return m;
+}
+
+MainScene* MainScene::getInstance() { return s_instance; }
+void MainScene::resetInstanceForTests() { s_instance = nullptr; }
+
+MainScene::~MainScene() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void MainScene::logScreen(int screen) {
+  // Analytics names follow the screen table; the platform layer sends them.
+  static const char* const names[] = {"TITLE", "STAGE_SELECT", "PLAY", "HINT", "RESULT",
+                                      "SHOP",  "OPTION",       "TUTORIAL", "ALERT"};
+  (void)names;
+  (void)screen;
+}
+
+bool MainScene::init() {
+  if (!Layer::init()) return false;
+  s_instance = this;
+  const Geometry g;
+
+  // Black side bars on screens wider than the content area.
+  if (g.W > 1080) {
+    const float barW = (g.W - 1080) / 2;
+    auto* left = LayerColor::create(Color4B(0, 0, 0, 255), barW, g.H);
+    left->setPosition(0, 0);
+    addChild(left, 100);
+    auto* right = LayerColor::create(Color4B(0, 0, 0, 255), barW, g.H);
+    right->setPosition(g.W - barW, 0);
+    addChild(right, 100);
+    barCount = 2;
+  }
+  // Bands above and below on screens taller than it.
+  if (g.H > 1920) {
+    const float bandH = (g.H - 1920) / 2;
+    auto* bottom = Sprite::createWithSpriteFrameName("band.png");
+    bottom->setAnchorPoint(Vec2(0, 1));
+    bottom->setPosition(0, bandH);
+    addChild(bottom, 100);
+    auto* topBand = Sprite::createWithSpriteFrameName("band.png");
+    topBand->setAnchorPoint(Vec2(0, 0));
+    topBand->setPosition(0, g.H - bandH);
+    addChild(topBand, 100);
+    bandCount = 2;
+  }
+
+  buildHeader();
+  addChild(header, 50);
+  buildTitleMenu();
+  titleMenu->setActivateSoundFileName(kButtonSound);
+  titleMenu->setPosition(0, 0);
+  addChild(titleMenu, 20);
+
+  playLayer = PlayLayer::create();
+  playLayer->setPosition(0, 0);
+  addChild(playLayer, 1);
+  stageSelectLayer = StageSelectLayer::create();
+  stageSelectLayer->setPosition(0, 0);
+  addChild(stageSelectLayer, 25);
+  stageSelectLayer->setRunStagePlayFunc(
+      [this](const std::string& file, int level, int stage) { onRunStagePlay(file, level, stage); });
+  resultLayer = ResultLayer::create();
+  resultLayer->setPosition(0, 0);
+  addChild(resultLayer, 25);
+  alertLayer = AlertLayer::create();
+  alertLayer->setPosition(0, 0);
+  addChild(alertLayer, 30);
+  reviewLayer = ReviewLayer::create();
+  reviewLayer->setPosition(0, 0);
+  addChild(reviewLayer, 30);
+  shopLayer = ShopLayer::create();
+  shopLayer->setPosition(0, 0);
+  addChild(shopLayer, 25);
+  optionLayer = OptionLayer::create();
+  optionLayer->setPosition(0, 0);
+  addChild(optionLayer, 25);
+  tutorialLayer = TutorialLayer::create();
+  tutorialLayer->setPosition(0, 0);
+  addChild(tutorialLayer, 30);
+  gachaLayer = GachaLayer::create();
+  gachaLayer->setPosition(0, 0);
+  addChild(gachaLayer, 30);
+
+  textureSetFile.clear();
+  resetTextureSet(false);
+  showCat();
+  showInfo(0, true);
+
+  // First start: the privacy policy opens over the title (platform layer).
+
+  auto* keys = EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
+    if (code == EventKeyboard::KeyCode::KEY_ESCAPE || code == EventKeyboard::KeyCode::KEY_BACK) onBackKey();
+  };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+  ExSound::getInstance()->preloadBackgroundMusic(kTitleMusic);
+  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+  return true;
+}
+
+// ---------------------------------------------------------------- header
+
+void MainScene::buildHeader() {
+  const Geometry g;
+  header = Node::create();
+  header->setPosition(0, 0);
+  auto place = [&](Node* n, const Vec2& anchor, float x, float y) {
+    if (!n) return;
+    n->setAnchorPoint(anchor);
+    n->setPosition(x, y);
+    header->addChild(n);
+  };
+  place(Sprite::createWithSpriteFrameName("ui_top_point_bg.png"), Vec2(0, 1), g.cx - 495, g.top - 30 - g.TI);
+  place(Sprite::createWithSpriteFrameName("ui_top_star_bg.png"), Vec2(0, 1), g.cx - 25, g.top - 23 - g.TI);
+  pointNumberB = ExNumber::createWithSpriteFrameName(6, "ui_point_num0", "_b", false, -22);
+  pointNumberA = ExNumber::createWithSpriteFrameName(6, "ui_point_num0", "_a", false, -22);
+  place(pointNumberB, Vec2::ANCHOR_MIDDLE, g.cx - 270, g.top - 78 - g.TI);
+  place(pointNumberA, Vec2::ANCHOR_MIDDLE, g.cx - 270, g.top - 78 - g.TI);
+  starNumberB = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_b01", false, -22);
+  starNumberA = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_a01", false, -22);
+  place(starNumberB, Vec2::ANCHOR_MIDDLE, g.cx + 160, g.top - 78 - g.TI);
+  place(starNumberA, Vec2::ANCHOR_MIDDLE, g.cx + 160, g.top - 78 - g.TI);
+  place(Sprite::createWithSpriteFrameName("ui_star_slash_b.png"), Vec2::ANCHOR_MIDDLE, g.cx + 320, g.top - 78 - g.TI);
+  place(Sprite::createWithSpriteFrameName("ui_star_slash_a.png"), Vec2::ANCHOR_MIDDLE, g.cx + 320, g.top - 78 - g.TI);
+  auto* maxB = ExNumber::createWithSpriteFrameName(4, "ui_star_max_num0", "_b", false, -13);
+  auto* maxA = ExNumber::createWithSpriteFrameName(4, "ui_star_max_num0", "_a", false, -13);
+  maxB->setNum(kStarMax);
+  maxA->setNum(kStarMax);
+  place(maxB, Vec2::ANCHOR_MIDDLE, g.cx + 384, g.top - 88 - g.TI);
+  place(maxA, Vec2::ANCHOR_MIDDLE, g.cx + 384, g.top - 88 - g.TI);
+
+  catPanel = Node::create();
+  catPanel->setPosition(0, 0);
+  if (auto* bg = Sprite::createWithSpriteFrameName("ui_top_cat_bg.png")) {
+    bg->setAnchorPoint(Vec2(0, 1));
+    bg->setPosition(g.cx - 495, g.top - 148 - g.TI);
+    catPanel->addChild(bg);
+  }
+  header->addChild(catPanel);
+
+  const double points = SaveData::getPoint();
+  const double stars = SaveData::getStar();
+  pointNumberB->setNum(points);
+  pointNumberA->setNum(points);
+  starNumberB->setNum(stars);
+  starNumberA->setNum(stars);
+}
+
+void MainScene::showInfo(float delay, bool showCats) {
+  catPanel->setVisible(showCats);
+  header->stopAllActions();
+  header->runAction(Sequence::create(Show::create(), DelayTime::create(delay),
+                                     MoveTo::create(0.2f, Vec2(0, 0)), nullptr));
+}
+
+void MainScene::hideInfo() {
+  header->stopAllActions();
+  header->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
+}
+
+void MainScene::updateInfo() {
+  const int points = SaveData::getPoint();
+  const int stars = SaveData::getStar();
+  const int dp = std::abs(points - static_cast<int>(pointNumberA->getNum()));
+  const int ds = std::abs(stars - static_cast<int>(starNumberA->getNum()));
+  const int d = dp >= ds ? dp : ds;
+  if (d > 0) {
+    const int ticks = static_cast<int>(static_cast<float>(d) * 0.0025f / 0.1f);
+    if (ticks > 0)
+      runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([] {
+                                 ExSound::getInstance()->playEffect("sound/button68.ogg");
+                               }),
+                                                nullptr),
+                               static_cast<unsigned>(ticks)));
+  }
+  pointNumberB->setNumGradually(points, 0.0025f, false);
+  pointNumberA->setNumGradually(points, 0.0025f, false);
+  starNumberB->setNumGradually(stars, 0.0025f, false);
+  starNumberA->setNumGradually(stars, 0.0025f, false);
+}
+
+void MainScene::showMenu(float delay) {
+  titleMenu->stopAllActions();
+  titleMenu->runAction(Sequence::create(DelayTime::create(delay), FadeIn::create(0.2f),
+                                        CallFunc::create([this] { titleMenu->setEnabled(true); }), nullptr));
+}
+
+void MainScene::hideMenu() {
+  titleMenu->stopAllActions();
+  titleMenu->runAction(FadeOut::create(0.2f));
+  titleMenu->setEnabled(false);
+}
+
+void MainScene::runLifeEffect(const Vec2& worldPosition) {
+  const Geometry g;
+  auto* can = Sprite::createWithSpriteFrameName("ui_top_can.png");
+  can->setPosition(header->convertToNodeSpace(worldPosition));
+  catPanel->addChild(can);
+  const Vec2 target(g.cx - 433, g.top - 190 - g.TI);
+  can->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, target)), DelayTime::create(2.0f),
+                                  MoveBy::create(1.5f, Vec2(-200, 0)), RemoveSelf::create(), nullptr));
+}
+
+// ---------------------------------------------------------------- title
+
+void MainScene::buildTitleMenu() {
+  const Geometry g;
+  const float BI = g.TI;
+  std::vector<ExMenuItem*> items;
+  auto add = [&](const char* frame, float x, float y, bool zoom, const std::function<void()>& action) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    auto* item = ExMenuItem::create(sprite, [action](Ref*) {
+      if (action) action();
+    });
+    if (zoom) item->setZoomScale(0.9f);
+    item->setPosition(x, y);
+    item->setDefPosition(Vec2(x, y));
+    items.push_back(item);
+  };
+  add("ui_btn_stage.png", g.cx, g.oy + 758 + BI, true, [this] { runStageSelect(); });
+  add("ui_btn_zukan.png", g.cx, g.oy + 568 + BI, true, [this] { runShop(); });
+  add("ui_btn_option.png", g.ox + g.W - 120 - g.SI, g.top - 360 - g.TI, true, [this] { runOption(); });
+  add("ui_btn_tutorial.png", g.cx, g.oy + 188 + BI, true, [this] {
+    tutorialLayer->reset("", -1, -1);
+    runTutorial();
+  });
+  add("ui_btn_privacy01.png", g.ox + 80 + g.SI, g.oy + 60 + BI, true, [] {});
+  add("ui_btn_privacy02.png", g.ox + 320 + g.SI, g.oy + 66 + BI, false, nullptr);
+  const bool japanese = Helper::getCurrentLanguage() == 9;
+  if (japanese) add("ui_btn_app02.png", g.ox + 149 + g.SI, g.top - 374 - g.TI, true, [] {});
+  add("ui_btn_app01.png", g.ox + 149 + g.SI, japanese ? g.top - 604 - g.TI : g.top - 374 - g.TI, true, [] {});
+  titleMenu = ExMenu::createWithArray(items);
+}
+
+void MainScene::resetTextureSet(bool animated) {
+  auto removeOld = [this] {
+    if (titleBackground) {
+      titleBackground->removeFromParent();
+      titleBackground = nullptr;
+    }
+  };
+  auto unload = [this] {
+    auto* cache = SpriteFrameCache::getInstance();
+    if (textureSetFile.size() > 2) cache->removeSpriteFramesFromFile(textureSetFile);
+    cache->removeSpriteFrameByName("ui_bg.png");
+    char name[32];
+    for (int i = 0; i < 12; ++i) {
+      std::snprintf(name, sizeof name, "ui_bg_deco%02d.png", i);
+      cache->removeSpriteFrameByName(name);
+    }
+  };
+  auto load = [this] {
+    textureSetFile = "texture/tp_textureset_00.dat";
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(textureSetFile);
+  };
+  auto build = [this] { buildBackground(SaveData::getTextureSet()); };
+  if (!animated) {
+    removeOld();
+    unload();
+    load();
+    build();
+    return;
+  }
+  if (!flashLayer) {
+    const Geometry g;
+    flashLayer = LayerColor::create(Color4B(255, 255, 255, 255), g.W, g.H);
+    flashLayer->setPosition(0, 0);
+    flashLayer->setOpacity(0);
+    addChild(flashLayer, 8);
+  }
+  flashLayer->stopAllActions();
+  flashLayer->runAction(Sequence::create(Show::create(), FadeIn::create(0.5f), CallFunc::create(removeOld),
+                                         DelayTime::create(0.1f), CallFunc::create(unload), DelayTime::create(0.1f),
+                                         CallFunc::create(load), CallFunc::create(build), FadeOut::create(0.5f),
+                                         Hide::create(), nullptr));
+}
+
+void MainScene::buildBackground(int textureSet) {
+  const Geometry g;
+  (void)textureSet;
+  titleBackground = Node::create();
+  titleBackground->setPosition(0, 0);
+  addChild(titleBackground, 0);
+  if (auto* base = Sprite::createWithSpriteFrameName("ui_bg.png")) {
+    base->setPosition(g.cx, g.cy);
+    titleBackground->addChild(base);
+  }
+  if (!titleBox) {
+    titleBox = Sprite::createWithSpriteFrameName("ui_top_box.png");
+    titleBox->setPosition(g.cx, g.cy - 10);
+    addChild(titleBox, 5);
+  }
+}
+
+void MainScene::boxDown() {
+  const Geometry g;
+  titleBox->stopAllActions();
+  titleBox->runAction(
+      Spawn::create(FadeIn::create(0.2f), MoveTo::create(0.2f, Vec2(g.cx, g.cy - 10)), nullptr));
+}
+
+// ---------------------------------------------------------------- title cat
+
+void MainScene::showCat() {}
+void MainScene::hideCat() {}
+void MainScene::visitPlayLayer() {}
+
+// ---------------------------------------------------------------- screens
+
+void MainScene::runTitleMenu() {
+  if (state == TITLE) return;
+  logScreen(0);
+  boxDown();
+  showMenu(0.3f);
+  showInfo(0.3f, true);
+  stageSelectLayer->close();
+  optionLayer->close();
+  shopLayer->close();
+  resultLayer->close();
+  tutorialLayer->close();
+  showCat();
+  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+  state = TITLE;
+}
+
+void MainScene::stageSelectEntryStep() {
+  showUnlockLevel = stageSelectLayer->getUnlockedLevel();
+  if (showUnlockLevel <= 0) {
+    stageSelectLayer->open();
+    alertLayer->close();
+    hideCat();
+    state = STAGE_SELECT;
+  } else {
+    alertLayer->resetForUnlock(showUnlockLevel);
+    alertLayer->open();
+    showUnlockLevel = -1;
+    state = ALERT;
+  }
+}
+
+void MainScene::runStageSelect() {
+  if (state == STAGE_SELECT) return;
+  logScreen(1);
+  playLayer->close();
+  boxDown();
+  hideMenu();
+  showInfo(0.3f, true);
+  if (state == PLAY) {
+    runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { stageSelectEntryStep(); }),
+                               nullptr));
+  } else if (state == ALERT) {
+    alertLayer->close();
+    runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { stageSelectEntryStep(); }),
+                               nullptr));
+  } else {
+    stageSelectEntryStep();
+  }
+  resultLayer->close();
+  tutorialLayer->close();
+  reviewLayer->close();
+  shopLayer->close();
+  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+}
+
+void MainScene::runOption() {
+  if (state == OPTION) return;
+  logScreen(6);
+  hideMenu();
+  showInfo(0.3f, true);
+  optionLayer->open();
+  hideCat();
+  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+  state = OPTION;
+}
+
+void MainScene::runShop() {
+  if (state == SHOP) return;
+  logScreen(5);
+  hideMenu();
+  showInfo(0.3f, true);
+  shopLayer->open(state == STAGE_SELECT);
+  stageSelectLayer->close();
+  hideCat();
+  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+  state = SHOP;
+}
+
+void MainScene::runStagePlay(const std::string& file, int level, int stage) {
+  if (state == PLAY) return;
+  const Geometry g;
+  logScreen(2);
+  playLayer->reset(file, level, stage);
+  playLayer->open();
+  titleBox->stopAllActions();
+  titleBox->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)),
+                                       FadeOut::create(0.2f), nullptr));
+  hideMenu();
+  hideInfo();
+  hideCat();
+  stageSelectLayer->close();
+  resultLayer->close();
+  alertLayer->close();
+  tutorialLayer->close();
+  state = PLAY;
+  ExSound::getInstance()->playBackgroundMusic(kPlayMusic, true);
+}
+
+void MainScene::retry(const std::string& file, int level, int stage) {
+  if (state != PLAY && state != RESULT) return;
+  const Geometry g;
+  logScreen(2);
+  playLayer->close();
+  PlayLayer* play = playLayer;
+  playLayer->runAction(Sequence::create(DelayTime::create(0.5f),
+                                        CallFunc::create([play, file, level, stage] { play->reset(file, level, stage); }),
+                                        DelayTime::create(0.5f), CallFunc::create([play] { play->open(); }), nullptr));
+  titleBox->stopAllActions();
+  titleBox->runAction(Sequence::create(
+      Spawn::create(FadeIn::create(0.2f), MoveTo::create(0.2f, Vec2(g.cx, g.cy - 10)), nullptr),
+      DelayTime::create(1.0f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
+  hideInfo();
+  resultLayer->close();
+  state = PLAY;
+  ExSound::getInstance()->playBackgroundMusic(kPlayMusic, true);
+}
+
+void MainScene::runResult(bool, int points, int rank, int level, int stage) {
+  if (state != PLAY) return;
+  logScreen(4);
+  showInfo(0.3f, true);
+  updateInfo();
+  resultLayer->reset(level, stage, points, rank);
+  resultLayer->open();
+  state = RESULT;
+}
+
+void MainScene::runTutorial() {
+  if (state == TUTORIAL) return;
+  logScreen(7);
+  hideMenu();
+  showInfo(0.3f, true);
+  stageSelectLayer->close();
+  tutorialLayer->open();
+  hideCat();
+  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+  state = TUTORIAL;
+}
+
+void MainScene::runReview() {
+  if (state == REVIEW) return;
+  showInfo(0.3f, true);
+  reviewLayer->open();
+  stageSelectLayer->close();
+  playLayer->close();
+  resultLayer->close();
+  alertLayer->close();
+  hideMenu();
+  state = REVIEW;
+}
+
+void MainScene::runGacha() {
+  if (state == GACHA) return;
+  if (gachaLayer->reset()) {
+    showInfo(0.3f, true);
+    gachaLayer->open();
+    state = GACHA;
+  } else {
+    endGacha();
+  }
+}
+
+void MainScene::endGacha() {
+  gachaLayer->close();
+  resultLayer->open();
+  if (state == GACHA) state = RESULT;
+}
+
+void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {
+  if (SaveData::isFirstPlay()) {
+    tutorialLayer->reset(file, level, stage);
+    runTutorial();
+  } else {
+    runStagePlay(file, level, stage);
+  }
+  SaveData::setLastPlayLevel(level);
+}
+
+void MainScene::onBackKey() {
+  switch (state) {
+    case TITLE:
+      Director::getInstance()->end();
+      break;
+    case STAGE_SELECT:
+    case OPTION:
+    case SHOP:
+    case TUTORIAL:
+      runTitleMenu();
+      break;
+    case PLAY:
+    case RESULT:
+    case ALERT:
+      runStageSelect();
+      break;
+    case HINT:
+    case REVIEW:
+    case GACHA:
+      break;
+  }
+}
