@@ -48,12 +48,14 @@ int stageCap(int level) {
 int itemCap(int known) { return known >= 0 ? known : kFallbackMaxItems; }
 
 // A record exists already, or may be created within the content's size.
-bool canHoldStage(int level, int stage) {
+// Reads ask quietly (a screen may well look one stage past the end); writes
+// beyond the content are worth a line.
+bool canHoldStage(int level, int stage, bool quiet = false) {
   if (level < 0 || stage < 0) return false;
   const auto l = static_cast<size_t>(level);
   if (l < record.leveldata.size() && static_cast<size_t>(stage) < record.leveldata[l].size()) return true;
   if (level < levelCap() && stage < stageCap(level)) return true;
-  NEKO_LOGW("save: stage (%d, %d) is outside the stage list; ignored", level, stage);
+  if (!quiet) NEKO_LOGW("save: stage (%d, %d) is outside the stage list; ignored", level, stage);
   return false;
 }
 
@@ -548,8 +550,7 @@ bool isFirstPlay() {
 // ---- stage records ----
 
 StageSaveData getStageData(int level, int stage) {
-  if (level < 0 || stage < 0) return {};
-  if (!canHoldStage(level, stage)) return {};
+  if (!canHoldStage(level, stage, true)) return {};
   return stageRef(level, stage);
 }
 

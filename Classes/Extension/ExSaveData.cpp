@@ -138,6 +138,16 @@ void ExSaveData::destroyInstanceForTests() {
 }
 
 void ExSaveData::loadFromFile() {
+  auto* fu = engine::FileUtils::getInstance();
+  const char* key = fu->getEncryptKey();
+  if (fu->isScrambledName(kFileName) && (!key || !*key)) {
+    // Without the key a good save would look damaged; leave the files alone
+    // and never write over them from this store.
+    NEKO_LOGE("%s:%s:%d save store opened before the scramble key was set; the save file is not used",
+              __FILE__, __func__, __LINE__);
+    fileBlocked_ = true;
+    return;
+  }
   const std::string dir = writableDir();
   const std::string path = dir + kFileName;
   const std::string backupPath = dir + kBackupName;
@@ -183,6 +193,11 @@ void ExSaveData::loadFromFile() {
 bool ExSaveData::flush() {
   if (this != _instance) {
     NEKO_LOGE("%s:%s:%d flush called on a store that is not the process-wide one", __FILE__, __func__, __LINE__);
+    return false;
+  }
+  if (fileBlocked_) {
+    NEKO_LOGE("%s:%s:%d save not written: the store was opened without the scramble key", __FILE__, __func__,
+              __LINE__);
     return false;
   }
   const std::string dir = writableDir();

@@ -90,6 +90,8 @@ class ExSaveData : public engine::Ref {
   // backup at the next flush.
   std::string lastGoodText_;
   bool hasLastGood_ = false;
+  // Opened before the scramble settings: the file is neither read nor written.
+  bool fileBlocked_ = false;
 
   static ExSaveData* _instance;
 };

@@ -34,6 +34,24 @@ TEST_F(ExSaveDataTest, FlushWritesTheCompactTextScrambledWithTheRepeatingKey) {
     EXPECT_EQ(static_cast<char>(raw[i] ^ kKey[i]), "{\"a\":1}"[i]) << i;
   const auto back = engine::FileUtils::getInstance()->getDataFromFile(savePath().string());
   EXPECT_EQ(std::string(back.begin(), back.end()), "{\"a\":1}");
+  const auto untouched = engine::FileUtils::getInstance()->getRawDataFromFile(savePath().string());
+  EXPECT_EQ(std::string(untouched.begin(), untouched.end()), raw);
+}
+
+TEST_F(ExSaveDataTest, StoreOpenedBeforeTheKeyNeitherMistakesNorOverwritesTheSave) {
+  ExSaveData* s = ExSaveData::getInstance();
+  s->setInteger("point", 300);
+  ASSERT_TRUE(s->flush());
+  const std::string good = readRaw(savePath());
+  restart();
+  engine::FileUtils::getInstance()->setEncryptKey(nullptr);
+  warnings.clear();
+  s = ExSaveData::getInstance();
+  EXPECT_EQ(warnings.size(), 1u);
+  s->setInteger("point", 0);
+  EXPECT_FALSE(s->flush());
+  EXPECT_EQ(readRaw(savePath()), good);
+  EXPECT_TRUE(filesStartingWith("save.dat.broken-").empty());
 }
 
 TEST_F(ExSaveDataTest, LongSaveWrapsTheKeyAndReadsBackAfterRestart) {
