@@ -312,6 +312,8 @@ TEST_F(SaveDataTest, ValuesFromTheFileAreRepairedOnLoad) {
     SCOPED_TRACE(c.what);
     launchWith(c.json);
     c.check();
+    // One line says what was repaired; a save needing no repair says nothing.
+    EXPECT_EQ(warnings.size(), std::string(c.what) == "owned selection stays" ? 0u : 1u);
   }
 }
 
