@@ -6,3 +6,4 @@
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
 #include "engine/action/ActionManager.h"
+#include "engine/action/Animation.h"
