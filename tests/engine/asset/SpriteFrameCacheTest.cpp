@@ -1,0 +1,113 @@
+#include "engine/asset/SpriteFrameCache.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/Sprite.h"
+#include "support/HeadlessFixture.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr const char* kKey = "0123456789abcdefghijABCDEFGHIJkl";
+
+class AtlasTest : public HeadlessFixture {
+ protected:
+  // Writes a scrambled file the way the packager does.
+  void writeScrambled(const std::string& name, std::string bytes) {
+    scrambleBytes(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), kKey);
+    writeFile(name, bytes);
+  }
+  std::string pngBytes(int w, int h, Rgba c) {
+    const std::string path = writePng("tmp_page.png", w, h, [c](int, int) { return c; });
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+  }
+  void useScramble() {
+    FileUtils::getInstance()->setEncryptKey(kKey);
+    FileUtils::getInstance()->setEncryptExtension(".dat");
+  }
+};
+
+const char* kGoodAtlas = R"({"format":"neko-atlas-1","pages":["ui.0.png.dat"],"frames":{
+  "ui_btn_stage.png":{"page":0,"x":0,"y":0,"w":30,"h":12,"rotated":false,"ox":0,"oy":0,"sw":30,"sh":12},
+  "ui_dot.png":{"page":0,"x":30,"y":4,"w":8,"h":8,"rotated":false,"ox":0,"oy":0,"sw":8,"sh":8}}})";
+
+TEST_F(AtlasTest, ScrambledAtlasLoadsFramesOfItsPages) {
+  useScramble();
+  writeScrambled("texture/ui.0.png.dat", pngBytes(64, 32, Rgba{255, 0, 0, 255}));
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  auto* cache = SpriteFrameCache::getInstance();
+  ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/ui.dat"));
+  EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("texture/ui.dat"));
+  SpriteFrame* f = cache->getSpriteFrameByName("ui_dot.png");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->getRect(), Rect(30, 4, 8, 8));
+  EXPECT_EQ(f->getOriginalSize(), Size(8, 8));
+  EXPECT_TRUE(f->getTexture()->isAntiAliased());  // atlas pages are linear
+  Sprite* s = Sprite::createWithSpriteFrameName("ui_btn_stage.png");
+  EXPECT_EQ(s->getContentSize(), Size(30, 12));
+  EXPECT_TRUE(s->isFrameDisplayed(cache->getSpriteFrameByName("ui_btn_stage.png")));
+  EXPECT_TRUE(logs_.empty());
+
+  cache->removeSpriteFramesFromFile("texture/ui.dat");
+  EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("texture/ui.dat"));
+  EXPECT_EQ(cache->findSpriteFrame("ui_dot.png"), nullptr);
+  // The sprite keeps its frame alive.
+  EXPECT_EQ(s->getContentSize(), Size(30, 12));
+}
+
+TEST_F(AtlasTest, MissingFrameWarnsOnceByNameAndGivesAnEmptySprite) {
+  useScramble();
+  writeScrambled("texture/ui.0.png.dat", pngBytes(64, 32, Rgba{255, 0, 0, 255}));
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture/ui.dat"));
+  EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("ui_nothing.png"), nullptr);
+  Sprite* s = Sprite::createWithSpriteFrameName("ui_nothing.png");
+  EXPECT_EQ(s->getContentSize(), Size::ZERO);
+  ASSERT_EQ(logs_.size(), 1u);
+  EXPECT_NE(logs_[0].find("ui_nothing.png"), std::string::npos);
+  // A sprite asked to switch to a missing frame keeps the one it shows.
+  Sprite* t = Sprite::createWithSpriteFrameName("ui_dot.png");
+  t->setSpriteFrame("ui_nothing.png");
+  EXPECT_EQ(t->getContentSize(), Size(8, 8));
+}
+
+TEST_F(AtlasTest, BrokenInputLogsAndLoadsWhatItCan) {
+  struct Case {
+    const char* name;
+    std::string json;
+    bool loads;
+    size_t frames;
+    const char* logNeedle;
+  };
+  writeFile("texture/p.png", pngBytes(16, 16, Rgba{0, 0, 255, 255}));
+  const std::string frame = R"("ok.png":{"page":0,"x":0,"y":0,"w":4,"h":4})";
+  const Case cases[] = {
+      {"texture/missing.json", "", false, 0, "texture/missing.json"},
+      {"texture/broken.json", "{\"format\": \"neko-atlas-1\", \"pages\": [", false, 0, "not valid JSON"},
+      {"texture/wrongfmt.json", R"({"format":"other","pages":[],"frames":{}})", false, 0, "unknown format"},
+      {"texture/nopage.json", R"({"format":"neko-atlas-1","pages":["gone.png"],"frames":{)" + frame + "}}", true, 0,
+       "gone.png"},
+      {"texture/badrect.json",
+       R"({"format":"neko-atlas-1","pages":["p.png"],"frames":{)" + frame +
+           R"(,"big.png":{"page":0,"x":10,"y":10,"w":40,"h":4},"rot.png":{"page":0,"x":0,"y":0,"w":4,"h":4,"rotated":true},"neg.png":{"page":3,"x":0,"y":0,"w":4,"h":4}}})",
+       true, 1, "big.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpriteFrameCache::destroyInstance();
+    logs_.clear();
+    if (!c.json.empty()) writeFile(c.name, c.json);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(c.name), c.loads);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->size(), c.frames);
+    EXPECT_TRUE(logged(c.logNeedle));
+  }
+}
+
+}  // namespace
+}  // namespace engine::testing
