@@ -1,0 +1,59 @@
+#include "engine/scene/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/HeadlessFixture.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf";
+
+class LabelTest : public HeadlessFixture {
+ protected:
+  void SetUp() override {
+    HeadlessFixture::SetUp();
+    if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "fonts-mplus not installed";
+  }
+};
+
+TEST_F(LabelTest, RendersOnlyWhenTextOrStyleChanges) {
+  Label* l = Label::createWithTTF("ネコミチ", kFont, 40);
+  ASSERT_NE(l->getTexture(), nullptr);
+  const int first = l->getRenderCount();
+  const Size size = l->getContentSize();
+  EXPECT_GT(size.width, 100);  // four wide glyphs at 40 units
+  EXPECT_GT(size.height, 30);
+  l->setString("ネコミチ");
+  l->setTextColor(Color4B(255, 255, 255, 255));
+  EXPECT_EQ(l->getRenderCount(), first);
+  l->enableOutline(Color4B(0, 0, 0, 255), 3);
+  EXPECT_EQ(l->getRenderCount(), first + 1);
+  EXPECT_EQ(l->getContentSize().width, size.width + 6);
+}
+
+TEST_F(LabelTest, WrapsAtTheMaxLineWidthWithOrWithoutSpaces) {
+  Label* en = Label::createWithTTF("one two three four five six", kFont, 30);
+  EXPECT_EQ(en->getStringNumLines(), 1);
+  en->setMaxLineWidth(150);
+  EXPECT_GT(en->getStringNumLines(), 2);
+  EXPECT_LE(en->getContentSize().width, 150);
+  Label* ja = Label::createWithTTF("あいうえおかきくけこさしすせそ", kFont, 30, Size(160, 0));
+  EXPECT_GE(ja->getStringNumLines(), 3);
+  EXPECT_EQ(ja->getContentSize().width, 160);
+  Label* lines = Label::createWithTTF("a\nb\nc", kFont, 30);
+  EXPECT_EQ(lines->getStringNumLines(), 3);
+}
+
+TEST_F(LabelTest, MissingFontLogsAndFallsBack) {
+  Label* l = Label::createWithTTF("abc", "fonts/none.ttf", 30);
+  EXPECT_TRUE(logged("fonts/none.ttf"));
+  EXPECT_GT(l->getContentSize().width, 0);
+  Label* empty = Label::createWithTTF("", kFont, 30);
+  EXPECT_EQ(empty->getContentSize(), Size::ZERO);
+}
+
+}  // namespace
+}  // namespace engine::testing
