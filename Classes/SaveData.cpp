@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 #include "Extension/ExSaveData.h"
@@ -139,7 +140,9 @@ struct KindCheck {
 void checkMember(const picojson::object& o, const char* key, bool wantBool, const std::string& where, KindCheck& c) {
   auto it = o.find(key);
   if (it == o.end()) return;
-  const bool ok = wantBool ? it->second.is<bool>() : it->second.is<double>();
+  // A number the record cannot hold (beyond the int range) counts as wrong too.
+  const bool ok = wantBool ? it->second.is<bool>()
+                           : it->second.is<double>() && std::fabs(it->second.get<double>()) <= INT_MAX;
   if (!ok) c.note(where + key);
 }
 
@@ -332,7 +335,8 @@ void load() {
   readFromStore(*store, record);
   const int fixes = repair(record);
   if (kinds.wrong > 0 || fixes > 0)
-    NEKO_LOGW("save file: %d values of the wrong kind (first: %s) and %d out-of-range values reset", kinds.wrong,
+    NEKO_LOGW("save file: %d values of the wrong kind or size (first: %s) and %d out-of-range values reset",
+              kinds.wrong,
               kinds.wrong > 0 ? kinds.first.c_str() : "none", fixes);
   loaded = true;
 }
@@ -366,7 +370,8 @@ bool loadGPG(const std::string& json) {
   }
   const KindCheck kinds = checkKinds(obj);
   if (kinds.wrong > 0) {
-    NEKO_LOGW("cloud snapshot ignored: %d values of the wrong kind (first: %s)", kinds.wrong, kinds.first.c_str());
+    NEKO_LOGW("cloud snapshot ignored: %d values of the wrong kind or size (first: %s)", kinds.wrong,
+              kinds.first.c_str());
     return false;
   }
   ExSaveData* snapshot = ExSaveData::create();

@@ -486,6 +486,7 @@ TEST_F(CloudTest, BrokenSnapshotsAreIgnoredAndLeaveTheLocalSaveAlone) {
       R"({"star":50,"character_unlock":[true]})",
       R"({"star":50,"signin":"yes"})",
       R"({"star":1e999})",
+      R"({"star":50,"point":1e12})",
   };
   for (const char* text : bad) {
     warnings.clear();
