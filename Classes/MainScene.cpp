@@ -13,6 +13,7 @@
 #include "SaveData.h"
 #include "ShopLayer.h"
 #include "StageSelectLayer.h"
+#include "TitleBackground.h"
 #include "TutorialLayer.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/SpriteFrameCache.h"
@@ -358,14 +359,10 @@ void MainScene::resetTextureSet(bool animated) {
 
 void MainScene::buildBackground(int textureSet) {
   const Geometry g;
-  (void)textureSet;
   titleBackground = Node::create();
   titleBackground->setPosition(0, 0);
   addChild(titleBackground, 0);
-  if (auto* base = Sprite::createWithSpriteFrameName("ui_bg.png")) {
-    base->setPosition(g.cx, g.cy);
-    titleBackground->addChild(base);
-  }
+  TitleBackground::build(titleBackground, textureSet);
   if (!titleBox) {
     titleBox = Sprite::createWithSpriteFrameName("ui_top_box.png");
     titleBox->setPosition(g.cx, g.cy - 10);
