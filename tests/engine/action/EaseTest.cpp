@@ -99,6 +99,7 @@ TEST(EaseActions, ReverseSwapsInAndOut) {
   EXPECT_FLOAT_EQ(rev->getDuration(), 1.0f);
   EXPECT_EQ(EaseBackOut::create(MoveTo::create(1.0f, Vec2()))->reverse(), nullptr);
   EXPECT_EQ(EaseSineIn::create(nullptr), nullptr);
+  AutoreleasePool::getInstance()->clear();
 }
 
 }  // namespace

@@ -63,8 +63,10 @@ class AudioEngineTest : public ::testing::Test {
     longWav_ = (dir_ / "long.wav").string();
     writeWav(shortWav_, 0.05f);
     writeWav(longWav_, 2.0f);
+    // Under ctest NEKO_SOURCE_DIR is set; run by hand, fall back to this file's folder.
     const char* src = std::getenv("NEKO_SOURCE_DIR");
-    dataDir_ = std::string(src ? src : ".") + "/tests/engine/audio/data";
+    dataDir_ = src ? std::string(src) + "/tests/engine/audio/data"
+                   : (fs::path(__FILE__).parent_path() / "data").string();
   }
   void TearDown() override {
     setLogSink({});
