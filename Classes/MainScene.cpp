@@ -162,6 +162,11 @@ bool MainScene::init() {
   gachaLayer->setPosition(0, 0);
   addChild(gachaLayer, 30);
 
+  // A cloud save that replaced the local one changes points and stars.
+  SaveData::setAfterCloudLoadFunc([] {
+    if (MainScene* root = MainScene::getInstance()) root->updateInfo();
+  });
+
   textureSetFile.clear();
   resetTextureSet(false);
   showCat();
@@ -332,7 +337,7 @@ void MainScene::resetTextureSet(bool animated) {
     }
   };
   auto load = [this] {
-    textureSetFile = "texture/tp_textureset_00.dat";
+    textureSetFile = shopLayer ? shopLayer->getTextureSetFileName(-1) : "texture/tp_textureset_00.dat";
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(textureSetFile);
   };
   auto build = [this] { buildBackground(SaveData::getTextureSet()); };
