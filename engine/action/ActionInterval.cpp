@@ -751,4 +751,24 @@ void TintBy::update(float t) {
   target_->setColor(Color3B(ch(from_.r, dr_), ch(from_.g, dg_), ch(from_.b, db_)));
 }
 
+// --- ActionFloat -------------------------------------------------------------------
+
+ActionFloat* ActionFloat::create(float duration, float from, float to, const Callback& callback) {
+  auto* a = new ActionFloat();
+  a->initWithDuration(duration);
+  a->from_ = from;
+  a->to_ = to;
+  a->callback_ = callback;
+  a->autorelease();
+  return a;
+}
+ActionFloat* ActionFloat::clone() const { return ActionFloat::create(duration_, from_, to_, callback_); }
+ActionFloat* ActionFloat::reverse() const { return ActionFloat::create(duration_, to_, from_, callback_); }
+
+void ActionFloat::update(float t) {
+  if (!callback_) return;
+  auto fn = callback_;  // the callback may stop this action
+  fn(lerp(from_, to_, t));
+}
+
 }  // namespace engine

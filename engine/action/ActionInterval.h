@@ -12,6 +12,7 @@
 //   chains do not drift.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <type_traits>
 #include <vector>
@@ -67,6 +68,9 @@ class Sequence : public ActionInterval {
   static Sequence* create(const RefVector<FiniteTimeAction>& actions) {
     return createWithList(actions.data(), false);
   }
+  static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    return createWithList({one, two}, false);
+  }
   ~Sequence() override;
 
   size_t getActionCount() const { return actions_.size(); }
@@ -106,6 +110,9 @@ class Spawn : public ActionInterval {
   }
   static Spawn* create(const RefVector<FiniteTimeAction>& actions) {
     return createWithList(actions.data(), false);
+  }
+  static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    return createWithList({one, two}, false);
   }
   ~Spawn() override;
 
@@ -391,6 +398,22 @@ class TintBy : public ActionInterval {
   TintBy() = default;
   int16_t dr_ = 0, dg_ = 0, db_ = 0;
   Color3B from_;
+};
+
+// Tweens a plain number and hands each value to a callback (counters, bars,
+// anything that is not a node property). The last value is exactly `to`.
+class ActionFloat : public ActionInterval {
+ public:
+  using Callback = std::function<void(float value)>;
+  static ActionFloat* create(float duration, float from, float to, const Callback& callback);
+  ActionFloat* clone() const override;
+  ActionFloat* reverse() const override;
+  void update(float t) override;
+
+ protected:
+  ActionFloat() = default;
+  float from_ = 0, to_ = 0;
+  Callback callback_;
 };
 
 }  // namespace engine

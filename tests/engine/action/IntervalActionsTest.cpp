@@ -1,5 +1,6 @@
 // Property tweens: exact end values whatever the step size, frame-rate
 // independence, the stacking of position actions and the short way round.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -255,6 +256,16 @@ TEST_F(TweenTest, FadeAndTintClampWhenAnEaseOvershoots) {
   }
   EXPECT_EQ(n->getOpacity(), 250);
   EXPECT_EQ(n->getColor(), Color3B(255, 255, 255));
+}
+
+TEST_F(TweenTest, ActionFloatReportsEveryValueAndEndsExactly) {
+  std::vector<float> values;
+  Node* n = makeNode();
+  n->runAction(ActionFloat::create(0.3f, 0.1f, 0.7f, [&](float v) { values.push_back(v); }));
+  EXPECT_EQ(runToEnd(n, 1.0f / 60), 18);
+  ASSERT_EQ(values.size(), 18u);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_EQ(values.back(), 0.7f);
 }
 
 TEST_F(TweenTest, ZeroAndBadDurationsFinishOnTheFirstStep) {
