@@ -145,9 +145,11 @@ int startChannel(Mix_Chunk* chunk, bool loop, float volume, int* previousId) {
   return c;
 }
 
-void releaseChannel(const Instance& inst) {
+// Forgets that `id` plays on its channel (unless the channel moved on).
+void releaseChannel(int id, const Instance& inst) {
   State& s = st();
-  if (inst.channel >= 0 && static_cast<size_t>(inst.channel) < s.channelIds.size())
+  if (inst.channel >= 0 && static_cast<size_t>(inst.channel) < s.channelIds.size() &&
+      s.channelIds[static_cast<size_t>(inst.channel)] == id)
     s.channelIds[static_cast<size_t>(inst.channel)] = -1;
 }
 
@@ -156,17 +158,20 @@ void finishNaturally(int id) {
   State& s = st();
   Instance* inst = findInstance(id);
   if (!inst) return;
-  releaseChannel(*inst);
+  releaseChannel(id, *inst);
   if (inst->loop) {
     // Loop switched on after the sound started: play it again under its id.
     int previous = -1;
     const int c = startChannel(inst->chunk, true, inst->volume, &previous);
     if (c >= 0) {
+      // Whatever last used that channel has ended too; settle it first.
+      if (previous >= 0 && previous != id) finishNaturally(previous);
+      inst = findInstance(id);
+      if (!inst) return;
       inst->channel = c;
       inst->startTicks = SDL_GetTicks();
       inst->pausedTotal = 0;
       s.channelIds[static_cast<size_t>(c)] = id;
-      if (previous >= 0 && previous != id) finishNaturally(previous);
       return;
     }
   }
@@ -178,7 +183,7 @@ void haltInstance(int id) {
   State& s = st();
   Instance* inst = findInstance(id);
   if (!inst) return;
-  releaseChannel(*inst);
+  releaseChannel(id, *inst);
   const int c = inst->channel;
   s.instances.erase(id);
   if (c >= 0) Mix_HaltChannel(c);
