@@ -108,3 +108,92 @@ int getCurrentLanguage() {
 }
 
 }  // namespace Helper
+
+// ---- frame animations, transitions and screenshots ----
+#include "engine/action/Animation.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
+
+namespace Helper {
+
+static ActionInterval* makeAnimate(int loops, float delay, const char* first, va_list rest, bool fromFrames) {
+  auto* animation = Animation::create();
+  for (const char* name = first; name; name = va_arg(rest, const char*)) {
+    if (fromFrames) {
+      if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) animation->addSpriteFrame(f);
+    } else {
+      animation->addSpriteFrameWithFile(name);
+    }
+  }
+  animation->setDelayPerUnit(delay);
+  animation->setLoops(loops > 0 ? static_cast<unsigned>(loops) : 1u);
+  animation->setRestoreOriginalFrame(true);
+  return Animate::create(animation);
+}
+
+ActionInterval* createAnimate(int loops, float delayPerFrame, const char* file, ...) {
+  va_list args;
+  va_start(args, file);
+  ActionInterval* a = makeAnimate(loops, delayPerFrame, file, args, false);
+  va_end(args);
+  return a;
+}
+
+ActionInterval* createAnimateWithSpriteFrameName(int loops, float delayPerFrame, const char* frame, ...) {
+  va_list args;
+  va_start(args, frame);
+  ActionInterval* a = makeAnimate(loops, delayPerFrame, frame, args, true);
+  va_end(args);
+  return a;
+}
+
+void transitionFade(float duration, Scene* scene, const Color3B& color) {
+  (void)color;  // the engine offers a cross-fade; the colour only tints a fade-through
+  if (!scene) return;
+  Director::getInstance()->replaceScene(TransitionCrossFade::create(duration, scene));
+}
+
+void transitionFade(Scene* scene) { transitionFade(0.5f, scene, Color3B::BLACK); }
+
+void takeScreenShot(const Vec2& position, const Size& size, float scale,
+                    const std::function<void(const std::string&)>& onSaved) {
+  takeScreenShot(position, size, scale, onSaved, [] {
+    auto* d = Director::getInstance();
+    if (Scene* s = d->getRunningScene()) s->visit(d->getRenderer(), Affine(), true);
+  });
+}
+
+void takeScreenShot(const Vec2& position, const Size& size, float scale,
+                    const std::function<void(const std::string&)>& onSaved, const std::function<void()>& draw) {
+  auto* d = Director::getInstance();
+  if (!d->getRenderer() || !draw) return;  // nothing draws (e.g. a logic-only test)
+  const Vec2 o = d->getVisibleOrigin();
+  const Size vis = d->getVisibleSize();
+  const Vec2 centre = o + Vec2(vis.width * 0.5f, vis.height * 0.5f);
+
+  RenderTexture* a = RenderTexture::create(static_cast<int>(vis.width), static_cast<int>(vis.height));
+  RenderTexture* b = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+  if (!a || !b) return;
+  a->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+  a->setPosition(centre);
+  a->beginWithClear(0, 0, 0, 0);
+  draw();
+  a->end();
+
+  const float extraX = vis.width > 1080 ? (vis.width - 1080) * 0.5f : 0.0f;
+  const float extraY = vis.height > 1920 ? (vis.height - 1920) * 0.5f : 0.0f;
+  a->setPosition(size.width * 0.5f + o.x - position.x + extraX, size.height * 0.5f + o.y - position.y + extraY);
+  a->setScale(scale);
+
+  b->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+  b->setPosition(centre);
+  b->beginWithClear(0, 0, 0, 0);
+  a->visit(d->getRenderer(), Affine(), true);
+  b->end();
+  b->saveToFile("ss.png", [onSaved](RenderTexture*, const std::string& path) {
+    if (onSaved) onSaved(path);
+  });
+}
+
+}  // namespace Helper
