@@ -2,6 +2,7 @@
 //
 //   assetgen --content DIR --font FILE --out DIR     write the scrambled atlases
 //   assetgen ... --contact-sheet DIR                 one review PNG per atlas
+//   assetgen ... --preview DIR                       frames laid out as the screens use them
 //   assetgen --content DIR --list-frames             every frame name, one a line
 #include <cstdio>
 #include <cstring>
@@ -10,16 +11,17 @@
 
 #include "Generator.h"
 #include "Manifest.h"
+#include "Preview.h"
 
 namespace {
 void usage() {
   std::fprintf(stderr,
-               "usage: assetgen --content DIR [--font FILE] [--out DIR] [--contact-sheet DIR] [--list-frames]\n");
+               "usage: assetgen --content DIR [--font FILE] [--out DIR] [--contact-sheet DIR] [--preview DIR] [--list-frames]\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string content, font, out, sheets;
+  std::string content, font, out, sheets, preview;
   bool list = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     else if (a == "--font") ok = next(&font);
     else if (a == "--out") ok = next(&out);
     else if (a == "--contact-sheet") ok = next(&sheets);
+    else if (a == "--preview") ok = next(&preview);
     else if (a == "--list-frames") list = true;
     else ok = false;
     if (!ok) {
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     for (auto& f : frames) std::printf("%s\n", f.name.c_str());
     return 0;
   }
-  if (font.empty() || (out.empty() && sheets.empty())) {
+  if (font.empty() || (out.empty() && sheets.empty() && preview.empty())) {
     usage();
     return 2;
   }
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!sheets.empty() && !gen->writeContactSheets(sheets, &error)) {
+    std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+    return 1;
+  }
+  if (!preview.empty() && !assetgen::ui::writePreviews(*gen, preview, &error)) {
     std::fprintf(stderr, "assetgen: %s\n", error.c_str());
     return 1;
   }

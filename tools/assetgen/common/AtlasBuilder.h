@@ -46,6 +46,11 @@ class AtlasBuilder {
   bool hasFrame(const std::string& frameName) const { return frames_.count(frameName) != 0; }
   std::vector<std::string> frameNames() const;
   size_t frameCount() const { return frames_.size(); }
+  // The frame's own surface (owned by the builder), or null.
+  cairo_surface_t* frame(const std::string& frameName) const {
+    auto it = frames_.find(frameName);
+    return it == frames_.end() ? nullptr : it->second;
+  }
 
   // Deterministic packing: frames sorted by height, then width, then name,
   // laid on shelves; the page width is the power of two (256 ... 2048)

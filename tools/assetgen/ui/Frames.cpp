@@ -256,6 +256,34 @@ void kindPanel(const Frame& f) {
     scatterPaws(f, bx, by, bw, bh, darker(face, 0.35), static_cast<int>(bw * bh / 26000));
     cairo_restore(cr);
   }
+  if (f.has("glow")) {
+    auto g = f.nums("glow", 3);
+    const double gx = f.X(g[0]), gy = f.Y(g[1]), gr = g[2];
+    cairo_pattern_t* p = cairo_pattern_create_radial(gx, gy, 0, gx, gy, gr);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.97, 0.82, 0.95);
+    cairo_pattern_add_color_stop_rgba(p, 0.6, 1, 0.90, 0.62, 0.55);
+    cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.86, 0.60, 0);
+    for (int i = 0; i < 14; ++i) {
+      const double a0 = i * 2 * kPi / 14;
+      cairo_move_to(cr, gx, gy);
+      cairo_arc(cr, gx, gy, gr, a0, a0 + kPi / 14);
+      cairo_close_path(cr);
+    }
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_arc(cr, gx, gy, gr * 0.55, 0, 2 * kPi);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    // A cream medallion for the picture to sit on.
+    const double mr = gr * 0.46;
+    softShadow(cr, [&] { cairo_arc(cr, gx, gy, mr, 0, 2 * kPi); }, 0, 6, 5);
+    cairo_arc(cr, gx, gy, mr, 0, 2 * kPi);
+    fillVertical(cr, palette::kWhite, palette::kCreamDeep, gy - mr, gy + mr);
+    setColour(cr, kOutline);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+  }
   decorations(f);
   if (f.has("ribbon")) {
     ribbon(f, f.text("ribbon"), f.Y(f.num("ribbonat", f.h / 2.0 - 60)), f.num("ribbonwidth", f.w * 0.56),
@@ -416,9 +444,12 @@ void kindLetter(const Frame& f) {
   const std::string ref = f.str("reference", "H");
   const double target = f.h * f.num("fill", 0.66);
   double size = target / std::max(1.0, f.font().measure(ref, 100).height) * 100;
-  const double maxW = f.w - 2 * size * outline - 10;
-  const double gw = f.font().measure(ch, size).width;
-  if (gw > maxW) size *= maxW / gw;
+  // One size for the whole caption: the widest letter decides, so the
+  // letters of a word match.
+  double widest = 0;
+  for (auto& l : letters) widest = std::max(widest, f.font().measure(l, size).width);
+  const double maxW = std::min(f.w - 10.0, f.num("advance", f.w)) - 2 * size * outline;
+  if (widest > maxW) size *= maxW / widest;
   // Colours cycle through the palette so the caption reads as a garland.
   static const char* cycle[] = {"#f98fa8", "#ffc94d", "#7fd3a8", "#7cc0ef", "#b9a0ef", "#ffa36b"};
   Rgb face;
@@ -715,12 +746,12 @@ void cardboardBox(const Frame& f, double x, double y, double w, double h, double
     // Back flaps, tilted outwards.
     cairo_new_path(cr);
     cairo_move_to(cr, x + inset, y + rimH);
-    cairo_line_to(cr, x - w * 0.06, y + rimH * 0.05);
+    cairo_line_to(cr, x - w * 0.03, y + rimH * 0.05);
     cairo_line_to(cr, x + w * 0.34, y - rimH * 0.05);
     cairo_line_to(cr, x + w * 0.42, y + rimH);
     cairo_close_path(cr);
     cairo_move_to(cr, x + w - inset, y + rimH);
-    cairo_line_to(cr, x + w * 1.06, y + rimH * 0.05);
+    cairo_line_to(cr, x + w * 1.03, y + rimH * 0.05);
     cairo_line_to(cr, x + w * 0.66, y - rimH * 0.05);
     cairo_line_to(cr, x + w * 0.58, y + rimH);
     cairo_close_path(cr);
@@ -763,7 +794,7 @@ void cardboardBox(const Frame& f, double x, double y, double w, double h, double
 void kindTitleBox(const Frame& f) {
   cairo_t* cr = f.cr;
   const double rimH = f.num("rim", 150);
-  cardboardBox(f, 30, 40, f.w - 60, f.h - 70, rimH, true);
+  cardboardBox(f, 50, 40, f.w - 100, f.h - 70, rimH, true);
   // Label sticker with the logo.
   const double lw = f.w * 0.80, lh = f.num("labelh", 300);
   const double lx = (f.w - lw) / 2, ly = f.Y(f.num("labely", 60)) - lh / 2;
@@ -786,7 +817,7 @@ void kindTitleBox(const Frame& f) {
   }
 }
 
-void kindTutorialBox(const Frame& f) { cardboardBox(f, 20, 30, f.w - 40, f.h - 50, f.h * 0.22, true); }
+void kindTutorialBox(const Frame& f) { cardboardBox(f, 26, 30, f.w - 52, f.h - 50, f.h * 0.22, true); }
 
 // The hint dialog's two offers.
 void kindHintButton(const Frame& f) {

@@ -153,8 +153,8 @@ bool TextTable::parse(const std::string& text, const std::string& fileName, std:
     if (!langs.count(lang)) return fail("unknown language '" + lang + "'");
     if (entries_[section].count(lang)) return fail("language '" + lang + "' given twice");
     const std::string value = unescape(trim(t.substr(eq + 1)));
-    if (value.empty()) return fail("empty text");
-    entries_[section][lang] = value;
+    if (value.empty()) return fail("empty text (write ~ for a deliberately empty one)");
+    entries_[section][lang] = value == "~" ? std::string() : value;
   }
   return checkSection();
 }

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "AtlasBuilder.h"
+#include "Output.h"
+
+namespace {
+
+cairo_surface_t* solid(int w, int h, uint32_t argb) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_flush(s);
+  auto* d = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) std::memcpy(d + y * stride + x * 4, &argb, 4);
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+uint32_t pixel(cairo_surface_t* s, int x, int y) {
+  uint32_t v;
+  std::memcpy(&v, cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4, 4);
+  return v;
+}
+
+TEST(AtlasBuilder, RejectsDuplicatesEmptyAndOversizedFrames) {
+  assetgen::AtlasBuilder b("t");
+  cairo_surface_t* ok = solid(10, 10, 0xff00ff00);
+  cairo_surface_t* big = solid(2046, 10, 0xff00ff00);
+  EXPECT_TRUE(b.addFrame("a.png", ok));
+  EXPECT_FALSE(b.addFrame("a.png", ok));
+  EXPECT_FALSE(b.addFrame("big.png", big));  // no room for the gutter
+  EXPECT_FALSE(b.addFrame("null.png", nullptr));
+  EXPECT_EQ(b.frameCount(), 1u);
+  cairo_surface_destroy(ok);
+  cairo_surface_destroy(big);
+}
+
+TEST(AtlasBuilder, PacksWithoutOverlapInsidePagesAndSpillsToNewPages) {
+  assetgen::AtlasBuilder b("t");
+  // 40 frames of mixed sizes, some large enough to need several pages.
+  for (int i = 0; i < 40; ++i) {
+    const int w = 50 + (i * 37) % 700, h = 40 + (i * 53) % 900;
+    cairo_surface_t* s = solid(w, h, 0xff000000u | static_cast<uint32_t>(i));
+    ASSERT_TRUE(b.addFrame("f" + std::to_string(i) + ".png", s));
+    cairo_surface_destroy(s);
+  }
+  const auto layout = b.pack();
+  ASSERT_EQ(layout.frames.size(), 40u);
+  EXPECT_GT(layout.pageSizes.size(), 1u);
+  for (auto& [w, h] : layout.pageSizes) {
+    EXPECT_LE(w, 2048);
+    EXPECT_LE(h, 2048);
+  }
+  const int pad = assetgen::AtlasBuilder::kPadding;
+  for (size_t i = 0; i < layout.frames.size(); ++i) {
+    const auto& a = layout.frames[i];
+    const auto [pw, ph] = layout.pageSizes[a.page];
+    EXPECT_GE(a.x, pad);
+    EXPECT_GE(a.y, pad);
+    EXPECT_LE(a.x + a.w + pad, pw);
+    EXPECT_LE(a.y + a.h + pad, ph);
+    for (size_t j = i + 1; j < layout.frames.size(); ++j) {
+      const auto& c = layout.frames[j];
+      if (a.page != c.page) continue;
+      // Gutters included, rectangles must not meet.
+      const bool apart = a.x + a.w + 2 * pad <= c.x || c.x + c.w + 2 * pad <= a.x ||
+                         a.y + a.h + 2 * pad <= c.y || c.y + c.h + 2 * pad <= a.y;
+      EXPECT_TRUE(apart) << a.name << " and " << c.name << " overlap";
+    }
+  }
+}
+
+TEST(AtlasBuilder, ExtrudesEdgePixelsIntoTheGutter) {
+  assetgen::AtlasBuilder b("t");
+  cairo_surface_t* s = solid(6, 4, 0xff112233);
+  // A distinct colour on the frame's left column.
+  for (int y = 0; y < 4; ++y) std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s), "\x44\x55\x66\xff", 4);
+  cairo_surface_mark_dirty(s);
+  ASSERT_TRUE(b.addFrame("a.png", s));
+  cairo_surface_destroy(s);
+  const auto layout = b.pack();
+  auto pages = b.renderPages(layout);
+  const auto& p = layout.frames[0];
+  EXPECT_EQ(pixel(pages[0], p.x - 1, p.y + 1), pixel(pages[0], p.x, p.y + 1));
+  EXPECT_EQ(pixel(pages[0], p.x - 2, p.y + 1), pixel(pages[0], p.x, p.y + 1));
+  EXPECT_EQ(pixel(pages[0], p.x + p.w + 1, p.y - 2), pixel(pages[0], p.x + p.w - 1, p.y));
+  for (auto* pg : pages) cairo_surface_destroy(pg);
+}
+
+TEST(AtlasBuilder, WritesScrambledJsonAndPagesThatReadBack) {
+  const auto dir = std::filesystem::temp_directory_path() / "neko_atlas_builder_test";
+  std::filesystem::remove_all(dir);
+  assetgen::AtlasBuilder b("tp_x");
+  cairo_surface_t* s = solid(30, 20, 0xff808080);
+  ASSERT_TRUE(b.addFrame("x.png", s));
+  cairo_surface_destroy(s);
+  ASSERT_TRUE(b.write(dir.string(), "k3y"));
+  const auto raw = assetgen::readScrambledFile((dir / "tp_x.dat").string(), "");  // empty key: as stored
+  ASSERT_FALSE(raw.empty());
+  EXPECT_NE(raw[0], '{');
+  const auto bytes = assetgen::readScrambledFile((dir / "tp_x.dat").string(), "k3y");
+  picojson::value v;
+  const std::string err = picojson::parse(v, std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(err.empty()) << err;
+  EXPECT_EQ(v.get("format").get<std::string>(), "neko-atlas-1");
+  EXPECT_EQ(v.get("pages").get<picojson::array>()[0].get<std::string>(), "tp_x.0.png.dat");
+  const auto& f = v.get("frames").get("x.png");
+  EXPECT_EQ(f.get("w").get<double>(), 30);
+  EXPECT_EQ(f.get("sh").get<double>(), 20);
+  EXPECT_FALSE(f.get("rotated").get<bool>());
+  const auto png = assetgen::readScrambledFile((dir / "tp_x.0.png.dat").string(), "k3y");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::memcmp(png.data(), "\x89PNG", 4), 0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
