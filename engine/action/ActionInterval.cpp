@@ -151,7 +151,10 @@ void Sequence::update(float t) {
     FiniteTimeAction* a = actions_[static_cast<size_t>(current_)];
     const double start = starts_[static_cast<size_t>(current_)];
     const double d = a->getDuration();
-    if (d <= kEps || T >= start + d - kEps) {
+    // The last part ends only with the sequence (t == 1): an overshooting
+    // ease around the sequence may push it past its end and back.
+    const bool last = current_ == n - 1;
+    if (d <= kEps || (last ? t == 1.0f : T >= start + d - kEps)) {
       a->update(1.0f);
       if (!alive()) return;
       currentRunning_ = false;
@@ -237,7 +240,9 @@ void Spawn::update(float t) {
     if (!running_[i]) continue;
     FiniteTimeAction* a = actions_[i];
     const double d = a->getDuration();
-    if (t == 1.0f || T >= d - kEps) {
+    // Parts as long as the spawn end only with it (see Sequence::update).
+    const bool longest = d >= duration_ - kEps;
+    if (t == 1.0f || d <= kEps || (!longest && T >= d - kEps)) {
       a->update(1.0f);
       if (!target_ || runSerial_ != serial) return;
       running_[i] = false;
@@ -297,10 +302,11 @@ void Repeat::update(float t) {
 
   // Rounds that are over by now; every one of them gets its update(1), even
   // when one step spans several rounds.
+  // The last round ends only with the repeat (t == 1), as in Sequence.
   unsigned due = times_;
   if (t != 1.0f && d > 0) {
     const double rounds = std::floor((T + kEps) / d);
-    due = rounds <= 0 ? 0u : static_cast<unsigned>(std::min<double>(rounds, times_));
+    due = rounds <= 0 ? 0u : static_cast<unsigned>(std::min<double>(rounds, times_ - 1));
   }
   while (completed_ < due) {
     if (!innerRunning_) {

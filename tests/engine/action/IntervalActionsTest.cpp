@@ -238,6 +238,34 @@ TEST_F(TweenTest, OvershootingEaseGoesPastTheTargetAndComesBack) {
   EXPECT_EQ(n->getScale(), 2.0f);
 }
 
+TEST_F(TweenTest, OvershootingEaseAroundACompositeStillOvershoots) {
+  // The ease pushes progress past 1 and back: the composite's last part must
+  // follow it there instead of ending early.
+  struct Case { std::string name; std::function<FiniteTimeAction*()> make; };
+  const Case cases[] = {
+      {"Sequence", [] { return Sequence::create(DelayTime::create(0.2f), ScaleTo::create(0.8f, 2.0f), nullptr); }},
+      {"Spawn", [] { return Spawn::create(FadeIn::create(0.5f), ScaleTo::create(1.0f, 2.0f), nullptr); }},
+      {"Repeat", [] {
+         return Repeat::create(
+             Sequence::create(ScaleTo::create(0.25f, 1.0f), ScaleTo::create(0.25f, 2.0f), nullptr), 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* n = makeNode();
+    n->setScale(1.0f);
+    n->runAction(EaseBackOut::create(static_cast<ActionInterval*>(c.make())));
+    float peak = 0;
+    for (int i = 0; i < 60; ++i) {
+      step(1.0f / 60);
+      peak = std::max(peak, n->getScale());
+    }
+    EXPECT_GT(peak, 2.02f);
+    EXPECT_EQ(n->getScale(), 2.0f);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+  }
+}
+
 TEST_F(TweenTest, FadeAndTintClampWhenAnEaseOvershoots) {
   Node* n = makeNode();
   n->setOpacity(0);
