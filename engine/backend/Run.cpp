@@ -18,6 +18,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Label.h"
 
 namespace engine {
 
@@ -205,6 +206,7 @@ int runApplication(Application& app, const RunOptions& o) {
   director->purge();
   SpriteFrameCache::getInstance()->removeSpriteFrames();
   TextureCache::getInstance()->removeAllTextures();
+  Label::purgeFontCache();
   director->setRenderer(nullptr);
   renderer.reset();
   g_backend = nullptr;

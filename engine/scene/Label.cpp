@@ -26,8 +26,8 @@ struct FontCache {
   std::set<std::string> missing;
 };
 FontCache& cache() {
-  static FontCache c;
-  return c;
+  static FontCache* c = new FontCache();  // never destroyed: labels may outlive static teardown
+  return *c;
 }
 
 std::shared_ptr<std::vector<uint8_t>> fontBytes(const std::string& file) {
