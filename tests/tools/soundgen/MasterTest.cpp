@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Master.h"
@@ -65,6 +66,17 @@ TEST(Loudness, QuietPassagesAreGatedRelatively) {
 TEST(Loudness, SilenceAndTooShortReadAsFloor) {
   EXPECT_EQ(lufs(Buffer(44100 * 2, 0.0f)), -100.0);
   EXPECT_EQ(lufs(sine(997, 0.5, 0.3, true, true)), -100.0);  // shorter than one 400 ms block
+}
+
+TEST(Loudness, MomentaryMaxFindsTheLoudWindowAndPadsShortSounds) {
+  // 100 ms of a full-scale tone in one channel fills a quarter of a window:
+  // 6 dB under the steady tone's -3.01 LUFS, whether alone or amid silence.
+  Buffer burst = sine(997, 1.0, 0.1, true, false);
+  EXPECT_NEAR(maxMomentaryLoudness(burst.data(), burst.size() / 2, 2), -9.03, 0.1);
+  Buffer late(44100 * 2 * 2, 0.0f);
+  std::copy(burst.begin(), burst.end(), late.begin() + 44100 * 2);
+  EXPECT_NEAR(maxMomentaryLoudness(late.data(), late.size() / 2, 2), -9.03, 0.1);
+  EXPECT_EQ(maxMomentaryLoudness(late.data(), 1000, 2), -100.0);  // silent part only
 }
 
 TEST(FoldLoop, TailWrapsOntoTheHead) {

@@ -35,9 +35,11 @@ Biquad kHighPass() {
 }
 }  // namespace
 
-double integratedLoudness(const float* samples, size_t frames, int channels) {
+namespace {
+// Mean-square K-weighted power of every 400 ms block, 100 ms apart.
+std::vector<double> blockPowers(const float* samples, size_t frames, int channels) {
   const size_t block = kSampleRate * 4 / 10, hop = block / 4;
-  if (frames < block || channels < 1) return -100.0;
+  if (frames < block || channels < 1) return {};
   // Squared K-weighted signal summed over channels.
   std::vector<double> power(frames, 0.0);
   for (int ch = 0; ch < channels; ++ch) {
@@ -53,7 +55,29 @@ double integratedLoudness(const float* samples, size_t frames, int channels) {
   for (size_t i = 0; i < frames; ++i) prefix[i + 1] = prefix[i] + power[i];
   std::vector<double> z;
   for (size_t s = 0; s + block <= frames; s += hop) z.push_back((prefix[s + block] - prefix[s]) / block);
-  auto lufs = [](double ms) { return ms > 0 ? -0.691 + 10.0 * std::log10(ms) : -1000.0; };
+  return z;
+}
+
+double lufs(double ms) { return ms > 0 ? -0.691 + 10.0 * std::log10(ms) : -1000.0; }
+}  // namespace
+
+double maxMomentaryLoudness(const float* samples, size_t frames, int channels) {
+  const size_t block = kSampleRate * 4 / 10;
+  std::vector<float> padded;
+  if (frames < block && channels > 0) {
+    padded.assign(samples, samples + frames * channels);
+    padded.resize(block * channels, 0.0f);
+    samples = padded.data();
+    frames = block;
+  }
+  double best = 0;
+  for (double v : blockPowers(samples, frames, channels)) best = std::max(best, v);
+  return best > 0 ? lufs(best) : -100.0;
+}
+
+double integratedLoudness(const float* samples, size_t frames, int channels) {
+  std::vector<double> z = blockPowers(samples, frames, channels);
+  if (z.empty()) return -100.0;
   double sum = 0;
   size_t n = 0;
   for (double v : z)

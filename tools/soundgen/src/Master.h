@@ -15,6 +15,11 @@ namespace soundgen {
 // stereo only). Returns -100 for silence or signals shorter than a block.
 double integratedLoudness(const float* samples, size_t frames, int channels);
 
+// Loudest 400 ms window (momentary loudness, LUFS) with the same
+// weighting; a signal shorter than a window counts as padded with silence.
+// Useful to compare short effects with each other and with the music.
+double maxMomentaryLoudness(const float* samples, size_t frames, int channels);
+
 // Removes DC and sub-audible rumble (one-pole high-pass at ~20 Hz).
 void dcBlock(Buffer& interleaved, int channels);
 

@@ -4,6 +4,7 @@
 #include "Tune.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -87,6 +88,30 @@ std::vector<uint8_t> tuneFile(const Tune& t, Rendered* info) {
   auto bytes = encodeVorbis(r.samples, 2, kQuality, static_cast<uint32_t>(hashName(t.name.c_str())), t.name);
   if (info) *info = std::move(r);
   return bytes;
+}
+
+bool decodeVorbisFile(const std::string& path, Buffer& out, int& channels, long& rate) {
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) return false;
+  vorbis_info* vi = ov_info(&vf, -1);
+  channels = vi->channels;
+  rate = vi->rate;
+  out.clear();
+  int section = 0;
+  bool ok = true;
+  while (true) {
+    float** pcm = nullptr;
+    long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n == 0) break;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) out.push_back(pcm[c][i]);
+  }
+  ov_clear(&vf);
+  return ok;
 }
 
 }  // namespace soundgen

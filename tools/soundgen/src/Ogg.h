@@ -29,3 +29,11 @@ std::vector<uint8_t> effectFile(const Effect& effect);
 std::vector<uint8_t> tuneFile(const Tune& tune, Rendered* info = nullptr);
 
 }  // namespace soundgen
+
+namespace soundgen {
+
+// Decodes a whole Ogg Vorbis file (for `soundgen measure`). False if the
+// file cannot be opened or is damaged.
+bool decodeVorbisFile(const std::string& path, Buffer& interleaved, int& channels, long& rate);
+
+}  // namespace soundgen

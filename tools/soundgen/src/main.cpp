@@ -2,6 +2,7 @@
 //
 //   soundgen effects RECIPES.sfx OUTDIR   one NAME.ogg per effect (mono)
 //   soundgen tune TUNE.tune OUT.ogg       one stereo music file
+//   soundgen measure FILE.ogg...          length, peak and loudness of files
 //
 // Errors in a source name the file and line and fail with exit code 1.
 #include <cstdio>
@@ -33,14 +34,41 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: soundgen effects RECIPES.sfx OUTDIR\n       soundgen tune TUNE.tune OUT.ogg\n");
+  std::fprintf(stderr,
+               "usage: soundgen effects RECIPES.sfx OUTDIR\n"
+               "       soundgen tune TUNE.tune OUT.ogg\n"
+               "       soundgen measure FILE.ogg...\n");
   return 2;
+}
+
+int measure(int count, char** files) {
+  using namespace soundgen;
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    Buffer b;
+    int channels = 0;
+    long rate = 0;
+    if (!decodeVorbisFile(files[i], b, channels, rate) || channels < 1 || rate != kSampleRate) {
+      std::fprintf(stderr, "soundgen: cannot decode %s (44.1 kHz Ogg Vorbis expected)\n", files[i]);
+      ++failures;
+      continue;
+    }
+    const size_t frames = b.size() / channels;
+    const double lufs = integratedLoudness(b.data(), frames, channels);
+    std::printf("%-40s %d ch  %7.3f s  peak %6.2f dBFS  ", files[i], channels, frames / double(rate),
+                linearToDb(peakOf(b)));
+    if (lufs > -90) std::printf("integrated %6.2f LUFS  ", lufs);
+    else std::printf("integrated    -    LUFS  ");
+    std::printf("momentary max %6.2f LUFS\n", maxMomentaryLoudness(b.data(), frames, channels));
+  }
+  return failures ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace soundgen;
+  if (argc >= 3 && std::string(argv[1]) == "measure") return measure(argc - 2, argv + 2);
   if (argc != 4) return usage();
   const std::string mode = argv[1], src = argv[2], dst = argv[3];
   try {
