@@ -126,6 +126,19 @@ TEST_F(RunTest, ExitCodesForFailuresAndLimits) {
   }
 }
 
+TEST_F(RunTest, WindowBackendRunsAScriptUnderTheDummyVideoDriver) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  TinyApp app;
+  std::vector<std::string> args = {"nekomichi", "--resources", (dir_ / "res").string(), "--data-dir",
+                                   (dir_ / "data").string(), "--shot-dir", dir_.string(), "--script",
+                                   (dir_ / "w.txt").string()};
+  std::ofstream(dir_ / "w.txt") << "wait 0.05\nexpect frames 3\nshot w.png\n";
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  EXPECT_EQ(runApplication(app, static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "w.png"));
+}
+
 TEST_F(RunTest, SameScriptGivesTheSamePicture) {
   auto shot = [&](const std::string& name) {
     TinyApp app;
