@@ -1,6 +1,5 @@
-// The UI atlases as the game loads them: generated once into a temporary
-// resource folder (twice, for the determinism check) and read back through
-// the same scramble the file layer undoes.
+// The UI atlases as the game loads them: the packaged resource folder,
+// read back through the same scramble the file layer undoes.
 #include <gtest/gtest.h>
 #include <picojson.h>
 
@@ -26,12 +25,8 @@ namespace {
 
 std::string sourceDir() {
   const char* s = std::getenv("NEKO_SOURCE_DIR");
-  return s ? s : ".";
+  return s ? s : NEKO_TEST_SOURCE;
 }
-
-struct Page {
-  cairo_surface_t* surface = nullptr;
-};
 
 cairo_status_t readFromVector(void* closure, unsigned char* data, unsigned int length) {
   auto* p = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(closure);
@@ -58,22 +53,7 @@ struct FrameRect {
 
 class UiAtlases : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    root_ = new fs::path(fs::temp_directory_path() / ("neko_ui_atlases_" + std::to_string(::getpid())));
-    fs::remove_all(*root_);
-    std::string err;
-    for (const char* run : {"a", "b"}) {
-      auto gen = assetgen::ui::Generator::create(sourceDir() + "/content/ui", NEKO_TEST_FONT, &err);
-      ASSERT_TRUE(gen) << err;
-      ASSERT_TRUE(gen->writeAll((*root_ / run).string(), &err)) << err;
-    }
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*root_);
-    delete root_;
-  }
-  static fs::path texture(const std::string& run = "a") { return *root_ / run / "texture"; }
-
+  static fs::path texture() { return fs::path(NEKO_TEST_RESOURCES) / "texture"; }
 
   // Frame name -> rect, for one language, from the seven atlas files.
   static std::map<std::string, FrameRect> framesOf(const std::string& lang) {
@@ -94,10 +74,7 @@ class UiAtlases : public ::testing::Test {
     }
     return out;
   }
-
-  static fs::path* root_;
 };
-fs::path* UiAtlases::root_ = nullptr;
 
 std::vector<assetgen::ui::FrameSpec> manifest() {
   assetgen::ui::TextTable texts;
@@ -204,17 +181,24 @@ TEST_F(UiAtlases, JsonParsesAndFramesLieInsideTheirPages) {
   }
 }
 
-TEST_F(UiAtlases, TwoRunsGiveIdenticalBytes) {
+TEST_F(UiAtlases, AFreshRunGivesIdenticalBytes) {
+  const auto dir = fs::temp_directory_path() / ("neko_ui_atlases_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string err;
+  auto gen = assetgen::ui::Generator::create(sourceDir() + "/content/ui", NEKO_TEST_FONT, &err);
+  ASSERT_TRUE(gen) << err;
+  ASSERT_TRUE(gen->writeAll(dir.string(), &err)) << err;
   size_t files = 0;
-  for (auto& e : fs::directory_iterator(texture("a"))) {
-    const auto other = texture("b") / e.path().filename();
-    ASSERT_TRUE(fs::exists(other)) << other;
-    std::ifstream fa(e.path(), std::ios::binary), fb(other, std::ios::binary);
+  for (auto& e : fs::directory_iterator(dir / "texture")) {
+    const auto shipped = texture() / e.path().filename();
+    ASSERT_TRUE(fs::exists(shipped)) << shipped;
+    std::ifstream fa(e.path(), std::ios::binary), fb(shipped, std::ios::binary);
     const std::string a((std::istreambuf_iterator<char>(fa)), {}), b((std::istreambuf_iterator<char>(fb)), {});
     EXPECT_TRUE(a == b) << e.path().filename() << " differs between runs";
     ++files;
   }
   EXPECT_GE(files, 42u);  // 3 languages x 7 atlases, each a JSON and at least one page
+  fs::remove_all(dir);
 }
 
 // A frame marked as the same in every language must really be the same
@@ -256,9 +240,7 @@ TEST_F(UiAtlases, SharedFramesArePixelIdenticalAcrossLanguages) {
 }
 
 TEST(AssetgenCli, ListsEveryFrameName) {
-  const char* build = std::getenv("NEKO_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  const std::string cmd = std::string(build) + "/assetgen --content " + sourceDir() + "/content/ui --list-frames";
+  const std::string cmd = std::string(NEKO_TEST_ASSETGEN) + " --content " + sourceDir() + "/content/ui --list-frames";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::set<std::string> listed;
@@ -281,9 +263,7 @@ TEST(AssetgenCli, MalformedManifestFailsNamingFileAndLine) {
   fs::create_directories(dir);
   fs::copy_file(sourceDir() + "/content/ui/texts.txt", dir / "texts.txt", fs::copy_options::overwrite_existing);
   std::ofstream(dir / "frames.txt") << "ok.png main 10x10 - digit\nbad.png main 10x - digit\n";
-  const char* build = std::getenv("NEKO_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  const std::string cmd = std::string(build) + "/assetgen --content " + dir.string() + " --font " NEKO_TEST_FONT
+  const std::string cmd = std::string(NEKO_TEST_ASSETGEN) + " --content " + dir.string() + " --font " NEKO_TEST_FONT
                           " --out " + (dir / "out").string() + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
