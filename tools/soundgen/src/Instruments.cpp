@@ -83,7 +83,10 @@ Buffer pluck(const Params& u, const Params& d, double freq, double length, doubl
   const long on = toSamples(length);
   Buffer out(on + rel, 0.0f);
   const double period = static_cast<double>(kSampleRate) / freq;
-  const double delay = std::max(2.0, period - 0.5);  // the loop filter adds half a sample
+  // Loop filter: a two-tap blend whose weight sets how fast the highs die;
+  // it delays by `s` samples, which the line must give back to stay in tune.
+  const double s = 0.5 - 0.35 * std::clamp(bright, 0.0, 1.0);
+  const double delay = std::max(2.0, period - s);
   const size_t size = static_cast<size_t>(std::ceil(delay)) + 4;
   std::vector<double> line(size, 0.0);
   // Excitation: one period of low-passed noise with its mean removed, so
@@ -104,7 +107,6 @@ Buffer pluck(const Params& u, const Params& d, double freq, double length, doubl
   }
   for (auto& e : exc) e /= peak;
   const double g = std::pow(10.0, -3.0 * period / (kSampleRate * std::max(decay, 0.01)));
-  const double s = 0.5 - 0.35 * std::clamp(bright, 0.0, 1.0);
   size_t w = 0;
   double prev = 0;
   for (size_t i = 0; i < out.size(); ++i) {
