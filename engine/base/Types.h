@@ -88,3 +88,39 @@ struct HSV {
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// Graphics-library blend factors (the values of the GL constants), as the
+// game states its blend presets in them. The SDL renderer maps the common
+// pairs onto its blend modes: normal alpha, additive, multiply, opaque.
+constexpr unsigned GL_ZERO = 0;
+constexpr unsigned GL_ONE = 1;
+constexpr unsigned GL_SRC_COLOR = 0x0300;
+constexpr unsigned GL_ONE_MINUS_SRC_COLOR = 0x0301;
+constexpr unsigned GL_SRC_ALPHA = 0x0302;
+constexpr unsigned GL_ONE_MINUS_SRC_ALPHA = 0x0303;
+constexpr unsigned GL_DST_ALPHA = 0x0304;
+constexpr unsigned GL_ONE_MINUS_DST_ALPHA = 0x0305;
+constexpr unsigned GL_DST_COLOR = 0x0306;
+
+struct BlendFunc {
+  unsigned src = GL_SRC_ALPHA;
+  unsigned dst = GL_ONE_MINUS_SRC_ALPHA;
+  constexpr bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+  static const BlendFunc ALPHA_NON_PREMULTIPLIED, ALPHA_PREMULTIPLIED, ADDITIVE, DISABLE;
+};
+inline const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+inline const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+inline const BlendFunc BlendFunc::ADDITIVE{GL_SRC_ALPHA, GL_ONE};
+inline const BlendFunc BlendFunc::DISABLE{GL_ONE, GL_ZERO};
+
+// Anything drawn with a blend function (sprites, batches, colour layers).
+class BlendProtocol {
+ public:
+  virtual ~BlendProtocol() = default;
+  virtual void setBlendFunc(const BlendFunc& f) = 0;
+  virtual const BlendFunc& getBlendFunc() const = 0;
+};
+
+}  // namespace engine

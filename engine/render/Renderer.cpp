@@ -18,10 +18,19 @@ SDL_BlendMode sdlBlend(BlendMode b) {
   switch (b) {
     case BlendMode::ADDITIVE: return SDL_BLENDMODE_ADD;
     case BlendMode::NONE: return SDL_BLENDMODE_NONE;
+    case BlendMode::MULTIPLY: return SDL_BLENDMODE_MOD;
     default: return SDL_BLENDMODE_BLEND;
   }
 }
 }  // namespace
+
+BlendMode blendModeFor(const BlendFunc& f) {
+  if (f.dst == GL_ONE) return BlendMode::ADDITIVE;
+  if ((f.src == GL_ZERO && f.dst == GL_SRC_COLOR) || (f.src == GL_DST_COLOR && f.dst == GL_ZERO))
+    return BlendMode::MULTIPLY;
+  if (f.src == GL_ONE && f.dst == GL_ZERO) return BlendMode::NONE;
+  return BlendMode::NORMAL;
+}
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), id_(g_nextId++) {
   alive().insert(id_);

@@ -20,7 +20,11 @@ namespace engine {
 
 class Texture2D;
 
-enum class BlendMode { NORMAL, ADDITIVE, NONE };
+enum class BlendMode { NORMAL, ADDITIVE, MULTIPLY, NONE };
+
+// The SDL blend mode closest to a GL factor pair: (x, 1) adds, (0, src colour)
+// or (dst colour, 0) multiplies, (1, 0) is opaque, anything else blends.
+BlendMode blendModeFor(const BlendFunc& f);
 
 class Renderer {
  public:

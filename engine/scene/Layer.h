@@ -19,18 +19,23 @@ class Layer : public Node {
   Layer();
 };
 
-class LayerColor : public Layer {
+class LayerColor : public Layer, public BlendProtocol {
  public:
   static LayerColor* create();
   static LayerColor* create(const Color4B& color);
   static LayerColor* create(const Color4B& color, float width, float height);
   bool initWithColor(const Color4B& color, float width, float height);
   void changeWidthAndHeight(float w, float h) { setContentSize(Size(w, h)); }
-  void setBlendMode(BlendMode b) { blend_ = b; }
+  void setBlendFunc(const BlendFunc& f) override {
+    blendFunc_ = f;
+    blend_ = blendModeFor(f);
+  }
+  const BlendFunc& getBlendFunc() const override { return blendFunc_; }
   void draw(Renderer* renderer, const Affine& transform) override;
 
  protected:
   LayerColor() = default;
+  BlendFunc blendFunc_;
   BlendMode blend_ = BlendMode::NORMAL;
 };
 

@@ -51,13 +51,20 @@ void RenderTexture::draw(Renderer* r, const Affine& t) {
   r->drawQuad(target_, c, 0, 0, 1, 1, Color4B(displayedColor_, displayedOpacity_));
 }
 
+void RenderTexture::setWorldRect(const Vec2& origin, float scale) {
+  worldOrigin_ = origin;
+  worldScale_ = scale > 0 ? scale : 1.0f;
+}
+
 void RenderTexture::begin() {
   Renderer* r = Director::getInstance()->getRenderer();
   if (!target_ || !r || begun_) return;
   r->pushTarget(target_, w_, h_);
   Affine view;
-  view.d = -1;
-  view.ty = static_cast<float>(h_);
+  view.a = worldScale_;
+  view.d = -worldScale_;
+  view.tx = -worldOrigin_.x * worldScale_;
+  view.ty = static_cast<float>(h_) + worldOrigin_.y * worldScale_;
   r->pushRootTransform(view);
   begun_ = true;
 }

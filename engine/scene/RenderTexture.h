@@ -19,6 +19,10 @@ class RenderTexture : public Node {
   static RenderTexture* create(int w, int h);
   ~RenderTexture() override;
 
+  // Which part of the world lands on the texture: `origin` (world) at the
+  // bottom-left pixel, `scale` pixels per design unit. Default (0,0), 1.
+  void setWorldRect(const Vec2& origin, float scale);
+
   void begin();
   // Same as begin(), cleared first to the colour.
   void beginWithClear(float r, float g, float b, float a);
@@ -49,6 +53,8 @@ class RenderTexture : public Node {
   unsigned rendererId_ = 0;
   int w_ = 0, h_ = 0;
   bool begun_ = false;
+  Vec2 worldOrigin_;
+  float worldScale_ = 1.0f;
 };
 
 }  // namespace engine

@@ -120,7 +120,9 @@ void Sprite::draw(Renderer* renderer, const Affine& t) {
   if (flipX_) std::swap(u0, u1);
   if (flipY_) std::swap(v0, v1);
   const Color3B& col = displayedColor_;
-  renderer->drawQuad(texture_, hsv_, c, u0, v0, u1, v1, Color4B(col, displayedOpacity_), blend_);
+  BlendMode blend = blend_;
+  if (auto* batch = dynamic_cast<SpriteBatchNode*>(parent_)) blend = batch->getBlendMode();
+  renderer->drawQuad(texture_, hsv_, c, u0, v0, u1, v1, Color4B(col, displayedOpacity_), blend);
 }
 
 // ---------------------------------------------------------------- batch

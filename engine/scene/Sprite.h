@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class Sprite : public Node {
+class Sprite : public Node, public BlendProtocol {
  public:
   static Sprite* create();
   static Sprite* create(const std::string& file);
@@ -37,7 +37,11 @@ class Sprite : public Node {
   void setFlippedY(bool f) { flipY_ = f; }
   bool isFlippedX() const { return flipX_; }
   bool isFlippedY() const { return flipY_; }
-  void setBlendMode(BlendMode b) { blend_ = b; }
+  void setBlendFunc(const BlendFunc& f) override {
+    blendFunc_ = f;
+    blend_ = blendModeFor(f);
+  }
+  const BlendFunc& getBlendFunc() const override { return blendFunc_; }
   BlendMode getBlendMode() const { return blend_; }
 
   void draw(Renderer* renderer, const Affine& transform) override;
@@ -51,17 +55,26 @@ class Sprite : public Node {
   Rect rect_;
   Vec2 frameOffset_;  // where the rect sits inside the untrimmed content
   bool flipX_ = false, flipY_ = false;
+  BlendFunc blendFunc_;
   BlendMode blend_ = BlendMode::NORMAL;
 };
 
 // Groups sprites of one texture. Drawing is batched by the renderer anyway;
-// this only enforces the texture rule (other sprites are refused with a log).
-class SpriteBatchNode : public Node {
+// this enforces the texture rule (other sprites are refused with a log) and
+// gives its blend function to its sprites.
+class SpriteBatchNode : public Node, public BlendProtocol {
  public:
   static SpriteBatchNode* create(const std::string& file, int capacity = 29);
   static SpriteBatchNode* createWithTexture(Texture2D* tex, int capacity = 29);
   ~SpriteBatchNode() override;
   Texture2D* getTexture() const { return texture_; }
+  // Its sprites draw with the batch's blend function.
+  void setBlendFunc(const BlendFunc& f) override {
+    blendFunc_ = f;
+    blend_ = blendModeFor(f);
+  }
+  const BlendFunc& getBlendFunc() const override { return blendFunc_; }
+  BlendMode getBlendMode() const { return blend_; }
   using Node::addChild;
   void addChild(Node* child, int localZOrder, int tag) override;
   void addChild(Node* child, int localZOrder, const std::string& name) override;
@@ -69,6 +82,8 @@ class SpriteBatchNode : public Node {
  private:
   bool accepts(Node* child) const;
   Texture2D* texture_ = nullptr;
+  BlendFunc blendFunc_;
+  BlendMode blend_ = BlendMode::NORMAL;
 };
 
 }  // namespace engine

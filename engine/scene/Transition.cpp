@@ -90,4 +90,26 @@ void TransitionCrossFade::visit(Renderer* r, const Affine& parentTransform, bool
   SDL_DestroyTexture(target);
 }
 
+TransitionFade* TransitionFade::create(float t, Scene* scene, const Color3B& color) {
+  auto* tr = new TransitionFade();
+  tr->autorelease();
+  tr->color_ = color;
+  if (!tr->initWithDuration(t, scene)) return nullptr;
+  return tr;
+}
+
+void TransitionFade::visit(Renderer* r, const Affine& parentTransform, bool parentDirty) {
+  const float p = progress();
+  Scene* shown = p < 0.5f ? outScene_ : inScene_;
+  if (shown) shown->visit(r, parentTransform, true);
+  const float cover = p < 0.5f ? p * 2 : (1 - p) * 2;
+  int w = 0, h = 0;
+  r->getOutputSize(w, h);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const Vec2 q[4] = {{0, fh}, {fw, fh}, {0, 0}, {fw, 0}};
+  r->drawQuad(static_cast<SDL_Texture*>(nullptr), q, 0, 0, 1, 1,
+              Color4B(color_, static_cast<uint8_t>(std::clamp(cover, 0.0f, 1.0f) * 255.0f)));
+  r->flush();
+}
+
 }  // namespace engine

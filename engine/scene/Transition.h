@@ -43,4 +43,15 @@ class TransitionCrossFade : public TransitionScene {
   TransitionCrossFade() = default;
 };
 
+// The outgoing scene fades to a colour, then the incoming one fades in from it.
+class TransitionFade : public TransitionScene {
+ public:
+  static TransitionFade* create(float t, Scene* scene, const Color3B& color = Color3B::BLACK);
+  void visit(Renderer* renderer, const Affine& parentTransform, bool parentDirty) override;
+
+ private:
+  TransitionFade() = default;
+  Color3B color_;
+};
+
 }  // namespace engine

@@ -106,6 +106,32 @@ TEST_F(RenderTest, ColourOpacityFlipAndHueReachThePixels) {
   EXPECT_TRUE(near(pixel(300, 560), 255, 0, 0, 4));
 }
 
+TEST_F(RenderTest, BlendPresetsAddMultiplyAndBatchesLendTheirs) {
+  writePng("grey.png", 2, 2, [](int, int) { return Rgba{100, 100, 100, 255}; });
+  Scene* s = Scene::create();
+  s->addChild(LayerColor::create(Color4B(100, 50, 200, 255)));
+  auto place = [&](Node* parent, float y) {
+    Sprite* sp = Sprite::create("grey.png");
+    sp->setScale(100);
+    sp->setPosition(540, y);
+    parent->addChild(sp);
+    return sp;
+  };
+  place(s, 1700)->setBlendFunc(BlendFunc{GL_SRC_ALPHA, GL_ONE});    // add
+  place(s, 1400)->setBlendFunc(BlendFunc{GL_ZERO, GL_SRC_COLOR});   // multiply
+  place(s, 1100);                                                   // normal
+  SpriteBatchNode* batch = SpriteBatchNode::create("grey.png");
+  batch->setBlendFunc(BlendFunc::ADDITIVE);
+  s->addChild(batch);
+  place(batch, 800);
+  runAndDraw(s);
+  EXPECT_TRUE(near(pixel(270, 110), 200, 150, 255));
+  EXPECT_TRUE(near(pixel(270, 260), 39, 20, 78));
+  EXPECT_TRUE(near(pixel(270, 410), 100, 100, 100));
+  EXPECT_TRUE(near(pixel(270, 560), 200, 150, 255));
+  EXPECT_EQ(dynamic_cast<BlendProtocol*>(batch)->getBlendFunc(), BlendFunc::ADDITIVE);
+}
+
 TEST_F(RenderTest, NegativeZDrawsBelowTheParentAndEqualZKeepsArrivalOrder) {
   Scene* s = Scene::create();
   auto* parent = LayerColor::create(Color4B(255, 0, 0, 255), 400, 400);

@@ -43,6 +43,24 @@ TEST_F(RenderTextureTest, SavesAReadablePngOfWhatWasDrawn) {
   SDL_FreeSurface(png);
 }
 
+TEST_F(RenderTextureTest, WorldRectPicksTheCapturedArea) {
+  RenderTexture* rt = RenderTexture::create(50, 50);
+  auto* box = LayerColor::create(Color4B(0, 255, 0, 255), 100, 100);
+  box->setPosition(500, 500);
+  rt->setWorldRect(Vec2(500, 500), 0.5f);  // world 500..600 -> the whole texture
+  rt->beginWithClear(0, 0, 0, 1);
+  box->visit();
+  rt->end();
+  ASSERT_TRUE(rt->saveToFile("part.png"));
+  SDL_Surface* png = IMG_Load((FileUtils::getInstance()->getWritablePath() + "part.png").c_str());
+  ASSERT_NE(png, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  for (int y : {1, 25, 48})
+    for (int x : {1, 25, 48}) EXPECT_EQ(static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 1], 255);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(png);
+}
+
 TEST_F(RenderTextureTest, UnwritablePathFailsWithALogAndNoCallback) {
   RenderTexture* rt = RenderTexture::create(8, 8);
   bool called = false;
