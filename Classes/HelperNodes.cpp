@@ -83,13 +83,13 @@ Vec2 createCenterPointWithParent(const Vec2& offset, const Node* parent) {
   return createCenterPointWithParent(offset.x, offset.y, parent);
 }
 
-static void applyBlend(Node* node, BlendMode mode) {
-  if (auto* s = dynamic_cast<Sprite*>(node)) s->setBlendMode(mode);
+static void applyBlend(Node* node, const BlendFunc& f) {
+  if (auto* b = dynamic_cast<BlendProtocol*>(node)) b->setBlendFunc(f);
 }
 
-void setBlendFuncAlpha(Node* node) { applyBlend(node, BlendMode::NORMAL); }
-void setBlendFuncAdd(Node* node) { applyBlend(node, BlendMode::ADDITIVE); }
-void setBlendFuncMulti(Node* node) { applyBlend(node, BlendMode::NORMAL); }  // TODO: multiply blend
+void setBlendFuncAlpha(Node* node) { applyBlend(node, BlendFunc{0x0302, 0x0303}); }
+void setBlendFuncAdd(Node* node) { applyBlend(node, BlendFunc{0x0302, 1}); }
+void setBlendFuncMulti(Node* node) { applyBlend(node, BlendFunc{0, 0x0300}); }
 
 RefVector<Node> getChildrenRecursive(Node* node, int depth) {
   RefVector<Node> out;

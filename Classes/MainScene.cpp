@@ -5,6 +5,7 @@
 #include "Extension/ExNumber.h"
 #include "Extension/ExSound.h"
 #include "GachaLayer.h"
+#include "Kitten.h"
 #include "Helper.h"
 #include "OptionLayer.h"
 #include "PlayLayer.h"
@@ -223,6 +224,11 @@ void MainScene::buildHeader() {
     bg->setPosition(g.cx - 495, g.top - 148 - g.TI);
     catPanel->addChild(bg);
   }
+  for (int i = 0; i < 3; ++i) {
+    Kitten* k = Kitten::create();
+    catPanel->addChild(k, 1);
+    kittens.push_back(k);
+  }
   header->addChild(catPanel);
 
   const double points = SaveData::getPoint();
@@ -234,7 +240,19 @@ void MainScene::buildHeader() {
 }
 
 void MainScene::showInfo(float delay, bool showCats) {
+  const Geometry g;
   catPanel->setVisible(showCats);
+  // Deal the cats anew whenever they were off screen: three different cats.
+  if (!header->isVisible() || (!kittens.empty() && !kittens[0]->isVisible())) {
+    std::vector<int> cats = {0, 1, 2, 3, 4};
+    float offset = 300;
+    for (Kitten* k : kittens) {
+      const int pick = Helper::getRand(0, static_cast<int>(cats.size()) - 1);
+      k->reset(cats[static_cast<size_t>(pick)], Vec2(g.cx - 495 + offset, g.top - 180 - g.TI));
+      cats.erase(cats.begin() + pick);
+      offset += 250;
+    }
+  }
   header->stopAllActions();
   header->runAction(Sequence::create(Show::create(), DelayTime::create(delay),
                                      MoveTo::create(0.2f, Vec2(0, 0)), nullptr));
@@ -286,6 +304,9 @@ void MainScene::runLifeEffect(const Vec2& worldPosition) {
   const Vec2 target(g.cx - 433, g.top - 190 - g.TI);
   can->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, target)), DelayTime::create(2.0f),
                                   MoveBy::create(1.5f, Vec2(-200, 0)), RemoveSelf::create(), nullptr));
+  for (size_t k = 0; k < kittens.size(); ++k)
+    kittens[k]->getFood(Vec2(72 + 48.0f * static_cast<float>(k), kittens[k]->getPositionY()), Vec2(-200, 0), 2.5f,
+                        1.5f);
 }
 
 // ---------------------------------------------------------------- title

@@ -100,17 +100,11 @@ void ExLoopLayer::update(float dt) {
   batch_->setPosition(p);
 }
 
-void ExLoopLayer::setBlendFunc(const ExBlendFunc& f) {
+void ExLoopLayer::setBlendFunc(const BlendFunc& f) {
   blend_ = f;
   if (!batch_) return;
-  for (Node* tile : batch_->getChildren()) {
-    if (f.dst == 1)
-      Helper::setBlendFuncAdd(tile);
-    else if (f.src == 0 && f.dst == 0x0300)
-      Helper::setBlendFuncMulti(tile);
-    else
-      Helper::setBlendFuncAlpha(tile);
-  }
+  for (Node* tile : batch_->getChildren())
+    if (auto* b = dynamic_cast<BlendProtocol*>(tile)) b->setBlendFunc(f);
 }
 
 void ExLoopLayer::setOpacity(uint8_t opacity) {

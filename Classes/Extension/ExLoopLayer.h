@@ -14,20 +14,14 @@ class Sprite;
 class SpriteBatchNode;
 }  // namespace engine
 
-// Blend factors as the classic graphics-library constants (source, destination).
-struct ExBlendFunc {
-  unsigned src = 0;
-  unsigned dst = 0;
-};
-
-class ExLoopLayer : public engine::Layer, public ExProtocol {
+class ExLoopLayer : public engine::Layer, public engine::BlendProtocol, public ExProtocol {
  public:
   static ExLoopLayer* create(const std::string& file, float speedX, float speedY, const engine::Size& gap);
   static ExLoopLayer* createWithSpriteFrameName(const std::string& frame, float speedX, float speedY,
                                                 const engine::Size& gap);
 
-  virtual void setBlendFunc(const ExBlendFunc& f);
-  virtual ExBlendFunc getBlendFunc() const { return blend_; }
+  void setBlendFunc(const engine::BlendFunc& f) override;
+  const engine::BlendFunc& getBlendFunc() const override { return blend_; }
   virtual bool init(const std::function<engine::Sprite*()>& tileFactory);
   virtual bool initWithFile(const std::string& file, float speedX, float speedY, const engine::Size& gap);
   virtual bool initWithSpriteFrameName(const std::string& frame, float speedX, float speedY,
@@ -57,7 +51,7 @@ class ExLoopLayer : public engine::Layer, public ExProtocol {
 
  private:
   engine::SpriteBatchNode* batch_ = nullptr;
-  ExBlendFunc blend_;
+  engine::BlendFunc blend_{0, 0};  // both zero until set
   engine::Size tileSize_;
   int state_ = 1;  // 0 scrolling, 1 stopped
   int dirX_ = 0, dirY_ = 0;
