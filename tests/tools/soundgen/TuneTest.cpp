@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"DuplicateVoice", "voice lead marimba\n", 6, "defined twice"},
         BadSource{"BadNumber", "tempo fast\n", 6, "bad number"},
         BadSource{"TempoOutOfRange", "tempo 1000\n", 6, "out of range"},
-        BadSource{"BadVelocity", "notes lead 1: C5:4@2\n", 6, "bad velocity"}),
+        BadSource{"BadVelocity", "notes lead 1: C5:4@2\n", 6, "bad velocity"},
+        BadSource{"CopyPastTheEnd", "notes lead 1: C5:4 | D5:4\ncopy lead 1-2: to=2\n", 7, "runs past bar 2"},
+        BadSource{"CopyWithoutTarget", "copy lead 1: voice=pad\n", 6, "needs to=BAR"},
+        BadSource{"CopyToUnknownVoice", "copy lead 1: to=2 voice=bass\n", 6, "unknown voice 'bass'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TuneParse, NotesLandOnTheirBeats) {
@@ -107,6 +110,16 @@ TEST(TuneParse, DrumStepsAreSixteenths) {
   EXPECT_DOUBLE_EQ(t.notes[2].velocity, 0.45);
 }
 
+TEST(TuneParse, CopyRepeatsBarsOnAnotherVoiceTransposed) {
+  // Copies run after everything else, so they may come first in the file.
+  Tune t = parse("copy lead 1: to=2 voice=pad shift=12 vel=0.5\nnotes lead 1: C5:2 E5:2@0.6\n");
+  ASSERT_EQ(t.notes.size(), 4u);
+  EXPECT_EQ(pitches(t, 1), (std::vector<int>{84, 88}));
+  EXPECT_DOUBLE_EQ(t.notes[2].beat, 4.0);
+  EXPECT_DOUBLE_EQ(t.notes[3].beat, 6.0);
+  EXPECT_DOUBLE_EQ(t.notes[3].velocity, 0.3);
+}
+
 TEST(TuneParse, NoteNames) {
   struct Case {
     const char* text;
@@ -135,6 +148,22 @@ TEST(TuneRender, LoopIsExactlyItsBarsAndNotesRingAcrossTheSeam) {
   EXPECT_GT(head, 0.05);
   EXPECT_NEAR(r.loudness, -16.0, 0.5);
   EXPECT_LT(r.peak, 0.8);
+}
+
+TEST(TuneRender, HumanizedNotesAtTheVeryStartWrapToTheEndOfALoop) {
+  // Timing spread can push a downbeat note before sample 0; it must sound
+  // at the end of the loop rather than be written out of bounds or lost.
+  Tune t = parseTune(
+      "tempo 120\nbeats 4\nbars 1\nloop on\ntail 1\nhumanize 30\nvoice v pluck width=0.5\n"
+      "notes v 1: C4+E4+G4+C5+E5+G5+C6+E6:4\n",
+      "wrap.tune");
+  Rendered r = renderTune(t);
+  ASSERT_EQ(r.samples.size(), static_cast<size_t>(t.bodySamples()) * 2);
+  for (float v : r.samples) ASSERT_TRUE(std::isfinite(v));
+  // A dense chord on one beat is all peak: the limiter holds it under the
+  // ceiling at the cost of some loudness.
+  EXPECT_LE(r.peak, 0.795);
+  EXPECT_GT(r.loudness, -20.0);
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ class TuneParser {
       else if (k == "tail") tune_.tail = number(l, 1, 0, 30);
       else if (k == "fade") tune_.fade = number(l, 1, 0, 30);
       else if (k == "loudness") tune_.loudness = number(l, 1, -40, -6);
+      else if (k == "humanize") tune_.humanize = number(l, 1, 0, 30);
       else if (k == "reverb") reverb(l);
       else if (k == "voice") voice(l);
-      else if (k == "chords" || k == "notes" || k == "arp" || k == "hold" || k == "drum") continue;
+      else if (k == "chords" || k == "notes" || k == "arp" || k == "hold" || k == "drum" || k == "copy") continue;
       else fail(l, "unknown keyword '" + k + "'");
     }
     for (const auto& l : lines)
@@ -60,6 +61,9 @@ class TuneParser {
       else if (k == "hold") hold(l);
       else if (k == "drum") drum(l);
     }
+    // Copies last, so they can repeat anything written above them.
+    for (const auto& l : lines)
+      if (l.words[0] == "copy") copy(l);
     if (tune_.voices.empty()) throw ParseError(file_, 0, "no voices");
     return tune_;
   }
@@ -103,7 +107,7 @@ class TuneParser {
     if (!kindFromName(l.words[2], v.kind)) fail(l, "unknown instrument '" + l.words[2] + "'");
     for (const auto& o : tune_.voices)
       if (o.name == v.name) fail(l, "voice '" + v.name + "' defined twice");
-    parseParams(file_, l, 3, v.kind, {"gain", "pan", "rev"}, v.params);
+    parseParams(file_, l, 3, v.kind, {"gain", "pan", "rev", "width"}, v.params);
     auto take = [&](const char* key, double& dst) {
       auto it = v.params.find(key);
       if (it != v.params.end()) {
@@ -114,7 +118,9 @@ class TuneParser {
     take("gain", v.gain);
     take("pan", v.pan);
     take("rev", v.rev);
+    take("width", v.width);
     v.pan = std::clamp(v.pan, -1.0, 1.0);
+    v.width = std::clamp(v.width, 0.0, 1.0);
     tune_.voices.push_back(std::move(v));
   }
 
@@ -379,6 +385,43 @@ class TuneParser {
     }
   }
 
+  // copy VOICE FROM-TO: to=BAR [voice=OTHER] [shift=SEMITONES] [vel=SCALE]
+  // repeats the notes of those bars at bar `to`, optionally on another
+  // voice, transposed, or softer.
+  void copy(const Line& l) {
+    int voice = voiceIndex(l, 1), first, last;
+    barRange(l, 2, first, last);
+    std::vector<std::string> rest;
+    auto o = options(l, 3, rest, {"to", "voice", "shift", "vel"});
+    if (!rest.empty()) fail(l, "unexpected '" + rest[0] + "'");
+    if (!o.count("to")) fail(l, "copy needs to=BAR");
+    const double to = optNumber(l, o, "to", 1);
+    if (to != std::floor(to) || to < 1 || to + (last - first) > tune_.bars)
+      fail(l, "copy to bar " + o["to"] + " runs past bar " + std::to_string(tune_.bars));
+    int target = voice;
+    if (o.count("voice")) {
+      target = -1;
+      for (size_t k = 0; k < tune_.voices.size(); ++k)
+        if (tune_.voices[k].name == o["voice"]) target = static_cast<int>(k);
+      if (target < 0) fail(l, "unknown voice '" + o["voice"] + "'");
+    }
+    const int shift = static_cast<int>(optNumber(l, o, "shift", 0));
+    const double vel = optNumber(l, o, "vel", 1.0);
+    const double from = barStart(first), end = barStart(last + 1), offset = barStart(static_cast<int>(to)) - from;
+    std::vector<NoteEvent> copies;
+    for (const auto& n : tune_.notes) {
+      if (n.voice != voice || n.beat < from - kEps || n.beat >= end - kEps) continue;
+      NoteEvent c = n;
+      c.voice = target;
+      c.beat += offset;
+      c.midi += shift;
+      c.velocity = std::clamp(c.velocity * vel, 0.0, 1.0);
+      if (c.midi < 0 || c.midi > 127) fail(l, "shift takes a note out of range");
+      copies.push_back(c);
+    }
+    tune_.notes.insert(tune_.notes.end(), copies.begin(), copies.end());
+  }
+
   std::string file_;
   Tune tune_;
   std::vector<ChordSpan> chords_;
@@ -394,17 +437,11 @@ Rendered renderTune(const Tune& tune) {
   Buffer dry(static_cast<size_t>(total) * 2, 0.0f), send(dry.size(), 0.0f);
   Rng rng(hashName(tune.name.c_str()));
   const double spb = tune.secondsPerBeat();
-  for (const auto& n : tune.notes) {
-    const Voice& v = tune.voices[n.voice];
-    // A touch of velocity variation keeps repeated notes from sounding
-    // machine-stamped; the seed keeps it the same on every build.
-    double vel = n.velocity * (1.0 + 0.05 * rng.bipolar());
-    Buffer note = renderNote(v.kind, v.params, midiToHz(n.midi), n.beats * spb, vel, rng);
-    const long start = std::lround(n.beat * spb * kSampleRate);
-    const double angle = (v.pan + 1.0) * kPi / 4.0;
-    const float gl = static_cast<float>(std::cos(angle) * v.gain * std::sqrt(2.0));
-    const float gr = static_cast<float>(std::sin(angle) * v.gain * std::sqrt(2.0));
-    const float sr = static_cast<float>(v.rev);
+  auto mix = [&](const Buffer& note, long start, double pan, double gain, double rev) {
+    const double angle = (pan + 1.0) * kPi / 4.0;
+    const float gl = static_cast<float>(std::cos(angle) * gain * std::sqrt(2.0));
+    const float gr = static_cast<float>(std::sin(angle) * gain * std::sqrt(2.0));
+    const float sr = static_cast<float>(rev);
     for (size_t i = 0; i < note.size(); ++i) {
       long t = start + static_cast<long>(i);
       if (t >= total) break;
@@ -413,6 +450,26 @@ Rendered renderTune(const Tune& tune) {
       dry[t * 2 + 1] += r;
       send[t * 2] += l * sr;
       send[t * 2 + 1] += r * sr;
+    }
+  };
+  for (const auto& n : tune.notes) {
+    const Voice& v = tune.voices[n.voice];
+    // A touch of velocity and timing variation keeps repeated notes from
+    // sounding machine-stamped; the seed keeps it the same on every build.
+    double vel = n.velocity * (1.0 + 0.05 * rng.bipolar());
+    long start = std::lround(n.beat * spb * kSampleRate);
+    const bool drum = v.kind == Kind::Kick || v.kind == Kind::Shaker || v.kind == Kind::Cymbal;
+    if (tune.humanize > 0 && !drum) start += std::lround(rng.bipolar() * tune.humanize * 0.001 * kSampleRate);
+    // A note pushed before the start of a loop sounds at its end instead.
+    if (start < 0) start = tune.loop ? start + body : 0;
+    const double freq = midiToHz(n.midi);
+    if (v.width > 0) {
+      // Two takes of the note, one each side, like a doubled part.
+      const double g = v.gain * std::sqrt(0.5);
+      mix(renderNote(v.kind, v.params, freq, n.beats * spb, vel, rng), start, v.pan - v.width, g, v.rev);
+      mix(renderNote(v.kind, v.params, freq * 1.0012, n.beats * spb, vel, rng), start, v.pan + v.width, g, v.rev);
+    } else {
+      mix(renderNote(v.kind, v.params, freq, n.beats * spb, vel, rng), start, v.pan, v.gain, v.rev);
     }
   }
   Buffer wet = reverbStereo(send, tune.reverb);

@@ -17,6 +17,7 @@ struct Voice {
   double gain = 0.5;  // linear
   double pan = 0.0;   // -1 left .. 1 right
   double rev = 0.2;   // reverb send
+  double width = 0;   // 0: one note at `pan`; >0: two takes at pan -/+ width
 };
 
 struct NoteEvent {
@@ -36,6 +37,7 @@ struct Tune {
   double tail = 4.0;     // seconds rendered past the last bar
   double fade = 0.0;     // seconds of fade-out at the end (non-looping)
   double loudness = -16; // target integrated loudness, LUFS
+  double humanize = 0;   // milliseconds of random timing spread (not drums)
   ReverbParams reverb;
   std::vector<Voice> voices;
   std::vector<NoteEvent> notes;
