@@ -161,9 +161,9 @@ TEST(TuneRender, HumanizedNotesAtTheVeryStartWrapToTheEndOfALoop) {
   ASSERT_EQ(r.samples.size(), static_cast<size_t>(t.bodySamples()) * 2);
   for (float v : r.samples) ASSERT_TRUE(std::isfinite(v));
   // A dense chord on one beat is all peak: the limiter holds it under the
-  // ceiling at the cost of some loudness.
+  // ceiling and the gain makes up what the limiter took.
   EXPECT_LE(r.peak, 0.795);
-  EXPECT_GT(r.loudness, -20.0);
+  EXPECT_NEAR(r.loudness, -16.0, 0.3);
 }
 
 }  // namespace

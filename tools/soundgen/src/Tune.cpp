@@ -482,12 +482,26 @@ Rendered renderTune(const Tune& tune) {
     fadeOut(dry, 2, static_cast<size_t>(std::lround(std::max(tune.fade, 0.01) * kSampleRate)));
   }
   Rendered out;
+  // Gain to the loudness target, then a soft knee: peaks above -6 dBFS are
+  // rounded off towards -2 dBFS, which leaves room for the encoder's small
+  // overshoots. Where the knee takes off some loudness the gain is nudged
+  // up to make it back, by at most 3 dB so a pathological mix cannot run away.
   const double measured = integratedLoudness(dry.data(), dry.size() / 2, 2);
-  if (measured > -90) applyGain(dry, dbToLinear(tune.loudness - measured));
-  // Peaks above -6 dBFS are rounded off towards -2 dBFS, which leaves room
-  // for the encoder's small overshoots.
-  out.peakBeforeLimit = peakOf(dry);
-  softLimit(dry, dbToLinear(-6.0), dbToLinear(-2.0));
+  if (measured > -90) {
+    const double base = tune.loudness - measured;
+    double extra = 0;
+    Buffer trial;
+    for (int pass = 0; pass < 4; ++pass) {
+      trial = dry;
+      applyGain(trial, dbToLinear(base + extra));
+      if (pass == 0) out.peakBeforeLimit = peakOf(trial);
+      softLimit(trial, dbToLinear(-6.0), dbToLinear(-2.0));
+      const double miss = tune.loudness - integratedLoudness(trial.data(), trial.size() / 2, 2);
+      if (std::fabs(miss) < 0.05 || extra >= 3.0) break;
+      extra = std::min(3.0, extra + miss);
+    }
+    dry = std::move(trial);
+  }
   out.loudness = integratedLoudness(dry.data(), dry.size() / 2, 2);
   out.peak = peakOf(dry);
   out.samples = std::move(dry);
