@@ -1,6 +1,7 @@
 #include "engine/base/Director.h"
 
 #include "engine/action/ActionManager.h"
+#include "engine/asset/TextureCache.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
@@ -19,6 +20,8 @@ Director::Director()
     : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {
   scheduler_->setActionManager(actionManager_);
 }
+
+TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
 
 void Director::setOpenGLView(GLView* view) {
   if (view == view_) return;
@@ -109,6 +112,8 @@ void Director::resetForTests() {
   scheduler_->unscheduleAll();
   scheduler_->setTimeScale(1.0f);
   eventDispatcher_->removeAllEventListeners();
+  if (eventDispatcher_->isTouchDown()) eventDispatcher_->touchCancelled(0, Vec2::ZERO);
+  eventDispatcher_->setEnabled(true);
   AutoreleasePool::getInstance()->clear();
   setOpenGLView(nullptr);
   renderer_ = nullptr;

@@ -26,6 +26,7 @@ class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 class Director {
  public:
@@ -34,6 +35,7 @@ class Director {
   Scheduler* getScheduler() const { return scheduler_; }
   ActionManager* getActionManager() const { return actionManager_; }
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+  TextureCache* getTextureCache() const;
 
   // The renderer of the current backend (nullptr when nothing draws).
   Renderer* getRenderer() const { return renderer_; }
