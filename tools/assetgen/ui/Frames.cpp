@@ -1059,42 +1059,44 @@ void kindCapsule(const Frame& f) {
     drawIcon(cr, "heart", cx, cy + r * 0.5, r * 0.35, {0.98, 0.62, 0.70});
     return;
   }
-  // Open: the lower half stands, the lid tilts back behind it.
-  const double cy = f.h * 0.66;
+  // Open: the lower half stands just under the prize, the lid has popped
+  // off to the right, sparkles fly out of the opening.
+  const double ro = std::min(f.w * 0.25, f.h * 0.40);
+  const double rim = f.h * 0.30;
   cairo_save(cr);
-  cairo_translate(cr, cx + r * 0.55, cy - r * 0.75);
-  cairo_rotate(cr, 0.55);
-  cairo_arc(cr, 0, 0, r * 0.92, kPi, 2 * kPi);
+  cairo_translate(cr, cx + ro * 1.12, rim + ro * 0.30);
+  cairo_rotate(cr, 1.40);
+  cairo_arc(cr, 0, 0, ro * 0.95, kPi, 2 * kPi);
   cairo_close_path(cr);
-  fillVertical(cr, lighter(top, 0.35), top, -r, 0);
+  fillVertical(cr, lighter(top, 0.35), top, -ro, 0);
   setColour(cr, kOutline);
   cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
   cairo_restore(cr);
-  softShadow(cr, [&] { cairo_arc(cr, cx, cy, r, 0, kPi); }, 0, 10, 8, 0.35);
+  softShadow(cr, [&] { cairo_arc(cr, cx, rim, ro, 0, kPi); }, 0, 10, 8, 0.35);
   cairo_save(cr);
-  cairo_translate(cr, cx, cy);
+  cairo_translate(cr, cx, rim);
   cairo_scale(cr, 1, 0.28);
-  cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
+  cairo_arc(cr, 0, 0, ro, 0, 2 * kPi);
   cairo_restore(cr);
   setColour(cr, {0.70, 0.55, 0.50});
   cairo_fill(cr);
   cairo_new_path(cr);
-  cairo_arc(cr, cx, cy, r, 0, kPi);
+  cairo_arc(cr, cx, rim, ro, 0, kPi);
   cairo_save(cr);
-  cairo_translate(cr, cx, cy);
+  cairo_translate(cr, cx, rim);
   cairo_scale(cr, 1, 0.28);
-  cairo_arc(cr, 0, 0, r, kPi, 2 * kPi);
+  cairo_arc(cr, 0, 0, ro, kPi, 2 * kPi);
   cairo_restore(cr);
   cairo_close_path(cr);
-  fillVertical(cr, bottom, {0.92, 0.86, 0.80}, cy, cy + r);
+  fillVertical(cr, bottom, {0.92, 0.86, 0.80}, rim, rim + ro);
   setColour(cr, kOutline);
   cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
-  // Sparkles popping out.
-  for (int i = 0; i < 5; ++i) {
-    const double a = -kPi * (0.15 + i * 0.175);
-    starPath(cr, cx + std::cos(a) * r * 1.05, cy - r * 0.3 + std::sin(a) * r * 0.9, 16, 7);
+  drawIcon(cr, "heart", cx, rim + ro * 0.55, ro * 0.32, {0.98, 0.62, 0.70});
+  for (int i = 0; i < 6; ++i) {
+    const double a = -kPi * (0.08 + i * 0.17);
+    starPath(cr, cx + std::cos(a) * ro * 1.25, rim + std::sin(a) * ro * 0.55 - 6, 15, 7);
     setColour(cr, palette::kGold);
     cairo_fill_preserve(cr);
     setColour(cr, kOutline);
