@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -19,12 +18,8 @@ using soundgen_test::Decoded;
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-std::string outDir() { return env("NEKO_BUILD_DIR") + "/Resources/sound/"; }
-std::string srcDir() { return env("NEKO_SOURCE_DIR") + "/content/sound/"; }
+std::string outDir() { return SOUNDGEN_TEST_OUT_DIR; }
+std::string srcDir() { return SOUNDGEN_TEST_SRC_DIR; }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
