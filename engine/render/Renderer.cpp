@@ -80,7 +80,19 @@ void Renderer::renderScene(Node* root, const Color4B& clear) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderClear(sdl_);
-  if (root) renderTree(root, getViewTransform());
+  if (!root) return;
+  // Letterboxed (after a window resize): keep the bars clear.
+  bool clipped = false;
+  if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    const Rect vp = view->getViewportRect();
+    if (vp.origin.x > 0.5f || vp.origin.y > 0.5f) {
+      pushClipRect(SDL_Rect{static_cast<int>(vp.origin.x + 0.5f), static_cast<int>(vp.origin.y + 0.5f),
+                            static_cast<int>(vp.size.width + 0.5f), static_cast<int>(vp.size.height + 0.5f)});
+      clipped = true;
+    }
+  }
+  renderTree(root, getViewTransform());
+  if (clipped) popClipRect();
 }
 
 void Renderer::renderTree(Node* root, const Affine& rootTransform) {
