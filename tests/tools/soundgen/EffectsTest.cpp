@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"NotKeyValue", "effect a\nlayer tone 440\n", 2, "expected key=value"},
         BadRecipe{"PeakTooHot", "effect a\npeak 0\nlayer tone\n", 2, "peak must be"},
         BadRecipe{"BadName", "effect ../a\nlayer tone\n", 1, "bad effect name"},
-        BadRecipe{"Nothing", "# only a comment\n", 0, "no effects"}),
+        BadRecipe{"Nothing", "# only a comment\n", 0, "no effects"},
+        BadRecipe{"HugeLength", "effect a\nlayer tone len=1e9\n", 2, "'len' is 1e9"},
+        BadRecipe{"NegativeDecay", "effect a\nlayer kick decay=-1\n", 2, "'decay' is -1"},
+        BadRecipe{"InfiniteFreq", "effect a\nlayer tone freq=inf\n", 2, "bad value for 'freq'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(EffectParse, NotesAndDefaults) {

@@ -69,10 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"BadNumber", "tempo fast\n", 6, "bad number"},
         BadSource{"TempoOutOfRange", "tempo 1000\n", 6, "out of range"},
         BadSource{"BadVelocity", "notes lead 1: C5:4@2\n", 6, "bad velocity"},
+        BadSource{"ParamOutOfRange", "voice x pluck decay=100\n", 6, "'decay' is 100"},
         BadSource{"CopyPastTheEnd", "notes lead 1: C5:4 | D5:4\ncopy lead 1-2: to=2\n", 7, "runs past bar 2"},
         BadSource{"CopyWithoutTarget", "copy lead 1: voice=pad\n", 6, "needs to=BAR"},
         BadSource{"CopyToUnknownVoice", "copy lead 1: to=2 voice=bass\n", 6, "unknown voice 'bass'"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TuneParse, RefusesTunesLongerThanTenMinutes) {
+  EXPECT_THROW(parseTune("tempo 20\nbars 256\nvoice v pluck\n", "long.tune"), ParseError);
+}
 
 TEST(TuneParse, NotesLandOnTheirBeats) {
   Tune t = parse("notes lead 1: E5:1/2 r:1/2 G5+C6:3|C5:4@0.5\n");

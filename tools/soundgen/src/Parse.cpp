@@ -112,6 +112,25 @@ bool parseChord(const std::string& s, int& rootPc, std::vector<int>& intervals) 
   return false;
 }
 
+namespace {
+// Sane limits per parameter, so a slip such as len=1e9 fails with its line
+// instead of asking for terabytes of samples.
+struct Range {
+  const char* key;
+  double lo, hi;
+};
+const Range kRanges[] = {
+    {"decay", 0, 30},     {"release", 0, 30},   {"attack", 0, 30},     {"glide", 0, 30},
+    {"len", 0, 30},       {"at", 0, 30},        {"vibdecay", 0, 30},   {"sweep", 0, 30},
+    {"freq", 20, 20000},  {"to", 0, 20000},     {"lp", 0, 22050},      {"lpto", 0, 22050},
+    {"hp", 0, 22050},     {"hpto", 0, 22050},   {"high", 20, 20000},   {"low", 20, 20000},
+    {"cutoff", 20, 22050}, {"vib", 0, 100},     {"flutter", 0, 1000},  {"flutterdepth", 0, 1},
+    {"bright", 0, 1},     {"hardness", 0, 2},   {"click", 0, 2},       {"curve", 0, 2},
+    {"q", 0.05, 20},      {"vibdepth", 0, 24},  {"detune", 0, 100},    {"gain", 0, 4},
+    {"pan", -1, 1},       {"rev", 0, 1},        {"width", 0, 1},
+};
+}  // namespace
+
 void parseParams(const std::string& file, const Line& line, size_t first, Kind kind,
                  const std::vector<std::string>& extra, Params& out) {
   const Params& defs = defaultParams(kind);
@@ -135,6 +154,11 @@ void parseParams(const std::string& file, const Line& line, size_t first, Kind k
       v = midiToHz(midi);
     } else if (!parseNumber(val, v)) {
       throw ParseError(file, line.number, "bad value for '" + key + "': '" + val + "'");
+    }
+    for (const auto& r : kRanges) {
+      if (key == r.key && (v < r.lo || v > r.hi))
+        throw ParseError(file, line.number,
+                         "'" + key + "' is " + val + ", expected " + std::to_string(r.lo) + " to " + std::to_string(r.hi));
     }
     out[key] = v;
   }

@@ -65,6 +65,8 @@ class TuneParser {
     for (const auto& l : lines)
       if (l.words[0] == "copy") copy(l);
     if (tune_.voices.empty()) throw ParseError(file_, 0, "no voices");
+    if (tune_.bars * tune_.beatsPerBar * tune_.secondsPerBeat() > 600)
+      throw ParseError(file_, 0, "longer than ten minutes");
     return tune_;
   }
 
