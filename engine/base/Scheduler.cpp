@@ -18,7 +18,23 @@ Scheduler::~Scheduler() {
   for (Timer* t : timers_) delete t;
 }
 
+void Scheduler::performFunctionInCocosThread(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queued_.push_back(std::move(fn));
+}
+
+void Scheduler::runFunctionsQueued() {
+  std::vector<std::function<void()>> run;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    run.swap(queued_);
+  }
+  for (auto& fn : run)
+    if (fn) fn();
+}
+
 void Scheduler::update(float dt) {
+  runFunctionsQueued();
   dt *= timeScale_;
   updating_ = true;
 
@@ -155,6 +171,10 @@ void Scheduler::unscheduleAllTimersForTarget(void* target) {
 }
 
 void Scheduler::unscheduleAll() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queued_.clear();
+  }
   for (Timer* t : timers_) t->removed = true;
   for (auto& e : updates_) e.removed = true;
   pausedTargets_.clear();

@@ -12,10 +12,12 @@
 // - Scheduling a key that already exists for a target replaces that timer.
 // - Paused targets keep their entries but neither count time nor fire.
 // - timeScale multiplies every dt (actions included).
+// - Functions queued from other threads run first, in queueing order.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,12 @@ class Scheduler {
   void resumeTarget(void* target);
   bool isTargetPaused(const void* target) const;
 
+  // Thread-safe: queues `fn` to run on the engine thread at the start of the
+  // next step (host and platform callbacks arrive this way).
+  void performFunctionInCocosThread(std::function<void()> fn);
+  // Runs what was queued so far (also called at the start of update()).
+  void runFunctionsQueued();
+
   void setTimeScale(float s) { timeScale_ = s; }
   float getTimeScale() const { return timeScale_; }
 
@@ -95,6 +103,8 @@ class Scheduler {
   std::vector<Timer*> timers_;
   std::vector<void*> pausedTargets_;
   float timeScale_ = 1.0f;
+  std::mutex queueMutex_;
+  std::vector<std::function<void()>> queued_;
   bool updating_ = false;
   uint64_t seq_ = 0;
 };

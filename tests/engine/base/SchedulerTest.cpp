@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/base/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -125,6 +127,18 @@ TEST_F(SchedulerTest, TimeScaleStretchesTime) {
   Director::getInstance()->getScheduler()->setTimeScale(2.0f);
   step(30);
   EXPECT_EQ(fired, 1);
+}
+
+TEST_F(SchedulerTest, FunctionsQueuedFromAnotherThreadRunOnTheNextStepInOrder) {
+  std::vector<int> ran;
+  std::thread t([&] {
+    for (int i = 0; i < 3; ++i)
+      Director::getInstance()->getScheduler()->performFunctionInCocosThread([&ran, i] { ran.push_back(i); });
+  });
+  t.join();
+  EXPECT_TRUE(ran.empty());
+  step();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
