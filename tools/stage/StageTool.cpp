@@ -1,0 +1,478 @@
+#include "StageTool.h"
+
+#include <picojson.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "engine/asset/FileUtils.h"
+#include "neko_deployment.h"
+#include "puzzle/Play.h"
+#include "puzzle/Solver.h"
+
+namespace stagetool {
+
+using namespace puzzle;
+using picojson::array;
+using picojson::object;
+using picojson::value;
+
+namespace {
+
+const char* kUsage =
+    "usage: nekomichi-stage COMMAND ...\n"
+    "  check FILE...                 solvable, star limits fit the best solution, the hint clears\n"
+    "  simulate FILE [DROPS] [--hint] drop the tray blocks, walk, print the trace\n"
+    "      --placements \"x,z;x,z\"    tray blocks in tray order into columns (x, z)\n"
+    "      --place \"x,y,z;...\"       tray order, each must land at level y\n"
+    "      --place \"i:x,y,z;...\"     tray block i first, in the order listed\n"
+    "      --hint                    the stage's hint, in tray order\n"
+    "  solve FILE [--all] [--max-nodes N]   best solution (or every solution) as JSON\n"
+    "  report FILE...                difficulty figures as JSON\n"
+    "Files are plain \".json\" or scrambled \".dat\" stage files.\n";
+
+value num(double v) { return value(v); }
+value cellJson(const Cell& c) { return value(array{num(c.x), num(c.y), num(c.z)}); }
+value vecJson(const Vec3f& v) { return value(array{num(v.x), num(v.y), num(v.z)}); }
+
+value placementJson(const Placement& p) {
+  object o;
+  o["tray"] = num(p.trayIndex);
+  o["id"] = num(p.id);
+  o["x"] = num(p.cell.x);
+  o["y"] = num(p.cell.y);
+  o["z"] = num(p.cell.z);
+  return value(o);
+}
+
+value placementsJson(const std::vector<Placement>& ps) {
+  array a;
+  for (const auto& p : ps) a.push_back(placementJson(p));
+  return value(a);
+}
+
+const char* motionName(eMotion m) {
+  switch (m) {
+    case eMotion::NONE: return "none";
+    case eMotion::TURN_BACK: return "turn_back";
+    case eMotion::WALK: return "walk";
+    case eMotion::CLIMB: return "climb";
+    case eMotion::DESCEND: return "descend";
+    case eMotion::JUMP: return "jump";
+  }
+  return "";
+}
+
+value stepJson(const StepResult& r) {
+  object o;
+  const WalkStep& w = r.walk;
+  o["from"] = vecJson(w.from);
+  o["to"] = vecJson(w.to);
+  o["dir_before"] = value(directionName(w.directionBefore));
+  o["dir"] = value(directionName(w.directionAfter));
+  o["motion"] = value(motionName(w.motion));
+  o["count"] = num(r.count);
+  auto flag = [&](const char* name, bool on) {
+    if (on) o[name] = value(true);
+  };
+  flag("counted", w.counted);
+  flag("jump", w.jump);
+  flag("up", w.up);
+  flag("descend", w.descend);
+  flag("arrow", w.arrowTurned);
+  flag("goal", w.reachedGoal);
+  flag("sit", w.sat);
+  flag("fell", w.fell);
+  flag("stuck", w.stuck);
+  if (w.pressedRed || w.pressedBlue) {
+    o["switch"] = value(w.pressedRed ? "red" : "blue");
+    o["switch_cell"] = cellJson(r.switchCell);
+  }
+  if (w.snow) {
+    o["snow_cell"] = cellJson(r.snowCell);
+    o["snow_image"] = num(r.snowImage);
+  }
+  if (!r.changes.empty()) {
+    array ch;
+    for (const auto& c : r.changes) {
+      object co;
+      co["cell"] = cellJson(c.cell);
+      co["from"] = num(c.before);
+      co["to"] = num(c.id);
+      ch.push_back(value(co));
+    }
+    o["changes"] = value(ch);
+  }
+  if (r.failure != eFailure::NONE) o["failure"] = value(failureName(r.failure));
+  return value(o);
+}
+
+// Pretty JSON with short arrays of numbers kept on one line, so a trace reads
+// one step per few lines.
+void pretty(std::ostream& out, const value& v, int indent) {
+  const std::string pad(size_t(indent) * 2, ' '), inner(size_t(indent + 1) * 2, ' ');
+  if (v.is<array>()) {
+    const auto& a = v.get<array>();
+    bool flat = a.size() <= 12;
+    for (const auto& e : a) flat = flat && !e.is<array>() && !e.is<object>();
+    if (flat) {
+      out << '[';
+      for (size_t i = 0; i < a.size(); ++i) out << (i ? ", " : "") << a[i].serialize();
+      out << ']';
+      return;
+    }
+    out << "[\n";
+    for (size_t i = 0; i < a.size(); ++i) {
+      out << inner;
+      pretty(out, a[i], indent + 1);
+      out << (i + 1 < a.size() ? ",\n" : "\n");
+    }
+    out << pad << ']';
+  } else if (v.is<object>()) {
+    const auto& o = v.get<object>();
+    if (o.empty()) {
+      out << "{}";
+      return;
+    }
+    out << "{\n";
+    size_t i = 0;
+    for (const auto& [k, e] : o) {
+      out << inner << value(k).serialize() << ": ";
+      pretty(out, e, indent + 1);
+      out << (++i < o.size() ? ",\n" : "\n");
+    }
+    out << pad << '}';
+  } else {
+    out << v.serialize();
+  }
+}
+
+void print(std::ostream& out, const value& v) {
+  pretty(out, v, 0);
+  out << "\n";
+}
+
+bool parseInts(const std::string& s, std::vector<int>& out) {
+  std::stringstream ss(s);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    try {
+      size_t used = 0;
+      const int v = std::stoi(part, &used);
+      if (part.find_first_not_of(" \t", used) != std::string::npos) return false;
+      out.push_back(v);
+    } catch (...) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "x,z;x,z" (tray order), "x,y,z;..." (tray order, landing level checked) or
+// "i:x,y,z;..." (tray block i, in the order listed).
+bool parseDrops(const std::string& text, bool columnsOnly, std::vector<DropRequest>& drops, std::string* error) {
+  std::stringstream ss(text);
+  std::string item;
+  int next = 0;
+  while (std::getline(ss, item, ';')) {
+    if (item.find_first_not_of(" \t") == std::string::npos) continue;
+    DropRequest d;
+    d.trayIndex = next;
+    const auto colon = item.find(':');
+    if (colon != std::string::npos) {
+      std::vector<int> idx;
+      if (columnsOnly || !parseInts(item.substr(0, colon), idx) || idx.size() != 1) {
+        *error = "bad drop \"" + item + "\"";
+        return false;
+      }
+      d.trayIndex = idx[0];
+      item = item.substr(colon + 1);
+    }
+    std::vector<int> v;
+    if (!parseInts(item, v) || v.size() != (columnsOnly ? 2u : 3u)) {
+      *error = "bad drop \"" + item + "\": expected " + (columnsOnly ? "x,z" : "x,y,z");
+      return false;
+    }
+    d.x = v[0];
+    if (columnsOnly) {
+      d.z = v[1];
+    } else {
+      d.level = v[1];
+      d.z = v[2];
+    }
+    drops.push_back(d);
+    ++next;
+  }
+  return true;
+}
+
+value solveJson(const SolveResult& s, bool all) {
+  object o;
+  o["solvable"] = value(s.solvable);
+  o["complete"] = value(s.complete);
+  o["best_steps"] = num(s.bestSteps);
+  o["solution_count"] = num(s.solutionCount);
+  o["nodes"] = num(double(s.nodes));
+  o["walks"] = num(double(s.walks));
+  o["dead_ends"] = num(double(s.deadEnds));
+  o["dead_end_rate"] = num(s.deadEndRate());
+  array sols;
+  for (const auto& sol : s.solutions) {
+    object so;
+    so["steps"] = num(sol.steps);
+    so["stars"] = num(sol.stars);
+    so["free_blocks"] = num(sol.freeBlocks);
+    so["placements"] = placementsJson(sol.placements);
+    sols.push_back(value(so));
+    if (!all) break;
+  }
+  o[all ? "solutions" : "best"] = all ? value(sols) : (sols.empty() ? value() : sols.front());
+  return value(o);
+}
+
+std::vector<std::string> mechanics(const StageData& s) {
+  std::set<std::string> m;
+  auto add = [&](int id) {
+    if (isStairs(id)) m.insert("stairs");
+    else if (id >= ARROW_BACK_LEFT && id <= ARROW_FRONT_LEFT) m.insert("arrow");
+    else if (id == SEAT) m.insert("seat");
+    else if (id == JUMP_PAD) m.insert("jump_pad");
+    else if (id >= RED_SWITCH && id <= RED_BLOCK_DOWN) m.insert("red_switch");
+    else if (id >= BLUE_SWITCH && id <= BLUE_BLOCK_DOWN) m.insert("blue_switch");
+    else if (isSnow(id)) m.insert("snow");
+    else if (id >= RED_ARROW_BACK_LEFT && id <= RED_ARROW_FRONT_LEFT) m.insert("red_arrow");
+    else if (id >= BLUE_ARROW_BACK_LEFT && id <= BLUE_ARROW_FRONT_LEFT) m.insert("blue_arrow");
+  };
+  for (int id : s.board.cells()) add(id);
+  for (int id : s.haveBlock) add(id);
+  return {m.begin(), m.end()};
+}
+
+int usage(std::ostream& err, const std::string& why) {
+  if (!why.empty()) err << "nekomichi-stage: " << why << "\n";
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+bool loadStage(const std::string& path, StageData& stage, std::string* error) {
+  auto* fu = engine::FileUtils::getInstance();
+  fu->setEncryptKey(neko::deployment::kSCRAMBLE_KEY);
+  fu->setEncryptExtension(".dat");
+  std::error_code ec;
+  const std::string full = std::filesystem::absolute(path, ec).string();
+  if (ec || !std::filesystem::is_regular_file(full, ec)) {
+    if (error) *error = "cannot read file";
+    stage = StageData{};
+    return false;
+  }
+  const auto bytes = fu->getDataFromFile(full);
+  return parseStage(std::string(bytes.begin(), bytes.end()), stage, error);
+}
+
+std::vector<std::string> checkStage(const StageData& s) {
+  std::vector<std::string> problems;
+  const Board& b = s.board;
+  // Stairs under something solid (or a coloured block that can become solid)
+  // would put the climbing cat inside that block.
+  for (const Cell& c : [&] {
+         std::vector<Cell> v;
+         for (int id = STAIRS_BACK_RIGHT; id <= STAIRS_FRONT_LEFT; ++id)
+           for (const Cell& cc : b.find(id)) v.push_back(cc);
+         return v;
+       }()) {
+    const int above = b.getId(c.x, c.y + 1, c.z);
+    if (above >= 0 && (!isPassable(above) || above == RED_BLOCK_DOWN || above == BLUE_BLOCK_DOWN))
+      problems.push_back("stairs at " + std::to_string(c.x) + "," + std::to_string(c.y) + "," +
+                         std::to_string(c.z) + " have a block above them");
+  }
+  if (s.haveBlock.size() > 7) problems.push_back("tray holds " + std::to_string(s.haveBlock.size()) + " blocks, at most 7 fit");
+  const auto& r = s.starRank;
+  if (!(r[0] >= 1 && r[0] <= r[1] && r[1] <= r[2]))
+    problems.push_back("star limits " + std::to_string(r[0]) + ", " + std::to_string(r[1]) + ", " +
+                       std::to_string(r[2]) + " are not rising");
+
+  const SolveResult sol = solve(s);
+  if (!sol.complete) problems.push_back("search gave up after " + std::to_string(sol.nodes) + " boards");
+  if (!sol.solvable) {
+    problems.push_back("no drop sequence clears the stage");
+  } else if (sol.bestSteps > r[0]) {
+    problems.push_back("best solution takes " + std::to_string(sol.bestSteps) + " steps, above the three-star limit " +
+                       std::to_string(r[0]));
+  }
+
+  if (s.hints.size() != s.haveBlock.size()) {
+    problems.push_back("hint has " + std::to_string(s.hints.size()) + " usable entries for " +
+                       std::to_string(s.haveBlock.size()) + " tray blocks");
+  } else {
+    const SimResult h = simulate(s, hintDrops(s));
+    if (!h.ok) problems.push_back("hint: " + h.error);
+    else if (!h.cleared()) problems.push_back(std::string("hint does not clear (") + failureName(h.failure) + ")");
+    else if (h.stars < 3) problems.push_back("hint clears with " + std::to_string(h.stars) + " stars, not 3");
+  }
+  return problems;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usage(err, "no command");
+  const std::string& cmd = args[0];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    out << kUsage;
+    return 0;
+  }
+  std::vector<std::string> files;
+  std::string placements, place;
+  bool all = false, useHint = false, havePlacements = false, havePlace = false;
+  int64_t maxNodes = SolveOptions{}.maxNodes;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto needValue = [&](std::string& dst) {
+      if (i + 1 >= args.size()) return false;
+      dst = args[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return 0;
+    } else if (a == "--all" && cmd == "solve") {
+      all = true;
+    } else if (a == "--max-nodes" && cmd == "solve") {
+      std::string v;
+      if (!needValue(v)) return usage(err, "--max-nodes needs a number");
+      try {
+        maxNodes = std::stoll(v);
+      } catch (...) {
+        return usage(err, "--max-nodes needs a number");
+      }
+    } else if (a == "--placements" && cmd == "simulate") {
+      if (!needValue(placements)) return usage(err, "--placements needs \"x,z;...\"");
+      havePlacements = true;
+    } else if (a == "--place" && cmd == "simulate") {
+      if (!needValue(place)) return usage(err, "--place needs \"x,y,z;...\"");
+      havePlace = true;
+    } else if (a == "--hint" && cmd == "simulate") {
+      useHint = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage(err, "unknown option " + a + " for " + cmd);
+    } else {
+      files.push_back(a);
+    }
+  }
+
+  if (cmd == "simulate" || cmd == "solve") {
+    if (files.size() != 1) return usage(err, cmd + " takes one file");
+    if (int(havePlacements) + int(havePlace) + int(useHint) > 1)
+      return usage(err, "use one of --placements, --place and --hint");
+    std::vector<DropRequest> drops;
+    std::string why;
+    if (havePlacements && !parseDrops(placements, true, drops, &why)) return usage(err, why);
+    if (havePlace && !parseDrops(place, false, drops, &why)) return usage(err, why);
+    StageData s;
+    if (!loadStage(files[0], s, &why)) {
+      err << files[0] << ": " << why << "\n";
+      return 1;
+    }
+    if (cmd == "solve") {
+      SolveOptions o;
+      o.all = all;
+      o.maxNodes = maxNodes;
+      value v = solveJson(solve(s, o), all);
+      v.get<object>()["file"] = value(files[0]);
+      print(out, v);
+      return 0;
+    }
+    if (useHint) drops = hintDrops(s);
+    const SimResult r = simulate(s, drops, true);
+    object o;
+    o["file"] = value(files[0]);
+    if (!r.ok) {
+      o["error"] = value(r.error);
+      o["placements"] = placementsJson(r.placements);
+      print(out, value(o));
+      err << files[0] << ": " << r.error << "\n";
+      return 1;
+    }
+    o["outcome"] = value(r.cleared() ? "clear" : "fail");
+    o["reason"] = value(r.cleared() ? "goal" : failureName(r.failure));
+    o["steps"] = num(r.steps);
+    o["stars"] = num(r.stars);
+    o["unplaced"] = num(r.unplaced);
+    o["placements"] = placementsJson(r.placements);
+    array path;
+    for (const auto& p : r.path) path.push_back(vecJson(p));
+    o["path"] = value(path);
+    array trace;
+    for (const auto& st : r.trace) trace.push_back(stepJson(st));
+    o["trace"] = value(trace);
+    print(out, value(o));
+    return 0;
+  }
+
+  if (cmd == "check" || cmd == "report") {
+    if (files.empty()) return usage(err, cmd + " needs at least one file");
+    int rc = 0;
+    array results;
+    for (const auto& f : files) {
+      StageData s;
+      std::string why;
+      object o;
+      o["file"] = value(f);
+      if (!loadStage(f, s, &why)) {
+        err << f << ": " << why << "\n";
+        o["ok"] = value(false);
+        o["problems"] = value(array{value(why)});
+        results.push_back(value(o));
+        rc = 1;
+        continue;
+      }
+      if (cmd == "check") {
+        const auto problems = checkStage(s);
+        array pa;
+        for (const auto& p : problems) {
+          err << f << ": " << p << "\n";
+          pa.push_back(value(p));
+        }
+        o["ok"] = value(problems.empty());
+        o["problems"] = value(pa);
+        if (!problems.empty()) rc = 1;
+      } else {
+        const SolveResult sol = solve(s);
+        o["levels"] = num(s.board.getLevels());
+        o["rows"] = num(s.board.getRows());
+        o["cols"] = num(s.board.getCols());
+        o["tray"] = num(double(s.haveBlock.size()));
+        array ids;
+        for (int id : s.haveBlock) ids.push_back(num(id));
+        o["tray_ids"] = value(ids);
+        array sr;
+        for (int v : s.starRank) sr.push_back(num(v));
+        o["star_rank"] = value(sr);
+        array mech;
+        for (const auto& m : mechanics(s)) mech.push_back(value(m));
+        o["mechanics"] = value(mech);
+        o["solvable"] = value(sol.solvable);
+        o["complete"] = value(sol.complete);
+        o["best_steps"] = num(sol.bestSteps);
+        o["solution_count"] = num(sol.solutionCount);
+        o["nodes"] = num(double(sol.nodes));
+        o["walks"] = num(double(sol.walks));
+        o["dead_ends"] = num(double(sol.deadEnds));
+        o["dead_end_rate"] = num(sol.deadEndRate());
+        const SimResult h = simulate(s, hintDrops(s));
+        o["hint_steps"] = num(h.ok && h.cleared() ? h.steps : -1);
+        if (!sol.solvable) rc = 1;
+      }
+      results.push_back(value(o));
+    }
+    object top;
+    top["files"] = value(results);
+    print(out, value(top));
+    return rc;
+  }
+  return usage(err, "unknown command " + cmd);
+}
+
+}  // namespace stagetool
