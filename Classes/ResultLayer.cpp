@@ -1,5 +1,66 @@
 #include "ResultLayer.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "Ad.h"
+#include "Extension/ExMenu.h"
+#include "Extension/ExMenuItem.h"
+#include "Extension/ExNumber.h"
+#include "Extension/ExSound.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "Native.h"
+#include "SaveData.h"
+#include "StageSelectLayer.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Sprite.h"
+#include "neko_deployment.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kStarSound = "sound/button64.ogg";
+constexpr int kLanguageJapanese = 9;
+constexpr float kAreaBelow = 200;
+// Timed steps of one showing; closing the screen stops them.
+constexpr int kHandOverTag = 0x5c4e4d20;
+constexpr int kVideoDelayTag = 0x5c4e4d21;
+constexpr int kStarSoundTag = 0x5c4e4d22;
+
+ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
+    if (action) action();
+  });
+  item->setZoomScale(0.9f);
+  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
+  item->setPosition(p);
+  item->setDefPosition(p);
+  return item;
+}
+
+void place(ExMenuItem* item, float x, float y, Node* parent) {
+  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
+  item->setPosition(p);
+  item->setDefPosition(p);
+}
+
+void showButton(ExMenuItem* item, bool shown) {
+  item->setVisible(shown);
+  item->setEnabled(shown);
+}
+
+std::string stageFile(int level, int stage) {
+  MainScene* root = MainScene::getInstance();
+  StageSelectLayer* select = root ? root->getStageSelectLayer() : nullptr;
+  return select ? select->getStageName(level, stage) : std::string();
+}
+}  // namespace
+
 ResultLayer* ResultLayer::create() {
   auto* l = new ResultLayer();
   if (!l->init()) {
@@ -10,9 +71,375 @@ ResultLayer* ResultLayer::create() {
   return l;
 }
 
+ResultLayer::~ResultLayer() {
+  disarmVideo();
+  if (touchListener_) {
+    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
+    touchListener_->release();
+  }
+}
+
+ResultLayer::Opening ResultLayer::openingFor(int clearCount, bool videoAvailable, int points) {
+  const int n = clearCount % 3;
+  if (n == 0 && (videoAvailable || points >= kDrawPrice)) return Opening::HAND_OVER;
+  if (n == 2 && videoAvailable) return Opening::VIDEO_OFFER;
+  return Opening::ORDINARY;
+}
+
+std::string ResultLayer::makeShareText(int language, int level, int stage) {
+  const char* format = language == kLanguageJapanese
+                           ? "%d-%dをクリアしたネコ！ \n#ネコのみちパズル_ネコミチ \niPhone：%s\nAndroid：%s"
+                           : "Completed Lv %d Stage %d ! \n#nekomichi\niPhone:%s\nAndroid:%s";
+  const int n = std::snprintf(nullptr, 0, format, level + 1, stage + 1, neko::deployment::kSTORE_URL_IOS,
+                              neko::deployment::kSTORE_URL_ANDROID);
+  if (n <= 0) return {};
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::snprintf(buf.data(), buf.size(), format, level + 1, stage + 1, neko::deployment::kSTORE_URL_IOS,
+                neko::deployment::kSTORE_URL_ANDROID);
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+bool ResultLayer::init() {
+  if (!ScreenLayer::init()) return false;
+  auto* d = Director::getInstance();
+  const Vec2 o = d->getVisibleOrigin();
+  const Size s = d->getVisibleSize();
+
+  background_ = Sprite::createWithSpriteFrameName("ui_result_bg.png");
+  background_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  addChild(background_);
+
+  pointsBack_ = ExNumber::createWithSpriteFrameName(4, "ui_result_num0", "_b", false, -22);
+  pointsFront_ = ExNumber::createWithSpriteFrameName(4, "ui_result_num0", "_a", false, -22);
+  for (ExNumber* n : {pointsBack_, pointsFront_}) {
+    n->setAnchorPoint(Vec2(1.0f, 0.5f));
+    n->setNum(0);
+    background_->addChild(n, 2);
+  }
+  for (auto*& star : stars_) {
+    star = Sprite::createWithSpriteFrameName("ui_result_star.png");
+    star->setVisible(false);
+    background_->addChild(star, 3);
+  }
+
+  homeButton_ = makeButton("ui_result_btn_home.png", 350, 385, background_, [this] { onHome(); });
+  nextButton_ = makeButton("ui_result_btn_next.png", 200, -120, background_, [this] { onNext(); });
+  retryButton_ = makeButton("ui_result_btn_retry.png", -200, -120, background_, [this] { onRetry(); });
+  videoButton_ = makeButton("ui_btn_get02_01.png", 0, -330, background_, [this] { onVideo(); });
+  shareButton_ = makeButton("ui_btn_tweet.png", 236, -554, background_, [this] { onShare(); });
+  backButton_ = makeButton("ui_btn_back.png", 200, -120, background_, [this] { onHome(); });
+  videoSwing_ = Sprite::createWithSpriteFrameName("ui_btn_get02_02.png");
+  videoPulse_ = Sprite::createWithSpriteFrameName("ui_btn_get02_03.png");
+  videoButton_->addChild(videoSwing_, 1);
+  videoButton_->addChild(videoPulse_, 1);
+  showButton(videoButton_, false);
+  showButton(backButton_, false);
+
+  menu_ = ExMenu::createWithArray({homeButton_, nextButton_, retryButton_, videoButton_, shareButton_, backButton_});
+  menu_->setActivateSoundFileName(kButtonSound);
+  menu_->setPosition(0, 0);
+  menu_->setEnabled(false);
+  background_->addChild(menu_, 5);
+
+  touchListener_ = EventListenerTouchOneByOne::create();
+  touchListener_->retain();
+  touchListener_->setSwallowTouches(false);
+  touchListener_->onTouchBegan = [this](Touch* t, Event*) {
+    if (!isVisible()) return false;
+    touchStartedOutside_ = !getTouchArea().containsPoint(t->getLocation());
+    return true;
+  };
+  touchListener_->onTouchMoved = [this](Touch* t, Event*) {
+    if (getTouchArea().containsPoint(t->getLocation())) touchStartedOutside_ = false;
+  };
+  touchListener_->onTouchEnded = [this](Touch* t, Event*) {
+    const bool outside = touchStartedOutside_ && !getTouchArea().containsPoint(t->getLocation());
+    touchStartedOutside_ = false;
+    if (outside && isOpen() && menu_->isEnabled()) onHome();
+  };
+  touchListener_->onTouchCancelled = [this](Touch*, Event*) { touchStartedOutside_ = false; };
+  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+
+  scheduleUpdate();
+  hide();
+  return true;
+}
+
+void ResultLayer::update(float) {
+  if (!isVisible()) return;
+  const Vec2 p =
+      Helper::createCenterPointWithParent(20.0f * static_cast<float>(pointsBack_->getVisibleDigits()) - 30, 172,
+                                          background_);
+  pointsBack_->setPosition(p);
+  pointsFront_->setPosition(p);
+}
+
+Rect ResultLayer::getTouchArea() const {
+  auto* d = Director::getInstance();
+  const Rect bg = background_->getBoundingBox();
+  return Rect(d->getVisibleOrigin().x, bg.getMinY() - kAreaBelow, d->getVisibleSize().width,
+              bg.size.height + kAreaBelow);
+}
+
+// ---------------------------------------------------------------- reset
+
 void ResultLayer::reset(int level, int stage, int points, int rank) {
   level_ = level;
   stage_ = stage;
   points_ = points;
-  rank_ = rank;
+  rank_ = rank < 0 ? 0 : (rank > 3 ? 3 : rank);
+
+  for (ExNumber* n : {pointsBack_, pointsFront_}) {
+    n->stop();
+    n->setNum(points);
+  }
+
+  static const Vec2 layouts[4][3] = {
+      {},
+      {Vec2(0, 300)},
+      {Vec2(-80, 300), Vec2(80, 300)},
+      {Vec2(-120, 300), Vec2(120, 300), Vec2(0, 360)},
+  };
+  for (int i = 0; i < 3; ++i) {
+    Sprite* star = stars_[i];
+    star->stopAllActions();
+    const bool shown = i < rank_;
+    star->setVisible(shown);
+    if (!shown) continue;
+    star->setPosition(Helper::createCenterPointWithParent(layouts[rank_][i], background_));
+    star->setOpacity(0);
+    star->setScale(0);
+    star->runAction(Sequence::create(
+        DelayTime::create(0.2f * static_cast<float>(i + 1)),
+        Spawn::create(FadeIn::create(0.3f), EaseBackOut::create(ScaleTo::create(0.3f, 1.0f)), nullptr), nullptr));
+  }
+  stopActionByTag(kStarSoundTag);
+  if (rank_ > 0) {
+    auto* sounds = Repeat::create(Sequence::create(DelayTime::create(0.2f), CallFunc::create([] {
+                                                     ExSound::getInstance()->playEffect(kStarSound);
+                                                   }),
+                                                   nullptr),
+                                  static_cast<unsigned>(rank_));
+    sounds->setTag(kStarSoundTag);
+    runAction(sounds);
+  }
+
+  nextFile_ = stageFile(level, stage + 1);
+  retryFile_ = stageFile(level, stage);
+  place(retryButton_, -200, -120, background_);
+  if (!nextFile_.empty()) {
+    place(nextButton_, 200, -120, background_);
+    showButton(nextButton_, true);
+    showButton(backButton_, false);
+  } else {
+    place(backButton_, 200, -120, background_);
+    showButton(backButton_, true);
+    showButton(nextButton_, false);
+  }
+  shareText_ = makeShareText(Helper::getCurrentLanguage(), level, stage);
+}
+
+// ---------------------------------------------------------------- open / close
+
+bool ResultLayer::isHandOverPending() const { return getActionByTag(kHandOverTag) != nullptr; }
+
+void ResultLayer::open() {
+  if (isVisible()) {
+    // Back from the capsule draw: the same result, its buttons now live.
+    if (!isOpen()) openPanel(background_);
+    menu_->setEnabled(true);
+    stopVideoBtn();
+    showButton(videoButton_, false);
+    shareButton_->stopAllActions();
+    shareButton_->setScale(1.0f, 0.0f);
+    shareButton_->runAction(ScaleTo::create(0.2f, 1.0f, 1.0f));
+    return;
+  }
+  openPanel(background_);
+  sharing_ = false;
+
+  const int count = SaveData::addClearCount(1);
+  Ad* ad = Ad::getInstance();
+  const bool video = ad && ad->isAvailableVideo();
+  const Opening opening = openingFor(count, video, SaveData::getPoint());
+  stopVideoBtn();
+  shareButton_->stopAllActions();
+  shareButton_->setScale(1.0f, 0.0f);
+  if (opening != Opening::HAND_OVER) {
+    menu_->setEnabled(true);
+    shareButton_->runAction(
+        Sequence::create(DelayTime::create(0.2f), ScaleTo::create(0.2f, 1.0f, 1.0f), nullptr));
+    if (opening == Opening::VIDEO_OFFER) {
+      showButton(videoButton_, true);
+      runVideoBtn();
+    } else {
+      showButton(videoButton_, false);
+    }
+  } else {
+    menu_->setEnabled(false);
+    showButton(videoButton_, false);
+    Action* handOver = Sequence::create(DelayTime::create(kHandOverDelay), CallFunc::create([this] {
+                                          MainScene* root = MainScene::getInstance();
+                                          if (root && isOpen() && root->getState() == MainScene::RESULT)
+                                            root->runGacha();
+                                        }),
+                                        nullptr);
+    handOver->setTag(kHandOverTag);
+    runAction(handOver);
+  }
+
+  Native::unlockAchievementsOfLevel();
+  // A full save rather than only the cloud copy: the clear count and the
+  // level reached must be on disk before the app can be killed.
+  SaveData::save();
+}
+
+void ResultLayer::close() {
+  if (!closePanel(background_)) return;
+  menu_->setEnabled(false);
+  stopVideoBtn();
+  stopActionByTag(kHandOverTag);
+  stopActionByTag(kVideoDelayTag);
+  stopActionByTag(kStarSoundTag);
+  disarmVideo();
+}
+
+void ResultLayer::hide() { setVisible(false); }
+
+// ---------------------------------------------------------------- buttons
+
+void ResultLayer::logCancelledOffer() {
+  if (!videoButton_->isEnabled()) return;
+  if (Ad* ad = Ad::getInstance()) ad->logShowMovie(Ad::eVideoType::RESULT, false);
+}
+
+void ResultLayer::onHome() {
+  if (!isOpen()) return;
+  logCancelledOffer();
+  if (MainScene* root = MainScene::getInstance()) root->runStageSelect();
+  close();
+}
+
+void ResultLayer::onNext() {
+  if (!isOpen()) return;
+  logCancelledOffer();
+  if (nextFile_.empty()) return;
+  if (MainScene* root = MainScene::getInstance()) root->retry(nextFile_, level_, stage_ + 1);
+  close();
+}
+
+void ResultLayer::onRetry() {
+  if (!isOpen()) return;
+  logCancelledOffer();
+  if (retryFile_.empty()) return;
+  if (MainScene* root = MainScene::getInstance()) root->retry(retryFile_, level_, stage_);
+  close();
+}
+
+void ResultLayer::onShare() {
+  if (sharing_) return;  // one picture per tap, not one per frame of a double tap
+  sharing_ = true;
+  const std::string text = shareText_;
+  Helper::takeScreenShot(
+      Vec2(0, -64), Size(540, 540), 0.5f,
+      [this, text](const std::string& path) {
+        sharing_ = false;
+        Native::postTweet(text, path);
+      },
+      [] {
+        if (MainScene* root = MainScene::getInstance()) root->visitPlayLayer();
+      });
+  // Without a renderer no picture comes back; the button must not stay dead.
+  if (!Director::getInstance()->getRenderer()) sharing_ = false;
+}
+
+void ResultLayer::onVideo() {
+  if (!isOpen() || !videoButton_->isEnabled()) return;
+  pushVideoBtn();
+  videoButton_->setEnabled(false);
+  menu_->setEnabled(false);
+  Ad* ad = Ad::getInstance();
+  if (ad) ad->logShowMovie(Ad::eVideoType::RESULT, true);
+  Action* later = Sequence::create(DelayTime::create(kVideoDelay), CallFunc::create([this] {
+                                     Ad* ad = Ad::getInstance();
+                                     if (!ad || !ad->isAvailableVideo()) {
+                                       // No video to watch: the offer is granted all the same.
+                                       videoArmed_ = true;
+                                       grantVideoReward();
+                                       return;
+                                     }
+                                     const unsigned serial = ++videoSerial_;
+                                     videoArmed_ = true;
+                                     ad->setOnVideoFinishedFunc([this, serial] {
+                                       if (serial == videoSerial_) grantVideoReward();
+                                     });
+                                     ad->setOnVideoClosedFunc([this, serial] {
+                                       if (serial == videoSerial_) onVideoDeclined();
+                                     });
+                                     ad->showVideo(Ad::eVideoType::RESULT);
+                                   }),
+                                   nullptr);
+  later->setTag(kVideoDelayTag);
+  runAction(later);
+}
+
+void ResultLayer::grantVideoReward() {
+  if (!videoArmed_) return;  // once per showing, and only while the screen is up
+  videoArmed_ = false;
+  SaveData::addPoint(kVideoReward);
+  if (MainScene* root = MainScene::getInstance()) root->updateInfo();
+  const int target = static_cast<int>(pointsBack_->getNum()) + kVideoReward;
+  pointsBack_->setNumGradually(target, 0.0025f, false);
+  pointsFront_->setNumGradually(target, 0.0025f, false);
+  stopVideoBtn();
+  showButton(videoButton_, false);
+  menu_->setEnabled(true);
+}
+
+void ResultLayer::onVideoDeclined() {
+  // No reward came (closed early, failed to open, never reported back): the
+  // screen must not stay locked.
+  videoArmed_ = false;
+  if (!isOpen()) return;
+  stopVideoBtn();
+  showButton(videoButton_, false);
+  menu_->setEnabled(true);
+}
+
+void ResultLayer::disarmVideo() {
+  videoArmed_ = false;
+  ++videoSerial_;  // answers of an earlier showing no longer reach this screen
+}
+
+// ---------------------------------------------------------------- video button
+
+void ResultLayer::runVideoBtn() {
+  stopVideoBtn();
+  videoSwing_->setAnchorPoint(Vec2(0.5f, 0.0f));
+  videoSwing_->setPosition(Helper::createCenterPointWithParent(-5, -20, videoButton_));
+  videoSwing_->setRotation(0);
+  videoPulse_->setPosition(Helper::createCenterPointWithParent(0, 10, videoButton_));
+  videoPulse_->setScale(1.0f);
+  const Vec2 rest = Helper::createCenterPointWithParent(-5, -20, videoButton_);
+  const Vec2 swung = Helper::createCenterPointWithParent(-30, -10, videoButton_);
+  videoSwing_->runAction(RepeatForever::create(Sequence::create(
+      DelayTime::create(1.2f),
+      EaseSineOut::create(Spawn::create(RotateTo::create(1.8f, -45.0f), MoveTo::create(1.8f, swung), nullptr)),
+      EaseSineIn::create(MoveTo::create(0.1f, rest)), RotateTo::create(0.1f, 0.0f), nullptr)));
+  videoPulse_->runAction(RepeatForever::create(Sequence::create(
+      ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 1.4f),
+      ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.2f, 1.0f), DelayTime::create(2.0f),
+      nullptr)));
+}
+
+void ResultLayer::pushVideoBtn() {
+  stopVideoBtn();
+  const Size vis = Director::getInstance()->getVisibleSize();
+  videoSwing_->runAction(EaseSineIn::create(Spawn::create(
+      RotateBy::create(2.0f, 3600.0f), MoveBy::create(2.0f, Vec2(-vis.width, vis.height)), nullptr)));
+}
+
+void ResultLayer::stopVideoBtn() {
+  videoSwing_->stopAllActions();
+  videoPulse_->stopAllActions();
 }

@@ -1,5 +1,9 @@
-// The result screen. A layer created once by the root layer and then
-// opened, closed and hidden; its content is built as the screen lands.
+// The result screen after a cleared stage: the points of the clear, one to
+// three stars popping in, next / retry / home / share, on some clears an offer
+// of 300 points for watching a rewarded video, and on every third result the
+// hand-over to the capsule draw when the player can pay for one. Opening it
+// counts the clear, unlocks the level achievements and saves (which also
+// pushes the cloud copy).
 #pragma once
 
 #include <functional>
@@ -7,11 +11,97 @@
 
 #include "ScreenLayer.h"
 
+namespace engine {
+class EventListenerTouchOneByOne;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class ExMenu;
+class ExMenuItem;
+class ExNumber;
+
 class ResultLayer : public ScreenLayer {
  public:
+  static constexpr int kVideoReward = 300;
+  // What a draw at the capsule machine costs; below it (and with no video
+  // to stand in) the third result stays an ordinary one.
+  static constexpr int kDrawPrice = 300;
+  static constexpr float kHandOverDelay = 1.0f;
+  static constexpr float kVideoDelay = 1.0f;
+
   static ResultLayer* create();
+  ~ResultLayer() override;
+  bool init() override;
+
   void reset(int level, int stage, int points, int rank);
+  void open() override;
+  void close() override;
+  void hide() override;
+  void update(float dt) override;
+
+  void runVideoBtn();
+  void pushVideoBtn();
+  void stopVideoBtn();
+
+  // What opening the n-th result (the new clear count) does.
+  enum class Opening { ORDINARY, VIDEO_OFFER, HAND_OVER };
+  static Opening openingFor(int clearCount, bool videoAvailable, int points);
+  // The social post for a cleared stage (0-based level and stage).
+  static std::string makeShareText(int language, int level, int stage);
+
+  // ---- inspection ----
+  int getLevel() const { return level_; }
+  int getStage() const { return stage_; }
+  int getPoints() const { return points_; }
+  int getRank() const { return rank_; }
+  const std::string& getShareText() const { return shareText_; }
+  engine::Sprite* getBackground() const { return background_; }
+  ExMenu* getMenu() const { return menu_; }
+  ExMenuItem* getHomeButton() const { return homeButton_; }
+  ExMenuItem* getNextButton() const { return nextButton_; }
+  ExMenuItem* getRetryButton() const { return retryButton_; }
+  ExMenuItem* getVideoButton() const { return videoButton_; }
+  ExMenuItem* getShareButton() const { return shareButton_; }
+  ExMenuItem* getBackButton() const { return backButton_; }
+  ExNumber* getPointNumber() const { return pointsFront_; }
+  engine::Sprite* getStar(int i) const { return stars_[i]; }
+  bool isHandOverPending() const;
 
  private:
+  ResultLayer() = default;
+  void onHome();
+  void onNext();
+  void onRetry();
+  void onShare();
+  void onVideo();
+  void grantVideoReward();
+  void onVideoDeclined();
+  void logCancelledOffer();
+  void disarmVideo();
+  engine::Rect getTouchArea() const;
+
   int level_ = 0, stage_ = 0, points_ = 0, rank_ = 0;
+  engine::Sprite* background_ = nullptr;
+  ExMenu* menu_ = nullptr;
+  ExMenuItem* homeButton_ = nullptr;
+  ExMenuItem* nextButton_ = nullptr;
+  ExMenuItem* retryButton_ = nullptr;
+  ExMenuItem* videoButton_ = nullptr;
+  ExMenuItem* shareButton_ = nullptr;
+  ExMenuItem* backButton_ = nullptr;
+  engine::Sprite* videoSwing_ = nullptr;
+  engine::Sprite* videoPulse_ = nullptr;
+  ExNumber* pointsFront_ = nullptr;
+  ExNumber* pointsBack_ = nullptr;
+  engine::Sprite* stars_[3] = {nullptr, nullptr, nullptr};
+  std::string nextFile_;
+  std::string retryFile_;
+  std::string shareText_;
+  bool touchStartedOutside_ = false;
+  bool sharing_ = false;
+  // The video reward belongs to one showing; closing the screen disarms it.
+  unsigned videoSerial_ = 0;
+  bool videoArmed_ = false;
+  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;
 };

@@ -1,6 +1,62 @@
 #include "StageSelectLayer.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "Extension/ExMenu.h"
+#include "Extension/ExMenuItem.h"
+#include "Extension/ExNumber.h"
+#include "Extension/ExSound.h"
+#include "Helper.h"
+#include "MainScene.h"
 #include "SaveData.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
+constexpr int kLanguageSpanish = 5;
+constexpr int kLanguageJapanese = 9;
+constexpr int kTurnActionTag = 0x5c4e4d10;
+// The touch area reaches this far below the background panel.
+constexpr float kAreaBelow = 200;
+
+ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
+    if (action) action();
+  });
+  item->setZoomScale(0.9f);
+  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
+  item->setPosition(p);
+  item->setDefPosition(p);
+  return item;
+}
+
+// The cat standing in the lower panel. The walking cat of the play screen is
+// not part of the game yet; until it is, a still picture of a cat stands in.
+Node* createSelectedCat(int /*character*/) {
+  auto* cat = Sprite::createWithSpriteFrameName("ui_hint_cat01.png");
+  cat->setScale(1.6f);
+  return cat;
+}
+
+std::string emptyListText() {
+  switch (Helper::getCurrentLanguage()) {
+    case kLanguageJapanese: return "ステージがありません";
+    case kLanguageSpanish: return "No hay niveles";
+    default: return "No stages";
+  }
+}
+}  // namespace
 
 StageSelectLayer* StageSelectLayer::create() {
   auto* l = new StageSelectLayer();
@@ -11,6 +67,28 @@ StageSelectLayer* StageSelectLayer::create() {
   l->autorelease();
   return l;
 }
+
+StageSelectLayer::~StageSelectLayer() {
+  if (touchListener_) {
+    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
+    touchListener_->release();
+  }
+}
+
+int StageSelectLayer::wrapLevel(int level, int count) {
+  if (count <= 0) return 0;
+  if (level < 0) return count - 1;
+  if (level >= count) return 0;
+  return level;
+}
+
+int StageSelectLayer::turnForSwipe(int distance) {
+  if (distance < -kSwipeTurnDistance) return 1;
+  if (distance > kSwipeTurnDistance) return -1;
+  return 0;
+}
+
+bool StageSelectLayer::isLocked(int level) const { return SaveData::getStar() < list_.getUnlock(level); }
 
 int StageSelectLayer::getUnlockedLevel() {
   int result = -1;
@@ -23,8 +101,340 @@ int StageSelectLayer::getUnlockedLevel() {
   return result;
 }
 
+bool StageSelectLayer::resetStageList(const std::string& json) {
+  const bool ok = list_.parse(json);
+  if (ok) SaveData::setStageCounts(list_.getStageCounts());
+  currentLevel_ = wrapLevel(currentLevel_, list_.getMaxLevel());
+  setLevel();
+  return ok;
+}
+
 bool StageSelectLayer::init() {
   if (!ScreenLayer::init()) return false;
+  // A missing or broken list is logged by the reader; the screen still works
+  // (and says there is nothing to play) instead of taking the game down.
   list_.load();
+
+  auto* d = Director::getInstance();
+  const Vec2 o = d->getVisibleOrigin();
+  const Size s = d->getVisibleSize();
+
+  background_ = Sprite::createWithSpriteFrameName("ui_stage_bg.png");
+  background_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  addChild(background_);
+
+  pageClip_ = ClippingNode::create(Sprite::createWithSpriteFrameName("ui_stage_bg.png"));
+  pageClip_->setInverted(false);
+  pageClip_->setAlphaThreshold(0.99f);
+  pageClip_->setPosition(Helper::createCenterPointWithParent(0, 0, background_));
+  background_->addChild(pageClip_);
+
+  levelNumberBack_ = ExNumber::createWithSpriteFrameName(2, "ui_stage_num0", "_b", true, -22);
+  levelNumberFront_ = ExNumber::createWithSpriteFrameName(2, "ui_stage_num0", "_a", true, -22);
+  for (ExNumber* n : {levelNumberBack_, levelNumberFront_}) {
+    n->setPosition(Helper::createCenterPointWithParent(50, 486, background_));
+    background_->addChild(n);
+  }
+
+  fixedMenu_ = ExMenu::createWithArray({
+      makeButton("ui_select_btn_left.png", -440, 0, background_,
+                 [this] {
+                   ExSound::getInstance()->playEffect(kPageSound);
+                   turnPage(-1);
+                 }),
+      makeButton("ui_select_btn_right.png", 440, 0, background_,
+                 [this] {
+                   ExSound::getInstance()->playEffect(kPageSound);
+                   turnPage(1);
+                 }),
+      makeButton("ui_btn_back.png", 0, -430, background_,
+                 [] {
+                   if (MainScene* root = MainScene::getInstance()) root->runTitleMenu();
+                 }),
+  });
+  fixedMenu_->setActivateSoundFileName(kButtonSound);
+  fixedMenu_->setPosition(0, 0);
+  background_->addChild(fixedMenu_, 5);
+
+  lowerPanel_ = Sprite::createWithSpriteFrameName("ui_stage_bg02.png");
+  lowerPanel_->setPosition(Helper::createCenterPointWithParent(0, -670, background_));
+  background_->addChild(lowerPanel_);
+  auto* cushion = Sprite::createWithSpriteFrameName("ui_stage_cat_select.png");
+  cushion->setPosition(Helper::createCenterPointWithParent(-240, -50, lowerPanel_));
+  lowerPanel_->addChild(cushion, 1);
+  const float zukanX = Helper::getCurrentLanguage() == kLanguageJapanese ? 200 : 180;
+  // From here the shop opens as the collection (the root layer tells it where
+  // it was opened from).
+  lowerMenu_ = ExMenu::createWithArray({makeButton("ui_btn_stage_zukan.png", zukanX, 0, lowerPanel_, [] {
+    if (MainScene* root = MainScene::getInstance()) root->runShop();
+  })});
+  lowerMenu_->setActivateSoundFileName(kButtonSound);
+  lowerMenu_->setPosition(0, 0);
+  lowerPanel_->addChild(lowerMenu_, 2);
+
+  touchListener_ = EventListenerTouchOneByOne::create();
+  touchListener_->retain();
+  touchListener_->setSwallowTouches(false);
+  touchListener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
+  touchListener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
+  touchListener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+  touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+  d->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener_, -100);
+
+  setLevel(SaveData::getLastPlayLevel());
+  hide();
   return true;
+}
+
+void StageSelectLayer::update(float) {}
+
+// ---------------------------------------------------------------- screen
+
+void StageSelectLayer::open() {
+  setLevel(currentLevel_);
+  openPanel(background_);
+  turning_ = false;
+  fixedMenu_->setEnabled(true);
+  lowerMenu_->setEnabled(true);
+  replaceCat();
+}
+
+void StageSelectLayer::close() {
+  if (!closePanel(background_)) return;
+  fixedMenu_->setEnabled(false);
+  lowerMenu_->setEnabled(false);
+  if (stageMenu_) stageMenu_->setEnabled(false);
+  touchTracked_ = false;
+}
+
+void StageSelectLayer::hide() { setVisible(false); }
+
+void StageSelectLayer::replaceCat() {
+  if (cat_) {
+    cat_->removeFromParent();
+    cat_ = nullptr;
+  }
+  cat_ = createSelectedCat(SaveData::getCharacter());
+  cat_->setPosition(Helper::createCenterPointWithParent(-240, 14, lowerPanel_));
+  lowerPanel_->addChild(cat_, 3);
+}
+
+// ---------------------------------------------------------------- pages
+
+void StageSelectLayer::setLevel() { setLevel(currentLevel_); }
+
+void StageSelectLayer::setLevel(int level) {
+  const int count = list_.getMaxLevel();
+  currentLevel_ = wrapLevel(level, count);
+
+  if (lockPanel_) lockPanel_->removeFromParent();
+  lockPanel_ = nullptr;
+  unlockNumberBack_ = unlockNumberFront_ = nullptr;
+  if (pageNode_) pageNode_->removeFromParent();  // takes the stage menus with it
+  pageNode_ = nullptr;
+  stageMenu_ = nullptr;
+
+  pageNode_ = Node::create();
+  pageNode_->setPosition(0, 0);
+  pageClip_->addChild(pageNode_);
+
+  levelNumberBack_->setNum(currentLevel_ + 1);
+  levelNumberFront_->setNum(currentLevel_ + 1);
+
+  if (count == 0) {
+    // Nothing to play: say so rather than show an empty board of buttons.
+    if (!emptyNotice_) {
+      emptyNotice_ = Label::createWithTTF(emptyListText(), kFont, 56);
+      emptyNotice_->setTextColor(Color4B(120, 90, 80, 255));
+      emptyNotice_->setPosition(Helper::createCenterPointWithParent(0, 0, background_));
+      background_->addChild(emptyNotice_, 2);
+    }
+    lockPanel_ = Node::create();
+    background_->addChild(lockPanel_, 1);
+    return;
+  }
+  if (emptyNotice_) {
+    emptyNotice_->removeFromParent();
+    emptyNotice_ = nullptr;
+  }
+
+  buildLockPanel();
+
+  stageMenu_ = getStageList(currentLevel_);
+  stageMenu_->setPosition(0, 0);
+  pageNode_->addChild(stageMenu_);
+  for (int side : {-1, 1}) {
+    ExMenu* neighbour = getStageList(currentLevel_ + side);
+    neighbour->setPosition(side * kPageWidth, 0);
+    neighbour->setEnabled(false);
+    pageNode_->addChild(neighbour);
+  }
+}
+
+void StageSelectLayer::buildLockPanel() {
+  const int unlock = list_.getUnlock(currentLevel_);
+  if (SaveData::getStar() >= unlock) {
+    lockPanel_ = Node::create();
+    background_->addChild(lockPanel_, 1);
+    return;
+  }
+  auto* panel = Sprite::createWithSpriteFrameName("ui_stage_unlock.png");
+  panel->setPosition(Helper::createCenterPointWithParent(0, 0, background_));
+  panel->setCascadeOpacityEnabled(true);
+  background_->addChild(panel, 1);
+  lockPanel_ = panel;
+  unlockNumberBack_ = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_b01", false, -22);
+  unlockNumberFront_ = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_a01", false, -22);
+  for (ExNumber* n : {unlockNumberBack_, unlockNumberFront_}) {
+    n->setNum(unlock);
+    float x = 24.0f * static_cast<float>(n->getVisibleDigits()) - 120;
+    x += Helper::getCurrentLanguage() == kLanguageSpanish ? 150 : -10;
+    n->setPosition(Helper::createCenterPointWithParent(x, 42, panel));
+    panel->addChild(n);
+  }
+}
+
+ExMenu* StageSelectLayer::getStageList(int level) {
+  level = wrapLevel(level, list_.getMaxLevel());
+  const std::vector<std::string> files = list_.getStageNameArray(level);
+  const bool playable = SaveData::getStar() >= list_.getUnlock(level);
+  std::vector<ExMenuItem*> items;
+  const int n = static_cast<int>(files.size()) < kStagesPerPage ? static_cast<int>(files.size()) : kStagesPerPage;
+  for (int i = 0; i < n; ++i) {
+    char on[32], off[32];
+    std::snprintf(on, sizeof on, "ui_stage_on%02d.png", i + 1);
+    std::snprintf(off, sizeof off, "ui_stage_off%02d.png", i + 1);
+    const std::string file = files[static_cast<size_t>(i)];
+    auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(on), nullptr,
+                                    Sprite::createWithSpriteFrameName(off), [this, file, level, i](Ref*) {
+                                      // A tap that lands while the screen folds away starts nothing.
+                                      if (!isOpen() || !runStagePlayFunc_) return;
+                                      runStagePlayFunc_(file, level, i);
+                                    });
+    item->setZoomScale(0.9f);
+    const Vec2 p(static_cast<float>((i % 4) - 1.5) * 170, -static_cast<float>((i / 4) - 1.5) * 160);
+    item->setPosition(p);
+    item->setDefPosition(p);
+    item->setTag(i);
+
+    Sprite* star = nullptr;
+    const int rank = SaveData::getStarRank(level, i);
+    if (rank >= 1 && rank <= 3) {
+      char name[32];
+      std::snprintf(name, sizeof name, "ui_stage_star%02d.png", rank);
+      star = Sprite::createWithSpriteFrameName(name);
+    } else {
+      star = Sprite::create();
+    }
+    star->setPosition(Helper::createCenterPointWithParent(0, 75, item));
+    item->addChild(star, 1);
+    item->setEnabled(playable);
+    items.push_back(item);
+  }
+  auto* menu = ExMenu::createWithArray(items);
+  menu->setActivateSoundFileName(kButtonSound);
+  return menu;
+}
+
+void StageSelectLayer::turnPage(int delta) {
+  const int count = list_.getMaxLevel();
+  if (count == 0 || turning_) return;
+  turning_ = true;
+  int target = currentLevel_ + delta;
+  if (target < 0) target = count - 1;
+  if (target >= count) target = 0;
+  const bool leftWasPlayable = !isLocked(currentLevel_);
+  if (!isLocked(target) && lockPanel_) lockPanel_->runAction(FadeOut::create(kTurnTime));
+  pageNode_->stopAllActions();
+  pageNode_->runAction(MoveTo::create(kTurnTime, Vec2(-static_cast<float>(delta) * kPageWidth, 0)));
+  stopActionByTag(kTurnActionTag);
+  Action* after = Sequence::create(DelayTime::create(kTurnTime), CallFunc::create([this, delta, leftWasPlayable] {
+                                     turning_ = false;
+                                     setLevel(currentLevel_ + delta);
+                                     // A lock panel after a playable level fades in; one lock
+                                     // panel after another simply stays.
+                                     if (leftWasPlayable && lockPanel_) {
+                                       lockPanel_->setOpacity(0);
+                                       lockPanel_->runAction(FadeIn::create(kTurnTime));
+                                     }
+                                   }),
+                                   nullptr);
+  after->setTag(kTurnActionTag);
+  runAction(after);
+}
+
+// ---------------------------------------------------------------- swipes
+
+Rect StageSelectLayer::getTouchArea() const {
+  auto* d = Director::getInstance();
+  const Vec2 o = d->getVisibleOrigin();
+  const Size s = d->getVisibleSize();
+  const Rect bg = background_->getBoundingBox();
+  Rect area(o.x, bg.getMinY() - kAreaBelow, s.width, bg.size.height + kAreaBelow);
+  // The lower panel (and the collection button on it) belongs to the screen
+  // even where it reaches below that band.
+  if (lowerPanel_ && background_->getScaleY() != 0) {
+    const Rect lower = lowerPanel_->getBoundingBox();
+    const float lowerBottom = bg.getMinY() + lower.getMinY() * background_->getScaleY();
+    if (lowerBottom < area.getMinY()) {
+      area.size.height += area.getMinY() - lowerBottom;
+      area.origin.y = lowerBottom;
+    }
+  }
+  return area;
+}
+
+bool StageSelectLayer::onTouchBegan(Touch* touch) {
+  if (!isVisible() || !isOpen() || background_->getScaleY() != 1.0f) return false;
+  touchTracked_ = true;
+  touchStartX_ = touch->getLocation().x;
+  touchStartedOutside_ = !getTouchArea().containsPoint(touch->getLocation());
+  return true;
+}
+
+void StageSelectLayer::onTouchMoved(Touch* touch) {
+  if (!touchTracked_) return;
+  const Vec2 p = touch->getLocation();
+  if (touchStartedOutside_) {
+    if (!getTouchArea().containsPoint(p)) return;
+    // Entering the area makes it a swipe from here on.
+    touchStartedOutside_ = false;
+    touchStartX_ = p.x;
+  }
+  if (turning_ || !pageNode_) return;
+  const int distance = static_cast<int>(p.x - touchStartX_);
+  pageNode_->setPositionX(static_cast<float>(distance));
+  if ((distance > kPressCancelDistance || distance < -kPressCancelDistance) && stageMenu_) stageMenu_->cancelTouch();
+}
+
+void StageSelectLayer::onTouchEnded(Touch* touch) {
+  if (!touchTracked_) return;
+  touchTracked_ = false;
+  const Vec2 p = touch->getLocation();
+  if (touchStartedOutside_) {
+    if (!getTouchArea().containsPoint(p) && fixedMenu_->isEnabled()) {
+      if (MainScene* root = MainScene::getInstance()) root->runTitleMenu();
+    }
+    return;
+  }
+  if (turning_) return;
+  const int turn = turnForSwipe(static_cast<int>(p.x - touchStartX_));
+  if (turn != 0 && list_.getMaxLevel() > 0) {
+    ExSound::getInstance()->playEffect(kPageSound);
+    turnPage(turn);
+  } else {
+    springBack();
+  }
+}
+
+void StageSelectLayer::onTouchCancelled(Touch*) {
+  if (!touchTracked_) return;
+  touchTracked_ = false;
+  if (!touchStartedOutside_ && !turning_) springBack();
+}
+
+void StageSelectLayer::springBack() {
+  if (!pageNode_) return;
+  pageNode_->stopAllActions();
+  pageNode_->runAction(EaseBackOut::create(MoveTo::create(kTurnTime, Vec2(0, 0))));
 }
