@@ -1,0 +1,195 @@
+#include "platform/TextWebView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+
+using namespace engine;
+
+namespace platform {
+
+namespace {
+const char kFont[] = "fonts/rounded-mplus-2p-bold.ttf";
+constexpr float kPad = 10;
+constexpr float kTapSlop = 12;
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+}  // namespace
+
+std::vector<TextWebView::Block> TextWebView::parseMarkup(const std::string& markup) {
+  std::vector<Block> blocks;
+  size_t start = 0;
+  while (start <= markup.size()) {
+    size_t nl = markup.find('\n', start);
+    if (nl == std::string::npos) nl = markup.size();
+    const std::string line = trim(markup.substr(start, nl - start));
+    start = nl + 1;
+    Block b;
+    if (line.empty()) {
+      if (!blocks.empty() && blocks.back().kind != Block::Kind::SPACE) {
+        b.kind = Block::Kind::SPACE;
+        blocks.push_back(b);
+      }
+      continue;
+    }
+    if (line.rfind("# ", 0) == 0) {
+      b.kind = Block::Kind::HEADING;
+      b.text = trim(line.substr(2));
+    } else if (line.front() == '[' && line.back() == ')') {
+      const size_t mid = line.find("](");
+      if (mid != std::string::npos && mid > 1 && line.size() > mid + 3) {
+        b.kind = Block::Kind::LINK;
+        b.text = line.substr(1, mid - 1);
+        b.url = line.substr(mid + 2, line.size() - mid - 3);
+      } else {
+        b.text = line;
+      }
+    } else {
+      b.text = line;
+    }
+    blocks.push_back(b);
+  }
+  while (!blocks.empty() && blocks.back().kind == Block::Kind::SPACE) blocks.pop_back();
+  return blocks;
+}
+
+TextWebView* TextWebView::create(const Size& size, const std::string& markup, LinkFunc onLink) {
+  auto* v = new TextWebView();
+  if (v->initView(size, markup, std::move(onLink))) {
+    v->autorelease();
+    return v;
+  }
+  delete v;
+  return nullptr;
+}
+
+bool TextWebView::initView(const Size& size, const std::string& markup, LinkFunc onLink) {
+  if (!Node::init()) return false;
+  onLink_ = std::move(onLink);
+  blocks_ = parseMarkup(markup);
+  Node::setContentSize(size);
+  layout();
+
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(true);
+  listener->onTouchBegan = [this](Touch* t, Event*) {
+    if (!isVisible() || !containsWorld(t->getLocation())) return false;
+    dragging_ = true;
+    dragDistance_ = 0;
+    return true;
+  };
+  listener->onTouchMoved = [this](Touch* t, Event*) {
+    if (!dragging_) return;
+    const Vec2 d = t->getDelta();
+    dragDistance_ += std::fabs(d.x) + std::fabs(d.y);
+    scrollTo(scroll_ + d.y);  // dragging up shows what lies below
+  };
+  listener->onTouchEnded = [this](Touch* t, Event*) {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (dragDistance_ < kTapSlop) tapAt(t->getLocation());
+  };
+  listener->onTouchCancelled = [this](Touch*, Event*) { dragging_ = false; };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+  return true;
+}
+
+void TextWebView::setMarkup(const std::string& markup) {
+  blocks_ = parseMarkup(markup);
+  scroll_ = 0;
+  layout();
+}
+
+void TextWebView::setContentSize(const Size& size) {
+  Node::setContentSize(size);
+  if (content_) layout();
+}
+
+void TextWebView::layout() {
+  removeAllChildren();
+  links_.clear();
+  const Size size = getContentSize();
+  auto* stencil = LayerColor::create(Color4B(255, 255, 255, 255), size.width, size.height);
+  auto* clip = ClippingNode::create(stencil);
+  addChild(clip);
+  content_ = Node::create();
+  clip->addChild(content_);
+
+  const float width = std::max(1.0f, size.width - 2 * kPad);
+  float y = 0;  // distance from the top, growing downwards
+  for (const Block& b : blocks_) {
+    if (b.kind == Block::Kind::SPACE) {
+      y += 18;
+      continue;
+    }
+    float fontSize = 34;
+    Color4B color(70, 60, 56, 255);
+    std::string text = b.text;
+    if (b.kind == Block::Kind::HEADING) {
+      fontSize = 44;
+      color = Color4B(40, 34, 32, 255);
+    } else if (b.kind == Block::Kind::LINK) {
+      color = Color4B(30, 100, 200, 255);
+    }
+    auto* label = Label::createWithTTF(text, kFont, fontSize);
+    label->setMaxLineWidth(width);
+    label->setTextColor(color);
+    label->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
+    label->setPosition(kPad, -y);
+    content_->addChild(label);
+    if (b.kind == Block::Kind::LINK) links_.emplace_back(label, b.url);
+    y += std::max(label->getContentSize().height, fontSize * 1.2f) + 8;
+  }
+  contentHeight_ = y + kPad;
+  scrollTo(scroll_);
+}
+
+float TextWebView::getMaxScroll() const { return std::max(0.0f, contentHeight_ - getContentSize().height); }
+
+void TextWebView::scrollTo(float offset) {
+  scroll_ = std::clamp(offset, 0.0f, getMaxScroll());
+  if (content_) content_->setPosition(0, getContentSize().height - kPad + scroll_);
+}
+
+std::vector<TextWebView::LinkArea> TextWebView::getLinkAreas() const {
+  std::vector<LinkArea> areas;
+  if (!content_) return areas;
+  const Vec2 base = content_->getPosition();
+  for (const auto& [label, url] : links_) {
+    const Size s = label->getContentSize();
+    const Vec2 topLeft = base + label->getPosition();
+    areas.push_back({url, Rect(topLeft.x, topLeft.y - s.height, std::max(s.width, 1.0f), std::max(s.height, 1.0f))});
+  }
+  return areas;
+}
+
+bool TextWebView::containsWorld(const Vec2& world) const {
+  const Vec2 p = convertToNodeSpace(world);
+  const Size s = getContentSize();
+  return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height;
+}
+
+bool TextWebView::tapAt(const Vec2& world) {
+  if (!containsWorld(world)) return false;
+  const Vec2 p = convertToNodeSpace(world);
+  for (const LinkArea& a : getLinkAreas()) {
+    if (a.rect.containsPoint(p)) {
+      if (onLink_) onLink_(a.url);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform

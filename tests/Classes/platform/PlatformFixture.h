@@ -1,0 +1,162 @@
+// Shared by the platform tests: a private data directory, a fresh save
+// model, a running scene on the engine without a backend, the host's answer
+// queue hooked into the frame loop, a chosen device language and a capture
+// of the log.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Ad.h"
+#include "Extension/ExSaveData.h"
+#include "Native.h"
+#include "SaveData.h"
+#include "engine/asset/FileUtils.h"
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "platform/Host.h"
+#include "platform/HostCallbacks.h"
+
+namespace platformtest {
+
+namespace fs = std::filesystem;
+
+struct TestApp : engine::Application {
+  bool applicationDidFinishLaunching() override { return true; }
+};
+
+// Records every call; availability is set by the test.
+struct RecordingHost : platform::Host {
+  std::vector<std::string> calls;  // "name(args)"
+  std::vector<std::string> achievements;
+  std::vector<std::string> cloudSaves;
+  int loadRequests = 0;
+  bool answersLoad = true;
+  bool maioReady = false;
+  bool vungleReady = false;
+  struct Hit {
+    std::string kind, a, b, c;
+    int value = 0;
+  };
+  std::vector<Hit> hits;
+  int dispatches = 0;
+
+  void postTweet(const std::string& text, const std::string& image) override {
+    calls.push_back("postTweet(" + text + "," + image + ")");
+  }
+  void unlockAchievement(const std::string& id) override { achievements.push_back(id); }
+  void saveGPG(const std::string& json) override { cloudSaves.push_back(json); }
+  bool loadGPG() override {
+    ++loadRequests;
+    calls.push_back("loadGPG()");
+    return answersLoad;
+  }
+  void initMaio() override { calls.push_back("initMaio()"); }
+  bool isAvailableMaio() override { return maioReady; }
+  void showMaio() override { calls.push_back("showMaio()"); }
+  void initVungle(const std::string& id) override { calls.push_back("initVungle(" + id + ")"); }
+  bool isAvailableVungle() override { return vungleReady; }
+  void showVungle(const std::string& placement) override { calls.push_back("showVungle(" + placement + ")"); }
+  void initAnalytics(const std::string& id) override { calls.push_back("initAnalytics(" + id + ")"); }
+  void logScreen(const std::string& name) override { hits.push_back({"screen", name, "", "", 0}); }
+  void logEvent(const std::string& c, const std::string& a, const std::string& l, int v) override {
+    hits.push_back({"event", c, a, l, v});
+  }
+  void setCustomDimension(int index, const std::string& value) override {
+    hits.push_back({"dimension", std::to_string(index), value, "", 0});
+  }
+  void startSession() override { hits.push_back({"session", "start", "", "", 0}); }
+  void dispatchHits() override { ++dispatches; }
+};
+
+class PlatformFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("neko_platform_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::FileUtils::destroyInstance();
+    auto* fu = engine::FileUtils::getInstance();
+    fu->setWritablePath(dir.string());
+    fu->setSearchPaths({dir.string()});
+    fu->setEncryptExtension(".dat");
+    fu->setEncryptKey("Zq8Lm3Xv0Rt6Yb1Nc4Hs7Jd2Kf5Wg9Pa");
+    ExSaveData::destroyInstanceForTests();
+    SaveData::resetForTests();
+    Native::resetForTests();
+    Ad::resetForTests();
+    platform::HostCallbacks::resetForTests();
+    setLanguage("en");
+
+    auto* d = engine::Director::getInstance();
+    d->resetForTests();
+    scene = engine::Scene::create();
+    d->runWithScene(scene);
+    d->stepFrame(1.0f / 60, false);
+    platform::HostCallbacks::attach();
+
+    engine::setLogLevel(engine::LogLevel::Debug);
+    engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+      logs.push_back(line);
+      if (level >= engine::LogLevel::Warn) warnings.push_back(line);
+    });
+  }
+  void TearDown() override {
+    engine::setLogSink({});
+    engine::setLogLevel(engine::LogLevel::Info);
+    platform::setHost(nullptr);
+    platform::HostCallbacks::resetForTests();
+    Ad::resetForTests();
+    Native::resetForTests();
+    engine::Director::getInstance()->resetForTests();
+    ExSaveData::destroyInstanceForTests();
+    SaveData::resetForTests();
+    engine::FileUtils::destroyInstance();
+    fs::remove_all(dir);
+  }
+
+  void setLanguage(const std::string& code) { app.setLanguageOverride(code); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine::Director::getInstance()->stepFrame(1.0f / 60, false);
+  }
+  void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
+
+  // A loaded save model over `stages` stages in level 0, with `stars` stars
+  // (three per cleared stage, the rest on the last one).
+  void loadSaveWithStars(int stars, int stages = 400) {
+    SaveData::setStageCounts({stages});
+    SaveData::load();
+    int stage = 0;
+    while (stars > 0) {
+      const int rank = stars >= 3 ? 3 : stars;
+      SaveData::gameclearTest(0, stage++, rank, 100);
+      stars -= rank;
+    }
+  }
+  bool logged(const std::string& part) const {
+    for (const auto& l : logs)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string readFile(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  TestApp app;
+  fs::path dir;
+  engine::Scene* scene = nullptr;
+  std::vector<std::string> logs;
+  std::vector<std::string> warnings;
+};
+
+}  // namespace platformtest
