@@ -1,0 +1,189 @@
+// The stage tool: exit codes, JSON shape, plain and scrambled files.
+#include <gtest/gtest.h>
+#include <picojson.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "StageTool.h"
+#include "engine/asset/FileUtils.h"
+#include "neko_deployment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string fixture(const std::string& name) { return env("NEKO_SOURCE_DIR") + "/content/stages/fixtures/" + name; }
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+  picojson::value json;
+};
+
+// In-process run of the same commands the binary runs.
+Result run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Result r;
+  r.code = stagetool::run(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  picojson::parse(r.json, r.out);
+  return r;
+}
+
+// The real binary, for exit codes as a shell sees them.
+int runBinary(const std::string& args) {
+  const std::string cmd = env("NEKO_BUILD_DIR") + "/nekomichi-stage " + args + " >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class StageTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("stage_tool_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  fs::path dir_;
+};
+
+const picojson::object& obj(const picojson::value& v) { return v.get<picojson::object>(); }
+const picojson::value& at(const picojson::value& v, const std::string& key) { return obj(v).at(key); }
+
+}  // namespace
+
+TEST_F(StageTool, ExitCodes) {
+  struct Case { const char* args; int code; };
+  const std::string good = fixture("gap_one_block.json");
+  const std::string broken = write("broken.json", "{\"stage\": [");
+  const Case cases[] = {
+      {"--help", 0},
+      {"", 2},
+      {"frobnicate x.json", 2},
+      {"simulate", 2},
+      {"check", 2},
+      {"solve --all", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runBinary(c.args), c.code) << c.args;
+  EXPECT_EQ(runBinary("check " + good), 0);
+  EXPECT_EQ(runBinary("check " + good + " " + broken), 1);
+  EXPECT_EQ(runBinary("simulate " + good + " --placements 1,0"), 0);
+  EXPECT_EQ(runBinary("simulate " + good + " --placements 0,0"), 1);  // refused column
+  EXPECT_EQ(runBinary("simulate " + good + " --placements 1"), 2);    // malformed
+  EXPECT_EQ(runBinary("simulate " + good + " --bogus"), 2);
+  EXPECT_EQ(runBinary("check " + (dir_ / "missing.json").string()), 1);
+}
+
+TEST_F(StageTool, SimulatePrintsOutcomeAndTrace) {
+  const std::string good = fixture("gap_one_block.json");
+  for (const auto& drops : std::vector<std::vector<std::string>>{
+           {"--placements", "1,0"}, {"--place", "1,0,0"}, {"--place", "0:1,0,0"}, {"--hint"}}) {
+    std::vector<std::string> args{"simulate", good};
+    args.insert(args.end(), drops.begin(), drops.end());
+    const Result r = run(args);
+    ASSERT_EQ(r.code, 0) << drops[0] << r.err;
+    EXPECT_EQ(at(r.json, "outcome").to_str(), "clear");
+    EXPECT_EQ(at(r.json, "reason").to_str(), "goal");
+    EXPECT_EQ(at(r.json, "steps").get<double>(), 3);
+    EXPECT_EQ(at(r.json, "stars").get<double>(), 3);
+    EXPECT_EQ(at(r.json, "path").get<picojson::array>().size(), 4u);
+    const auto& trace = at(r.json, "trace").get<picojson::array>();
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_EQ(at(trace[0], "motion").to_str(), "walk");
+    EXPECT_TRUE(at(trace[3], "goal").get<bool>());
+    const auto& placed = at(r.json, "placements").get<picojson::array>();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(at(placed[0], "x").get<double>(), 1);
+    EXPECT_EQ(at(placed[0], "y").get<double>(), 0);
+  }
+  // Without the block the cat drops into the gap and falls out.
+  const Result fall = run({"simulate", good});
+  EXPECT_EQ(at(fall.json, "outcome").to_str(), "fail");
+  EXPECT_EQ(at(fall.json, "reason").to_str(), "fall");
+  EXPECT_EQ(at(fall.json, "stars").get<double>(), 0);
+  EXPECT_EQ(at(fall.json, "unplaced").get<double>(), 1);
+}
+
+TEST_F(StageTool, IllegalDropNamesTheDropAndWhy) {
+  const std::string good = fixture("gap_one_block.json");
+  Result r = run({"simulate", good, "--placements", "0,0"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_TRUE(obj(r.json).count("error"));
+  EXPECT_NE(at(r.json, "error").to_str().find("drop 1"), std::string::npos);
+  EXPECT_NE(at(r.json, "error").to_str().find("takes no block"), std::string::npos);
+  r = run({"simulate", good, "--place", "1,1,0"});  // lands at level 0, not 1
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(at(r.json, "error").to_str().find("level 0"), std::string::npos);
+}
+
+TEST_F(StageTool, SolveAndReport) {
+  const std::string good = fixture("gap_one_block.json");
+  Result r = run({"solve", good});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(at(r.json, "solvable").get<bool>());
+  EXPECT_EQ(at(r.json, "best_steps").get<double>(), 3);
+  EXPECT_EQ(at(at(r.json, "best"), "placements").get<picojson::array>().size(), 1u);
+  r = run({"solve", good, "--all"});
+  EXPECT_EQ(at(r.json, "solutions").get<picojson::array>().size(), 1u);
+  r = run({"report", good});
+  ASSERT_EQ(r.code, 0);
+  const auto& f = at(r.json, "files").get<picojson::array>().at(0);
+  for (const char* key : {"nodes", "dead_end_rate", "best_steps", "tray", "mechanics", "solution_count", "hint_steps"})
+    EXPECT_TRUE(obj(f).count(key)) << key;
+}
+
+TEST_F(StageTool, CheckGivesAReasonPerFailingFile) {
+  const std::string unsolvable = write("wall.json", R"({"stage": [[[1], [1], [1]], [[7], [1], [6]], [[0], [1], [0]]],
+    "have_block": [1], "hint": [[1, 2, 0]], "star_rank": [3, 4, 5]})");
+  const std::string badHint = write("hint.json", R"({"stage": [[[1], [0], [1], [1]], [[7], [0], [0], [6]]],
+    "have_block": [1], "hint": [[2, 1, 0]], "star_rank": [3, 4, 5]})");
+  const std::string tight = write("tight.json", R"({"stage": [[[1], [0], [1], [1]], [[7], [0], [0], [6]]],
+    "have_block": [1], "hint": [[1, 0, 0]], "star_rank": [2, 4, 5]})");
+  const std::string stairs = write("stairs.json", R"({"stage": [[[1], [0], [1], [1]], [[7], [0], [12], [6]], [[0], [0], [1], [0]]],
+    "have_block": [1], "hint": [[1, 0, 0]], "star_rank": [3, 4, 5]})");
+  const Result r = run({"check", fixture("gap_one_block.json"), unsolvable, badHint, tight, stairs});
+  EXPECT_EQ(r.code, 1);
+  const auto& files = at(r.json, "files").get<picojson::array>();
+  ASSERT_EQ(files.size(), 5u);
+  EXPECT_TRUE(at(files[0], "ok").get<bool>());
+  auto problems = [&](size_t i) {
+    std::string all;
+    for (const auto& p : at(files[i], "problems").get<picojson::array>()) all += p.to_str() + "\n";
+    return all;
+  };
+  EXPECT_NE(problems(1).find("no drop sequence clears"), std::string::npos) << problems(1);
+  EXPECT_NE(problems(2).find("hint"), std::string::npos) << problems(2);
+  EXPECT_NE(problems(3).find("above the three-star limit"), std::string::npos) << problems(3);
+  EXPECT_NE(problems(4).find("stairs"), std::string::npos) << problems(4);
+  for (const char* name : {"wall.json", "hint.json", "tight.json", "stairs.json"})
+    EXPECT_NE(r.err.find(name), std::string::npos) << name;
+}
+
+TEST_F(StageTool, ReadsScrambledFiles) {
+  std::ifstream in(fixture("gap_one_block.json"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  engine::scrambleBytes(bytes.data(), bytes.size(), neko::deployment::kSCRAMBLE_KEY);
+  const std::string dat = write("gap.dat", std::string(bytes.begin(), bytes.end()));
+  const Result r = run({"check", dat});
+  EXPECT_EQ(r.code, 0) << r.err;
+  // The same scrambled bytes under a plain name are not JSON.
+  const std::string plain = write("gap.json", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(run({"check", plain}).code, 1);
+}
