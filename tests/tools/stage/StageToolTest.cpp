@@ -22,7 +22,11 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-std::string fixture(const std::string& name) { return env("NEKO_SOURCE_DIR") + "/content/stages/fixtures/" + name; }
+std::string fixture(const std::string& name) {
+  std::string src = env("NEKO_SOURCE_DIR");
+  if (src.empty()) src = NEKO_TEST_SOURCE_DIR;
+  return src + "/content/stages/fixtures/" + name;
+}
 
 struct Result {
   int code = -1;
@@ -41,9 +45,18 @@ Result run(const std::vector<std::string>& args) {
   return r;
 }
 
+// The build directory: from the environment, else the parent of the tests/
+// folder this binary runs from.
+std::string buildDir() {
+  std::string dir = env("NEKO_BUILD_DIR");
+  if (dir.empty() || !fs::exists(fs::path(dir) / "nekomichi-stage"))
+    dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+  return dir;
+}
+
 // The real binary, for exit codes as a shell sees them.
 int runBinary(const std::string& args) {
-  const std::string cmd = env("NEKO_BUILD_DIR") + "/nekomichi-stage " + args + " >/dev/null 2>&1";
+  const std::string cmd = buildDir() + "/nekomichi-stage " + args + " >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
