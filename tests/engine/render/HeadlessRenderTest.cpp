@@ -66,6 +66,14 @@ TEST_F(RenderTest, MissingImageLogsOnceAndDrawsNothing) {
   EXPECT_TRUE(near(pixel(270, 480), 40, 40, 40));
 }
 
+TEST_F(RenderTest, BrokenImageLogsAndGivesAnEmptySprite) {
+  writeFile("texture/broken.png", "this is not a picture");
+  Sprite* s = Sprite::create("texture/broken.png", Rect(0, 0, 10, 10));
+  EXPECT_EQ(s->getTexture(), nullptr);
+  EXPECT_EQ(s->getContentSize(), Size::ZERO);
+  EXPECT_TRUE(logged("texture/broken.png"));
+}
+
 TEST_F(RenderTest, SpritesOfOneTextureShareOneDrawCall) {
   writePng("dot.png", 2, 2, [](int, int) { return Rgba{255, 255, 255, 255}; });
   Scene* s = sceneWithBackground();
