@@ -214,6 +214,32 @@ void kindPanel(const Frame& f) {
     bh = b[3];
   }
   const double r = f.num("radius", 52);
+  if (f.str("ears") == "1") {
+    // Cat ears on the top edge: the panel is a cat holding the dialog.
+    const double earH = 66;
+    by += earH;
+    bh -= earH;
+    for (int side = -1; side <= 1; side += 2) {
+      const double ex = bx + bw / 2 + side * (bw / 2 - 112);
+      cairo_new_path(cr);
+      cairo_move_to(cr, ex - side * 72, by + 30);
+      cairo_curve_to(cr, ex - side * 60, by - earH * 0.6, ex + side * 8, by - earH - 6, ex + side * 20, by - earH + 4);
+      cairo_curve_to(cr, ex + side * 38, by - earH * 0.5, ex + side * 56, by - 8, ex + side * 64, by + 30);
+      cairo_close_path(cr);
+      setColour(cr, face);
+      cairo_fill_preserve(cr);
+      setColour(cr, kOutline);
+      cairo_set_line_width(cr, 5);
+      cairo_stroke(cr);
+      cairo_new_path(cr);
+      cairo_move_to(cr, ex - side * 42, by + 20);
+      cairo_curve_to(cr, ex - side * 34, by - earH * 0.35, ex + side * 8, by - earH + 14, ex + side * 16, by - earH + 22);
+      cairo_curve_to(cr, ex + side * 28, by - earH * 0.35, ex + side * 38, by - 4, ex + side * 40, by + 20);
+      cairo_close_path(cr);
+      setColour(cr, {0.98, 0.74, 0.80});
+      cairo_fill(cr);
+    }
+  }
   // Printed tabs sit behind the body's top edge.
   for (int i = 1; i <= 3; ++i) {
     const std::string k = "tab" + std::to_string(i);
@@ -829,9 +855,11 @@ void kindHintButton(const Frame& f) {
   pressable(cr, 6, 4, f.w - 12, f.h - 16, 40, face, 14, &fx, &fy, &fw, &fh);
   const Rgb tc = grey ? Rgb{0.94, 0.93, 0.92} : kWhite;
   const Rgb oc = grey ? Rgb{0.50, 0.45, 0.42} : kOutline;
-  fittedText(f, f.text("text"), fx + fw / 2, fy + 46, fw - 40, 60, 46, tc, oc, 0.13);
-  // The price / picture well.
+  // The price / picture well sits where the digits go (10 above the
+  // centre); the title fills the band above it.
   const double wy = f.Y(10);
+  const double wellTop = wy - 48;
+  fittedText(f, f.text("text"), fx + fw / 2, (fy + wellTop) / 2 + 2, fw - 40, wellTop - fy - 6, 46, tc, oc, 0.13);
   roundRectPath(cr, fx + 24, wy - 48, fw - 48, 96, 36);
   setColour(cr, grey ? Rgb{0.88, 0.86, 0.84} : palette::kCream);
   cairo_fill_preserve(cr);
