@@ -138,16 +138,31 @@ void Renderer::drawTriangles(SDL_Texture* tex, BlendMode blend, const SDL_Vertex
 
 void Renderer::flush() {
   if (indices_.empty()) return;
+  const SDL_BlendMode mode = hasOverride_ ? override_ : sdlBlend(batchBlend_);
   if (batchTex_) {
-    SDL_SetTextureBlendMode(batchTex_, sdlBlend(batchBlend_));
+    SDL_SetTextureBlendMode(batchTex_, mode);
   } else {
-    SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(batchBlend_));
+    SDL_SetRenderDrawBlendMode(sdl_, mode);
   }
   SDL_RenderGeometry(sdl_, batchTex_, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
   ++drawCalls_;
   verts_.clear();
   indices_.clear();
+}
+
+bool Renderer::supportsCustomBlend() {
+  if (customBlend_ < 0) {
+    customBlend_ = 0;
+    const SDL_BlendMode mask = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA,
+                                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                                          SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    if (SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+      customBlend_ = SDL_SetTextureBlendMode(t, mask) == 0 ? 1 : 0;
+      SDL_DestroyTexture(t);
+    }
+  }
+  return customBlend_ == 1;
 }
 
 void Renderer::applyClip() {

@@ -69,6 +69,14 @@ class Renderer {
   void pushRootTransform(const Affine& t) { roots_.push_back(t); }
   void popRootTransform() { if (!roots_.empty()) roots_.pop_back(); }
 
+  // While set, every batch is drawn with this SDL blend mode instead of its
+  // own (ClippingNode draws its stencil as a mask this way).
+  void setBlendOverride(SDL_BlendMode mode) { flush(); override_ = mode; hasOverride_ = true; }
+  void clearBlendOverride() { flush(); hasOverride_ = false; }
+  // Whether this renderer can do custom blend modes (GPU renderers; the
+  // software renderer cannot). Probed once.
+  bool supportsCustomBlend();
+
   // Number of SDL_RenderGeometry calls since the last renderScene (tests, bench).
   int getDrawCalls() const { return drawCalls_; }
 
@@ -88,6 +96,9 @@ class Renderer {
   std::vector<TargetState> targets_;
   std::vector<Affine> roots_;
   int drawCalls_ = 0;
+  SDL_BlendMode override_ = SDL_BLENDMODE_BLEND;
+  bool hasOverride_ = false;
+  int customBlend_ = -1;  // -1 unknown, 0 no, 1 yes
 };
 
 }  // namespace engine

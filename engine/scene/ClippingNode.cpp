@@ -92,11 +92,42 @@ void ClippingNode::visit(Renderer* r, const Affine& parentTransform, bool parent
     return;
   }
 
-  // General case: mask on the CPU.
   SDL_Renderer* sdl = r->getSDLRenderer();
   int w = 0, h = 0;
   r->getOutputSize(w, h);
   if (w <= 0 || h <= 0) return;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const Vec2 screenQuad[4] = {{0, fh}, {fw, fh}, {0, 0}, {fw, 0}};
+
+  if (r->supportsCustomBlend()) {
+    // GPU: children into a target, then the stencil multiplies its alpha in
+    // (soft edges instead of the hard threshold), then the target is drawn.
+    SDL_Texture* content = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (content) {
+      r->pushTarget(content, w, h);
+      SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+      SDL_RenderClear(sdl);
+      visitChildren(r, t);
+      const SDL_BlendFactor keep = inverted_ ? SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA : SDL_BLENDFACTOR_SRC_ALPHA;
+      r->setBlendOverride(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, keep, SDL_BLENDOPERATION_ADD,
+                                                     SDL_BLENDFACTOR_ZERO, keep, SDL_BLENDOPERATION_ADD));
+      if (inverted_ && !stencil_->isVisible()) {
+        // nothing masks: everything passes
+      } else if (stencil_->isVisible()) {
+        stencil_->visit(r, t, true);
+      }
+      r->clearBlendOverride();
+      r->popTarget();
+      SDL_SetTextureBlendMode(content, SDL_BLENDMODE_BLEND);
+      r->drawQuad(content, screenQuad, 0, 0, 1, 1, Color4B(255, 255, 255, 255));
+      r->flush();
+      SDL_DestroyTexture(content);
+      return;
+    }
+  }
+
+  // Software renderer: mask on the CPU with the exact alpha test.
   SDL_Texture* content = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
   SDL_Texture* mask = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
   SDL_Surface* cs = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -127,9 +158,7 @@ void ClippingNode::visit(Renderer* r, const Affine& parentTransform, bool parent
     }
     if (Texture2D* tex = Texture2D::createWithSurface(cs, "clip")) {
       cs = nullptr;  // owned by the texture now
-      const Vec2 q[4] = {{0, static_cast<float>(h)}, {static_cast<float>(w), static_cast<float>(h)}, {0, 0},
-                         {static_cast<float>(w), 0}};
-      r->drawQuad(tex, HSV{}, q, 0, 0, 1, 1, Color4B(255, 255, 255, 255));
+      r->drawQuad(tex, HSV{}, screenQuad, 0, 0, 1, 1, Color4B(255, 255, 255, 255));
       r->flush();  // the texture dies with the pool; draw it now
     }
   }

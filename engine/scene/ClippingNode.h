@@ -4,10 +4,12 @@
 //
 // How: when the stencil is a LayerColor, or a plain Sprite with the alpha
 // threshold at 1 (every texel counts), and the node is not rotated, the clip
-// is a scissor rectangle (cheap). Otherwise children and stencil are drawn
-// into offscreen targets and combined on the CPU with the alpha test
-// (stencil alpha > threshold; a threshold of 1 counts every non-transparent
-// stencil pixel), then drawn as one quad.
+// is a scissor rectangle (cheap). Otherwise, on GPU renderers, the children
+// are drawn into a target whose alpha the stencil then multiplies through a
+// custom blend mode (soft stencil edges instead of a hard threshold); on the
+// software renderer children and stencil are drawn into targets and combined
+// on the CPU with the exact alpha test (stencil alpha > threshold; a threshold
+// of 1 counts every non-transparent stencil pixel).
 #pragma once
 
 #include "engine/scene/Node.h"
