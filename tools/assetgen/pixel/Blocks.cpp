@@ -153,14 +153,14 @@ std::pair<double, double> groundDir(const Record& rec, const std::string& name) 
   rec.where.fail("unknown direction '" + name + "' (back_left, back_right, front_left, front_right)");
 }
 
-// An arrow on the top face pointing along (dx, dz): a broad head and a
-// short shaft, so it reads by shape at a glance.
+// Two chevrons on the top face pointing along (dx, dz): a V survives the
+// projection's shear and still reads as "this way" at a glance.
 bool chevron(double x, double z, double dx, double dz) {
   double u = (x - 4) * dx + (z - 4) * dz;   // along the arrow
   double w = -(x - 4) * dz + (z - 4) * dx;  // across it
-  bool head = u >= -0.2 && u <= 3.7 && std::fabs(w) <= (3.7 - u) * 0.72;
-  bool shaft = u >= -3.7 && u < -0.2 && std::fabs(w) <= 0.95;
-  return head || shaft;
+  if (std::fabs(w) > 2.9) return false;
+  double a = u + 0.95 * std::fabs(w);
+  return (a > 1.4 && a < 3.2) || (a > -1.6 && a < 0.2);
 }
 
 struct Sources {
