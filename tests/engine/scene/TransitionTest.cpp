@@ -61,5 +61,24 @@ TEST_F(TransitionTest, CrossFadeBlendsThenHandsOverWithoutASecondEnter) {
   EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:shown", "b:enter", "a:exit", "b:shown"}));
 }
 
+TEST_F(TransitionTest, FadeGoesThroughTheColourAndEndsOnTheNewScene) {
+  Director* d = Director::getInstance();
+  Scene* a = Scene::create();
+  a->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+  runAndDraw(a);
+  Scene* b = Scene::create();
+  b->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+  d->replaceScene(TransitionFade::create(0.5f, b, Color3B(0, 255, 0)));
+  for (int i = 0; i < 15; ++i) d->stepFrame(1.0f / 60, true);  // the middle: all colour
+  const Rgba mid = pixel(270, 480);
+  EXPECT_GT(mid.g, 230);
+  EXPECT_LT(mid.r, 25);
+  EXPECT_LT(mid.b, 25);
+  for (int i = 0; i < 20; ++i) d->stepFrame(1.0f / 60, true);
+  EXPECT_EQ(d->getRunningScene(), b);
+  EXPECT_EQ(pixel(270, 480).b, 255);
+  EXPECT_EQ(pixel(270, 480).g, 0);
+}
+
 }  // namespace
 }  // namespace engine::testing
