@@ -13,9 +13,14 @@ namespace {
 // Board access that remembers every cell whose value the walk depended on.
 struct RecordingEnv {
   Board& board;
-  std::vector<uint8_t>* read;
+  std::vector<int>* read;  // per cell: index of its first read, INT_MAX if never
+  int reads = 0;
   void mark(int x, int y, int z) {
-    if (read && board.contains(x, y, z)) (*read)[board.index(x, y, z)] = 1;
+    if (read && board.contains(x, y, z)) {
+      int& r = (*read)[board.index(x, y, z)];
+      if (r == INT_MAX) r = reads;
+    }
+    ++reads;
   }
   bool hasBlockId() const { return true; }
   int blockId(int x, int y, int z) {
@@ -72,6 +77,7 @@ struct Search {
   std::unordered_map<uint64_t, bool> visited;
   std::unordered_set<uint64_t> finals;
   std::vector<Solution> found;
+  bool ordered = false;  // no switches on the board: plain drops commute
 
   uint64_t key(const Board& b) const {
     uint64_t h = b.hash();
@@ -103,10 +109,10 @@ struct Search {
   }
 
   // Highest level of a read cell in each column, -1 when none.
-  static std::vector<int> readTops(const Board& b, const std::vector<uint8_t>& read) {
+  static std::vector<int> readTops(const Board& b, const std::vector<int>& read) {
     std::vector<int> top(size_t(b.getRows()) * b.getCols(), -1);
     for (size_t i = 0; i < read.size(); ++i)
-      if (read[i]) {
+      if (read[i] != INT_MAX) {
         const Cell c = b.cellAt(i);
         int& t = top[size_t(c.x) * b.getCols() + c.z];
         t = std::max(t, c.y);
@@ -162,15 +168,26 @@ struct Search {
     return ok;
   }
 
-  bool dfs(const Board& board) {
-    const uint64_t k = key(board);
+  // When the walk first looks at a cell of column (x, z) at `level` or above.
+  static int firstLook(const Board& b, const std::vector<int>& read, int x, int z, int level) {
+    int t = INT_MAX;
+    for (int y = std::max(level, 0); y < b.getLevels(); ++y) t = std::min(t, read[b.index(x, y, z)]);
+    return t;
+  }
+
+  // `after`: with plain blocks on a board without switches, drops commute, so
+  // each set of drops is tried in one order only: by when the walk first
+  // looks at the drop's column. A drop the walk looks at earlier than the
+  // previous one would have been found first.
+  bool dfs(const Board& board, int after) {
+    const uint64_t k = mixKey(key(board), uint64_t(uint32_t(after)));
     if (auto it = visited.find(k); it != visited.end()) return it->second;
     if (res.nodes >= opt.maxNodes) {
       res.complete = false;
       return false;
     }
     ++res.nodes;
-    std::vector<uint8_t> read(board.cells().size(), 0);
+    std::vector<int> read(board.cells().size(), INT_MAX);
     const WalkOutcome w = runWalk(board, start, stage.starRank, &read);
     ++res.walks;
     bool left = false, sensitive = false;
@@ -196,13 +213,18 @@ struct Search {
             // Switch-sensitive blocks in the tray can change what earlier
             // drops do, so then every drop is tried.
             if (!sensitive && unnoticed(board, tops, x, z, t.level)) continue;
+            int look = 0;
+            if (ordered && !sensitive) {
+              look = firstLook(board, read, x, z, t.level);
+              if (look < after) continue;
+            }
             Board next = board;
             const Cell c{x, t.level, z};
             next.setId(c, ids[i]);
             land(next, c);
             seq.push_back(makePlacement(i, c));
             --counts[i];
-            if (dfs(next)) ok = true;
+            if (dfs(next, look)) ok = true;
             ++counts[i];
             seq.pop_back();
           }
@@ -218,7 +240,7 @@ struct Search {
 
 }  // namespace
 
-WalkOutcome runWalk(const Board& b, const Cell& start, const std::vector<int>& starRank, std::vector<uint8_t>* read) {
+WalkOutcome runWalk(const Board& b, const Cell& start, const std::vector<int>& starRank, std::vector<int>* read) {
   Board board = b;
   RecordingEnv env{board, read};
   Walker w;
@@ -262,7 +284,10 @@ SolveResult solve(const StageData& stage, const SolveOptions& options) {
     s.counts.push_back(int(idx.size()));
     s.trayIndices.push_back(idx);
   }
-  s.dfs(stage.board);
+  s.ordered = true;
+  for (int id : stage.board.cells())
+    if (id == RED_SWITCH || id == RED_SWITCH_ON || id == BLUE_SWITCH || id == BLUE_SWITCH_ON) s.ordered = false;
+  s.dfs(stage.board, 0);
   std::stable_sort(s.found.begin(), s.found.end(),
                    [](const Solution& a, const Solution& b) { return a.steps < b.steps; });
   s.res.solutions = std::move(s.found);

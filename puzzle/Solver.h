@@ -38,13 +38,14 @@ struct SolveResult {
 SolveResult solve(const StageData& stage, const SolveOptions& options = {});
 
 // The walk on a finished board, without drops: whether it clears, its steps,
-// and which cells it read (one flag per board cell).
+// and when it first read each cell (index of the read, INT_MAX if never;
+// `read` must have one entry per cell, all INT_MAX).
 struct WalkOutcome {
   bool cleared = false;
   eFailure failure = eFailure::NONE;
   int steps = 0;
 };
 WalkOutcome runWalk(const Board& board, const Cell& start, const std::vector<int>& starRank,
-                    std::vector<uint8_t>* read = nullptr);
+                    std::vector<int>* read = nullptr);
 
 }  // namespace puzzle
