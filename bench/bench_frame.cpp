@@ -66,7 +66,7 @@ float rnd(unsigned& state) {
   return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
 }
 
-void BM_EngineFrame(benchmark::State& state) {
+void BM_EngineFrameImpl(benchmark::State& state, bool draw) {
   Target target;
   auto* d = engine::Director::getInstance();
   d->resetForTests();
@@ -97,7 +97,7 @@ void BM_EngineFrame(benchmark::State& state) {
   d->runWithScene(scene);
   d->stepFrame(1.0f / 60, true);
   for (auto _ : state) {
-    d->stepFrame(1.0f / 60, true);
+    d->stepFrame(1.0f / 60, draw);
     benchmark::DoNotOptimize(target.surface->pixels);
   }
   state.counters["draw_calls"] = renderer.getDrawCalls();
@@ -106,6 +106,10 @@ void BM_EngineFrame(benchmark::State& state) {
   atlas->release();
   d->setRenderer(nullptr);
 }
+
+void BM_EngineFrame(benchmark::State& state) { BM_EngineFrameImpl(state, true); }
+// What a headless test run pays per frame: logic only, no drawing.
+void BM_EngineLogicOnly(benchmark::State& state) { BM_EngineFrameImpl(state, false); }
 
 void BM_BareSdlFrame(benchmark::State& state) {
   Target target;
@@ -169,6 +173,7 @@ void BM_BareSdlFrame(benchmark::State& state) {
 
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineLogicOnly)->Unit(benchmark::kMillisecond);
 
 // Console output plus the ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -181,14 +186,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double engine = 0, bare = 0;
+    double engine = 0, bare = 0, logic = 0;
     for (const auto& [name, t] : times_) {
       if (name.rfind("BM_EngineFrame", 0) == 0) engine = t;
       if (name.rfind("BM_BareSdlFrame", 0) == 0) bare = t;
+      if (name.rfind("BM_EngineLogicOnly", 0) == 0) logic = t;
     }
     if (engine > 0 && bare > 0)
       std::printf("frame cost: engine %.2f ms, bare SDL %.2f ms, ratio %.2fx (goal <= 1.30x)\n", engine, bare,
                   engine / bare);
+    if (logic > 0) std::printf("logic only: engine %.3f ms per frame\n", logic);
   }
 
  private:
