@@ -709,6 +709,22 @@ void kindBand(const Frame& f) {
       cairo_restore(cr);
     }
   }
+  // A stitched trim on both long edges: whichever edge meets the picture
+  // (top band or bottom band) ends in a finished seam.
+  for (int edge = 0; edge < 2; ++edge) {
+    const double y0 = edge == 0 ? 0 : f.h - 18;
+    cairo_rectangle(cr, 0, y0, f.w, 18);
+    setColour(cr, {0.33, 0.23, 0.21});
+    cairo_fill(cr);
+    const double dash[] = {14, 10};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_move_to(cr, 0, y0 + 9);
+    cairo_line_to(cr, f.w, y0 + 9);
+    setColour(cr, {0.80, 0.64, 0.55});
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
 }
 
 // The bottom bar of the play screen.
