@@ -213,7 +213,7 @@ Look lookFor(const Record& rec, const Sources& src) {
     // rim, lit on its far edge so it reads as slightly raised.
     l.shape = [](double x, double y, double z) { return inCube(x, y, z) ? 1 : 0; };
     const Rgba white = src.acc('W', rec);
-    const Rgba rimDark = m.outline();
+    const Rgba rimDark = mix(m.outline(), m.base(kTop), 0.45);
     l.colour = [m, a, emblem, white, dx, dz, rimDark](int, Face f, const V3& p) {
       if (f == kTop) {
         if (chevron(p.x, p.z, dx, dz)) {
@@ -222,9 +222,8 @@ Look lookFor(const Record& rec, const Sources& src) {
           if (!chevron(p.x + 0.45, p.z + 0.45, dx, dz)) return mix(a, kShadow, 0.35);
           return a;
         }
-        for (double ox : {-0.5, 0.0, 0.5})
-          for (double oz : {-0.5, 0.0, 0.5})
-            if (chevron(p.x + ox, p.z + oz, dx, dz)) return rimDark;
+        // A drop shadow on the near side makes the inlay stand proud.
+        if (chevron(p.x - 0.5, p.z - 0.5, dx, dz)) return rimDark;
       }
       if (f != kTop && !emblem.empty()) {
         double u = f == kLeft ? p.z : 8 - p.x;
@@ -247,14 +246,14 @@ Look lookFor(const Record& rec, const Sources& src) {
     l.shape = [](double x, double y, double z) {
       double dx = x - 4, dz = z - 4, rr = dx * dx + dz * dz;
       if (y < 0 || y > 12.0) return 0;
-      if (rr <= 3.6 * 3.6) return (y > 2.5 && y < 9.0) ? 2 : 1;
+      if (rr <= 4.0 * 4.0) return (y > 2.5 && y < 9.5) ? 2 : 1;
       return 0;
     };
     l.colour = [=](int mat, Face f, const V3& p) {
       double dx = p.x - 4, dz = p.z - 4;
       if (f == kTop) {
         double rr = dx * dx + dz * dz;
-        if (rr > 2.6 * 2.6) return rim;
+        if (rr > 3.0 * 3.0) return rim;
         // The pull tab.
         if (std::fabs(dx - 0.6) < 0.7 && std::fabs(dz - 0.6) < 0.7) return rim;
         return shade(tin, 1.12);
@@ -420,10 +419,10 @@ Look lookFor(const Record& rec, const Sources& src) {
         for (int i = 0; i < 3; ++i) {
           double ca = 1.5 + 2.6 * i, cb = 4 + (i % 2 ? 1.1 : -1.1);
           double da = a - ca, db = b - cb;
-          if (da * da / 0.8 + db * db / 0.45 < 1.0) return paw;
+          if (da * da / 1.0 + db * db / 0.6 < 1.0) return paw;
           // Toes: a dot ahead of the pad.
           double ta = a - (ca + 1.05), tb = b - cb;
-          if (ta * ta + tb * tb < 0.16) return paw;
+          if (ta * ta + tb * tb < 0.25) return paw;
         }
       }
       return m.colour(f, p);

@@ -1434,9 +1434,9 @@ struct Builder {
     add("ui_bg.png", c);
     for (int i = 0; i < 3; ++i) {
       Canvas s(190, 150);
-      for (int k = 0; k < 4; ++k) circle(s.cr, 50 + k * 30 + (i - 1) * 6 * k, 90 - (k % 2) * 30 - i * 5, 36 - k * 3);
-      set(s.cr, {1, 1, 1}, 0.55);
-      cairo_fill(s.cr);
+      // A soft puff: overlapping glows, brightest in the middle.
+      for (int k = 0; k < 4; ++k)
+        glow(s.cr, 50 + k * 30 + (i - 1) * 6 * k, 88 - (k % 2) * 28 - i * 5, 52 - k * 4, {1, 1, 1}, 0.75);
       add(deco(i), s);
     }
     Canvas m(110, 110);
