@@ -4,7 +4,9 @@
 // texel per unit). Lines break at '\n' and, with a maximum line width, at
 // spaces or, for text without spaces (Japanese), between characters.
 // A missing font logs once and falls back to the system M+ font when there
-// is one, else the label draws nothing.
+// is one, else the label draws nothing. Anchor (0.5, 0.5); opacity and colour
+// cascade to children (as on the phone engine, where letters are children).
+// Shadow blur is not drawn (the offset shadow is).
 #pragma once
 
 #include <string>
