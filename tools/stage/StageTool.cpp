@@ -2,13 +2,16 @@
 
 #include <picojson.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <sstream>
 
 #include "engine/asset/FileUtils.h"
 #include "neko_deployment.h"
+#include "puzzle/Generator.h"
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
 
@@ -31,6 +34,12 @@ const char* kUsage =
     "      --hint                    the stage's hint, in tray order\n"
     "  solve FILE [--all] [--max-nodes N]   best solution (or every solution) as JSON\n"
     "  report FILE...                difficulty figures as JSON\n"
+    "  generate [--seed N] [--count K] [--size RxC] [--levels H] [--tray N]\n"
+    "           [--mechanics a,b,...] [--min-steps N] [--out DIR]\n"
+    "                                proven new stages; to DIR as stage_SEED.json, else the\n"
+    "                                stage text on stdout (mechanics: ledge, stairs, arrow,\n"
+    "                                jump_pad, seat, red_switch, blue_switch, red_arrow,\n"
+    "                                blue_arrow, snow)\n"
     "Files are plain \".json\" or scrambled \".dat\" stage files.\n";
 
 value num(double v) { return value(v); }
@@ -256,6 +265,103 @@ int usage(std::ostream& err, const std::string& why) {
   return 2;
 }
 
+int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  GenerateOptions o;
+  int count = 1;
+  std::string outDir;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return 0;
+    }
+    if (i + 1 >= args.size()) return usage(err, "option " + a + " needs a value");
+    const std::string v = args[++i];
+    std::vector<int> n;
+    auto number = [&](int& dst, int lo, int hi) {
+      n.clear();
+      if (!parseInts(v, n) || n.size() != 1 || n[0] < lo || n[0] > hi) return false;
+      dst = n[0];
+      return true;
+    };
+    int seed = 0;
+    if (a == "--seed") {
+      if (!number(seed, 0, INT_MAX)) return usage(err, "--seed needs a number");
+      o.seed = uint32_t(seed);
+    } else if (a == "--count") {
+      if (!number(count, 1, 100000)) return usage(err, "--count needs a positive number");
+    } else if (a == "--levels") {
+      if (!number(o.levels, 3, 9)) return usage(err, "--levels needs 3 to 9");
+    } else if (a == "--tray") {
+      if (!number(o.tray, 1, 7)) return usage(err, "--tray needs 1 to 7");
+    } else if (a == "--min-steps") {
+      if (!number(o.minSteps, 1, 200)) return usage(err, "--min-steps needs a number");
+    } else if (a == "--size") {
+      const auto xpos = v.find('x');
+      std::vector<int> r, c;
+      if (xpos == std::string::npos || !parseInts(v.substr(0, xpos), r) || !parseInts(v.substr(xpos + 1), c) ||
+          r.size() != 1 || c.size() != 1 || r[0] < 2 || c[0] < 1 || r[0] > kMaxExtent || c[0] > kMaxExtent)
+        return usage(err, "--size needs RxC within 9x9");
+      o.rows = r[0];
+      o.cols = c[0];
+    } else if (a == "--mechanics") {
+      std::stringstream ss(v);
+      std::string m;
+      static const std::set<std::string> known{"ledge", "stairs", "arrow", "jump_pad", "seat", "red_switch",
+                                               "blue_switch", "red_arrow", "blue_arrow", "snow"};
+      while (std::getline(ss, m, ','))
+        if (!m.empty()) {
+          if (!known.count(m)) return usage(err, "unknown mechanic " + m);
+          o.mechanics.push_back(m);
+        }
+    } else if (a == "--out") {
+      outDir = v;
+    } else {
+      return usage(err, "unknown option " + a + " for generate");
+    }
+  }
+  if (outDir.empty() && count != 1) return usage(err, "--count above 1 needs --out");
+  array made;
+  int rc = 0;
+  const uint32_t first = o.seed;
+  for (int i = 0; i < count; ++i) {
+    o.seed = first + uint32_t(i);
+    GenerateStats st;
+    const StageData s = generateStage(o, &st);
+    if (s.isEmpty()) {
+      err << "seed " << o.seed << ": no stage passed after " << st.attempts << " candidates\n";
+      rc = 1;
+      continue;
+    }
+    const std::string text = writeStage(s);
+    if (outDir.empty()) {
+      out << text;
+      return 0;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    const std::string path = outDir + "/stage_" + std::to_string(o.seed) + ".json";
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    if (!f) {
+      err << path << ": cannot write\n";
+      return 1;
+    }
+    object e;
+    e["file"] = value(path);
+    e["seed"] = num(o.seed);
+    e["best_steps"] = num(s.starRank[0]);
+    e["tray"] = num(double(s.haveBlock.size()));
+    e["candidates"] = num(st.attempts);
+    e["solver_nodes"] = num(double(st.solverNodes));
+    made.push_back(value(e));
+  }
+  object top;
+  top["stages"] = value(made);
+  print(out, value(top));
+  return rc;
+}
+
 }  // namespace
 
 bool loadStage(const std::string& path, StageData& stage, std::string* error) {
@@ -323,6 +429,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << kUsage;
     return 0;
   }
+  if (cmd == "generate") return runGenerate(args, out, err);
   std::vector<std::string> files;
   std::string placements, place;
   bool all = false, useHint = false, havePlacements = false, havePlace = false;

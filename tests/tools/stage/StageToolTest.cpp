@@ -200,3 +200,30 @@ TEST_F(StageTool, ReadsScrambledFiles) {
   const std::string plain = write("gap.json", std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(run({"check", plain}).code, 1);
 }
+
+TEST_F(StageTool, GeneratedStagesPassCheckAndRepeatForASeed) {
+  struct Case { const char* mechanics; const char* tray; };
+  const Case cases[] = {{"", "1"}, {"ledge", "2"}, {"ledge,arrow", "3"}, {"stairs,jump_pad", "2"},
+                        {"red_switch", "2"}, {"seat,snow", "2"}};
+  for (const auto& c : cases) {
+    const std::string out = (dir_ / (std::string("gen_") + c.tray + c.mechanics)).string();
+    std::vector<std::string> args{"generate", "--seed", "3", "--count", "3", "--tray", c.tray, "--out", out};
+    if (*c.mechanics) args.insert(args.end(), {"--mechanics", c.mechanics});
+    const Result r = run(args);
+    ASSERT_EQ(r.code, 0) << c.mechanics << r.err;
+    const auto& stages = at(r.json, "stages").get<picojson::array>();
+    ASSERT_EQ(stages.size(), 3u);
+    std::vector<std::string> check{"check"};
+    for (const auto& s : stages) check.push_back(at(s, "file").to_str());
+    const Result ok = run(check);
+    EXPECT_EQ(ok.code, 0) << c.mechanics << ok.err;
+    // Same seed, same stage.
+    const Result again = run({"generate", "--seed", "3", "--tray", c.tray, "--mechanics", *c.mechanics ? c.mechanics : "ledge"});
+    ASSERT_EQ(again.code, 0);
+    const Result twice = run({"generate", "--seed", "3", "--tray", c.tray, "--mechanics", *c.mechanics ? c.mechanics : "ledge"});
+    EXPECT_EQ(again.out, twice.out);
+  }
+  EXPECT_EQ(run({"generate", "--tray", "9"}).code, 2);
+  EXPECT_EQ(run({"generate", "--mechanics", "lava"}).code, 2);
+  EXPECT_EQ(run({"generate", "--count", "2"}).code, 2);
+}

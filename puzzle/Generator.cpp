@@ -1,0 +1,187 @@
+#include "puzzle/Generator.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "puzzle/Play.h"
+#include "puzzle/Solver.h"
+
+namespace puzzle {
+
+namespace {
+
+bool has(const GenerateOptions& o, const char* m) {
+  return std::find(o.mechanics.begin(), o.mechanics.end(), m) != o.mechanics.end();
+}
+
+int topLevel(const Board& b, int x, int z) {
+  for (int y = b.getLevels() - 1; y >= 0; --y)
+    if (b.getId(x, y, z) != EMPTY) return y;
+  return -1;
+}
+
+// Plain block ids the content draws as ordinary ground.
+constexpr int kPlain[] = {1, 2, 3, 4, 5};
+
+struct Candidate {
+  StageData stage;
+  std::vector<HintEntry> hint;
+};
+
+bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out) {
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  const int R = o.rows, C = o.cols, H = o.levels;
+  Board b(H, R, C);
+  const int ground = kPlain[pick(5)];
+  // Terrain: a floor, some raised columns, with ledges also holes.
+  for (int x = 0; x < R; ++x)
+    for (int z = 0; z < C; ++z) {
+      int h = 1;
+      if (has(o, "ledge") || has(o, "stairs") || has(o, "jump_pad")) h += chance(30) ? 1 : 0;
+      if (h > 1 && chance(30)) h += 1;
+      if (has(o, "ledge") && chance(8)) h = 0;
+      h = std::min(h, H - 2);
+      for (int y = 0; y < h; ++y) b.setId(x, y, z, ground);
+    }
+  // Gimmicks on top of columns.
+  auto sprinkle = [&](const char* m, int percent, auto idFn) {
+    if (!has(o, m)) return;
+    for (int x = 0; x < R; ++x)
+      for (int z = 0; z < C; ++z) {
+        if (!chance(percent)) continue;
+        const int t = topLevel(b, x, z);
+        const int id = idFn();
+        if (isStairs(id) || id == SEAT || id == RED_BLOCK || id == BLUE_BLOCK || id == RED_BLOCK_DOWN ||
+            id == BLUE_BLOCK_DOWN || id == RED_SWITCH || id == BLUE_SWITCH) {
+          if (t + 1 < H - 1) b.setId(x, t + 1, z, id);  // a cell above the column
+        } else if (t >= 0) {
+          b.setId(x, t, z, id);  // replaces the top block
+        }
+      }
+  };
+  sprinkle("arrow", 10, [&] { return ARROW_BACK_LEFT + pick(4); });
+  sprinkle("jump_pad", 6, [&] { return JUMP_PAD; });
+  sprinkle("stairs", 6, [&] { return STAIRS_BACK_RIGHT + pick(4); });
+  sprinkle("seat", 4, [&] { return SEAT; });
+  sprinkle("red_switch", 4, [&] { return RED_SWITCH; });
+  sprinkle("red_switch", 6, [&] { return chance(50) ? RED_BLOCK : RED_BLOCK_DOWN; });
+  sprinkle("blue_switch", 4, [&] { return BLUE_SWITCH; });
+  sprinkle("blue_switch", 6, [&] { return chance(50) ? BLUE_BLOCK : BLUE_BLOCK_DOWN; });
+  sprinkle("red_arrow", 6, [&] { return RED_ARROW_BACK_LEFT + pick(4); });
+  sprinkle("blue_arrow", 6, [&] { return BLUE_ARROW_BACK_LEFT + pick(4); });
+  sprinkle("snow", 12, [&] { return SNOW; });
+
+  // The cat starts on a plain column.
+  const int sx = pick(R), sz = pick(C);
+  const int st = topLevel(b, sx, sz);
+  if (st < 0 || st + 1 >= H || isStairs(b.getId(sx, st, sz)) || isPassable(b.getId(sx, st, sz))) return false;
+  const Cell start{sx, st + 1, sz};
+  b.setId(start, START);
+
+  // Walk the finished board and put the can on the path.
+  StageData full;
+  full.board = b;
+  full.starRank = {500, 500, 500};
+  const SimResult walk = simulate(full, {});
+  if (int(walk.path.size()) <= o.minSteps + 1) return false;
+  std::vector<int> spots;
+  for (int i = o.minSteps; i < int(walk.path.size()); ++i) {
+    const Cell c = cellOf(walk.path[i]);
+    if (b.contains(c.x, c.y, c.z) && b.getId(c) == EMPTY && c.y > 0) spots.push_back(i);
+  }
+  if (spots.empty()) return false;
+  const int goalAt = spots[spots.size() / 2 + pick(int(spots.size() - spots.size() / 2))];
+  const Cell goal = cellOf(walk.path[goalAt]);
+  b.setId(goal, GOAL);
+
+  // Blocks the cat stands on up to the can, topmost in their column.
+  std::vector<Cell> under;
+  std::set<std::pair<int, int>> columns;
+  for (int i = 1; i < goalAt; ++i) {
+    const Cell c = cellOf(walk.path[i]);
+    const Cell below{c.x, c.y - 1, c.z};
+    if (below.y < 0 || topLevel(b, below.x, below.z) != below.y) continue;
+    const int id = b.getId(below);
+    const bool plain = std::find(std::begin(kPlain), std::end(kPlain), id) != std::end(kPlain);
+    const bool arrow = has(o, "arrow") && id >= ARROW_BACK_LEFT && id <= ARROW_FRONT_LEFT;
+    const bool pad = has(o, "jump_pad") && id == JUMP_PAD;
+    if (!(plain || arrow || pad)) continue;
+    if ((below.x == start.x && below.z == start.z) || (below.x == goal.x && below.z == goal.z)) continue;
+    if (!columns.insert({below.x, below.z}).second) continue;
+    under.push_back(below);
+  }
+  if (int(under.size()) < o.tray) return false;
+  std::shuffle(under.begin(), under.end(), rng);
+  under.resize(o.tray);
+  StageData s;
+  s.starRank = {500, 500, 500};
+  for (int i = 0; i < o.tray; ++i) {
+    s.haveBlock.push_back(b.getId(under[i]));
+    s.hints.push_back({i, under[i]});
+    b.setId(under[i], EMPTY);
+  }
+  s.board = b;
+  out.stage = std::move(s);
+  return true;
+}
+
+}  // namespace
+
+StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
+  std::mt19937 rng(o.seed);
+  GenerateStats local;
+  GenerateStats& st = stats ? *stats : local;
+  for (int attempt = 0; attempt < o.attempts; ++attempt) {
+    ++st.attempts;
+    Candidate c;
+    if (!buildCandidate(o, rng, c)) continue;
+    StageData& s = c.stage;
+    // Proven: solvable, and not many distinct ways.
+    SolveOptions all;
+    all.all = true;
+    all.maxNodes = 200000;
+    const SolveResult r = solve(s, all);
+    st.solverNodes += r.nodes;
+    if (!r.complete || !r.solvable || r.solutionCount > o.maxSolutions) continue;
+    if (r.solutions.front().freeBlocks > 0 || r.bestSteps < o.minSteps) continue;
+    // Every block needed: without any one of them the stage cannot be cleared.
+    bool needed = true;
+    for (size_t i = 0; i < s.haveBlock.size() && needed; ++i) {
+      StageData less = s;
+      less.haveBlock.erase(less.haveBlock.begin() + long(i));
+      SolveOptions quick;
+      quick.maxNodes = 200000;
+      const SolveResult lr = solve(less, quick);
+      st.solverNodes += lr.nodes;
+      if (!lr.complete || lr.solvable) needed = false;
+    }
+    if (!needed) continue;
+    // Star limits from the best walk; the hint is a best solution, one entry
+    // per tray block, that clears when dropped in tray order.
+    const Solution& best = r.solutions.front();
+    const int b = best.steps;
+    s.starRank = {b, b + std::max(2, b / 5), b + std::max(2, b / 5) + std::max(3, b / 4)};
+    s.hints.clear();
+    for (const auto& p : best.placements) s.hints.push_back({p.trayIndex, p.cell});
+    std::sort(s.hints.begin(), s.hints.end(),
+              [](const HintEntry& a, const HintEntry& h) { return a.trayIndex < h.trayIndex; });
+    const SimResult h = simulate(s, hintDrops(s));
+    if (!h.ok || !h.cleared() || h.stars < 3) continue;
+    picojson::object gen;
+    gen["seed"] = picojson::value(double(o.seed));
+    gen["version"] = picojson::value(double(kGeneratorVersion));
+    gen["attempt"] = picojson::value(double(attempt));
+    picojson::array mech;
+    for (const auto& m : o.mechanics) mech.push_back(picojson::value(m));
+    gen["mechanics"] = picojson::value(mech);
+    gen["solutions"] = picojson::value(double(r.solutionCount));
+    gen["nodes"] = picojson::value(double(r.nodes));
+    s.extra["generator"] = picojson::value(gen);
+    return s;
+  }
+  return {};
+}
+
+}  // namespace puzzle
