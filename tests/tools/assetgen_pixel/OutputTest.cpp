@@ -87,7 +87,6 @@ TEST_F(Generated, EveryCatalogueEntryHasItsFileAndThumbnail) {
   ASSERT_EQ(catalog_.textures.size(), 24u);
   ASSERT_GE(catalog_.characters.size(), 40u);
   auto thumbs = atlasFrames(out("texture/tp_thumbnail.dat"));
-  EXPECT_EQ(thumbs.count("bg_black_tmb.png"), 1u) << "the locked theme picture";
   for (const auto* list : {&catalog_.textures, &catalog_.characters})
     for (const auto& item : *list) {
       EXPECT_TRUE(fs::exists(out(item.file))) << item.file;

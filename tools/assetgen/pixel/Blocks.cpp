@@ -532,9 +532,12 @@ Pixmap buildCursorSheet(const TemplateFile& tf) {
       for (int y = 34; y <= std::min(topY, kCursorHeight - 1); ++y) {
         bool dot = (y / 2) % 2 == 0;
         if (!dot) continue;
-        for (int x : {0, 31}) put(x, y - 8, line);
+        for (int x : {0, 31}) put(x, y - 8, edge);
+        // The centre line, framed so it shows on pale boards as on dark ones.
+        put(14, y, edge);
         put(15, y, line);
         put(16, y, line);
+        put(17, y, edge);
       }
       if (!valid) {
         // A cross on the refused cube's top face.

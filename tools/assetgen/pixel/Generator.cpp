@@ -106,33 +106,6 @@ cairo_surface_t* themeThumb(cairo_surface_t* preview) {
   return out;
 }
 
-// The locked theme: the same frame, dark, with a padlock.
-cairo_surface_t* lockedThumb() {
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kThemeThumbW, kThemeThumbH);
-  cairo_t* cr = cairo_create(out);
-  roundRectPath(cr, 4, 4, kThemeThumbW - 8, kThemeThumbH - 8, 26);
-  cairo_set_source_rgb(cr, 0.24, 0.21, 0.27);
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 6);
-  cairo_set_source_rgb(cr, 0.16, 0.13, 0.17);
-  cairo_stroke(cr);
-  const double cx = kThemeThumbW / 2.0, cy = kThemeThumbH / 2.0;
-  cairo_set_source_rgb(cr, 0.55, 0.5, 0.6);
-  cairo_set_line_width(cr, 14);
-  cairo_arc(cr, cx, cy - 10, 30, kPi, 2 * kPi);
-  cairo_stroke(cr);
-  roundRectPath(cr, cx - 48, cy - 12, 96, 76, 14);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 0.24, 0.21, 0.27);
-  cairo_arc(cr, cx, cy + 18, 10, 0, 2 * kPi);
-  cairo_fill(cr);
-  cairo_rectangle(cr, cx - 4, cy + 20, 8, 22);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(out);
-  return out;
-}
-
 std::string twoDigits(int n) {
   std::string s = std::to_string(n);
   return s.size() < 2 ? "0" + s : s;
@@ -247,11 +220,6 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
     cairo_surface_t* t = themeThumb(previews[i]);
     if (!thumbs.addFrame(catalog.textures[i].thumb, t))
       throw SourceError(catalog.path, catalog.textures[i].line, "cannot add thumbnail " + catalog.textures[i].thumb);
-    cairo_surface_destroy(t);
-  }
-  {
-    cairo_surface_t* t = lockedThumb();
-    thumbs.addFrame("bg_black_tmb.png", t);
     cairo_surface_destroy(t);
   }
   if (!thumbs.write(out + "/texture")) throw std::runtime_error("cannot write texture/tp_thumbnail.dat");

@@ -19,7 +19,9 @@ struct GenerateOptions {
 std::vector<std::string> generateAll(const GenerateOptions& opt);
 
 constexpr int kGameCatCell = 108;  // "texture/ui_game_cat.dat" cells, ten per row
-constexpr int kThemeThumbW = 240, kThemeThumbH = 300;
+// The same size as the shop's locked-theme picture "bg_black_tmb.png", which
+// takes a theme thumbnail's place until the theme is owned.
+constexpr int kThemeThumbW = 240, kThemeThumbH = 260;
 constexpr int kCatThumbW = 170, kCatThumbH = 150;
 
 }  // namespace pixel
