@@ -1,8 +1,10 @@
 #include "AppDelegate.h"
 
+#include "Ad.h"
 #include "Extension/ExSound.h"
 #include "Helper.h"
 #include "MainScene.h"
+#include "Native.h"
 #include "SaveData.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/asset/SpriteFrameCache.h"
@@ -61,7 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                                  ? ResolutionPolicy::FIXED_WIDTH
                                                  : ResolutionPolicy::FIXED_HEIGHT);
 
-  // Ad::preProcess() belongs here once the platform services exist.
+  Ad::preProcess();
   Helper::initRand();
 
   auto* files = FileUtils::getInstance();
@@ -74,6 +76,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   frames->addSpriteFramesWithFile("texture/tp_thumbnail.dat");
   g_launchLanguage = Helper::getCurrentLanguage();
 
+  Native::connectSaveData();
   SaveData::load();
   ExSound::getInstance()->setBackgroundMusicVolume(static_cast<float>(SaveData::getVolumeBGM()) / 100.0f);
   ExSound::getInstance()->setEffectVolume(static_cast<float>(SaveData::getVolumeSE()) / 100.0f);
@@ -97,6 +100,8 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
   Director::getInstance()->startAnimation();
   ExSound::getInstance()->resume();
+  // A video that never reported back counts as declined once we are back.
+  Ad::getInstance()->onEnterForeground();
   // A language change while away needs the other atlases: end, and the next
   // start loads them.
   if (Helper::getCurrentLanguage() != g_launchLanguage) Director::getInstance()->end();

@@ -1,5 +1,6 @@
 #include "MainScene.h"
 
+#include "Ad.h"
 #include "AlertLayer.h"
 #include "Extension/ExMenu.h"
 #include "Extension/ExNumber.h"
@@ -16,11 +17,14 @@
 #include "StageSelectLayer.h"
 #include "TitleBackground.h"
 #include "TutorialLayer.h"
+#include "neko_deployment.h"
+#include "platform/Host.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 
@@ -88,13 +92,7 @@ MainScene::~MainScene() {
   if (s_instance == this) s_instance = nullptr;
 }
 
-void MainScene::logScreen(int screen) {
-  // Analytics names follow the screen table; the platform layer sends them.
-  static const char* const names[] = {"TITLE", "STAGE_SELECT", "PLAY", "HINT", "RESULT",
-                                      "SHOP",  "OPTION",       "TUTORIAL", "ALERT"};
-  (void)names;
-  (void)screen;
-}
+void MainScene::logScreen(int screen) { Ad::getInstance()->logScreen(static_cast<Ad::eScreen>(screen)); }
 
 bool MainScene::init() {
   if (!Layer::init()) return false;
@@ -173,7 +171,11 @@ bool MainScene::init() {
   showCat();
   showInfo(0, true);
 
-  // First start: the privacy policy opens over the title (platform layer).
+  // First start: the privacy policy opens over the title.
+  if (SaveData::isFirstPlay()) {
+    Ad::getInstance()->setOnVideoFinishedFunc([] {});
+    Ad::getInstance()->showPrivacyPolicy(this);
+  }
 
   auto* keys = EventListenerKeyboard::create();
   keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
@@ -332,11 +334,22 @@ void MainScene::buildTitleMenu() {
     tutorialLayer->reset("", -1, -1);
     runTutorial();
   });
-  add("ui_btn_privacy01.png", g.ox + 80 + g.SI, g.oy + 60 + BI, true, [] {});
+  add("ui_btn_privacy01.png", g.ox + 80 + g.SI, g.oy + 60 + BI, true, [this] {
+    Ad::getInstance()->setOnVideoFinishedFunc([] {});
+    Ad::getInstance()->showPrivacyPolicy(this);
+  });
   add("ui_btn_privacy02.png", g.ox + 320 + g.SI, g.oy + 66 + BI, false, nullptr);
   const bool japanese = Helper::getCurrentLanguage() == 9;
-  if (japanese) add("ui_btn_app02.png", g.ox + 149 + g.SI, g.top - 374 - g.TI, true, [] {});
-  add("ui_btn_app01.png", g.ox + 149 + g.SI, japanese ? g.top - 604 - g.TI : g.top - 374 - g.TI, true, [] {});
+  auto openStore = [](const char* url) {
+    return [url] {
+      if (platform::Host* host = platform::getHost()) host->openURL(url);
+    };
+  };
+  if (japanese)
+    add("ui_btn_app02.png", g.ox + 149 + g.SI, g.top - 374 - g.TI, true,
+        openStore(neko::deployment::kSISTER_APP2_URL));
+  add("ui_btn_app01.png", g.ox + 149 + g.SI, japanese ? g.top - 604 - g.TI : g.top - 374 - g.TI, true,
+      openStore(neko::deployment::kSISTER_APP1_URL));
   titleMenu = ExMenu::createWithArray(items);
 }
 
@@ -407,7 +420,80 @@ void MainScene::boxDown() {
 
 void MainScene::showCat() {}
 void MainScene::hideCat() {}
-void MainScene::visitPlayLayer() {}
+void MainScene::visitPlayLayer() {
+  const Geometry g;
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  if (!renderer) return;
+  // Nodes in the scene graph are drawn with the transform they have on screen.
+  auto drawInPlace = [renderer](Node* n) {
+    if (!n) return;
+    const Node* parent = n->getParent();
+    n->visit(renderer, parent ? parent->getNodeToWorldTransform() : Affine(), true);
+  };
+  drawInPlace(titleBackground);
+  drawInPlace(playLayer);
+
+  // The clear lettering, one shadow and one face per letter.
+  struct Letter { int frame; float x, y; };
+  std::vector<Letter> letters;
+  const int lang = Helper::getCurrentLanguage();
+  if (lang == 9) {
+    const float xs[] = {-170, 0, 170, -255, -85, 85, 255};
+    for (int i = 0; i < 7; ++i) letters.push_back({i + 1, xs[i], i < 3 ? 130.0f : -130.0f});
+  } else {
+    const float xs[] = {-216, -112, -2, 111, 216, -461, -347, -225, -114, -16, 79, 181, 283, 385, 485};
+    for (int i = 0; i < 15; ++i) {
+      int frame = i + 1;
+      float x = xs[i];
+      if (i == 14) {
+        if (lang == 5)
+          frame = 7;  // the Spanish caption reuses its seventh letter
+        else
+          x = 464;
+      }
+      letters.push_back({frame, x, i < 5 ? 130.0f : -130.0f});
+    }
+  }
+  Node* lettering = Node::create();
+  lettering->setPosition(0, -64);
+  char name[40];
+  for (const auto& l : letters) {
+    std::snprintf(name, sizeof name, "gameclear_word%02d_b.png", l.frame);
+    if (Sprite* shadow = Sprite::createWithSpriteFrameName(name)) {
+      shadow->setPosition(g.cx + l.x, g.cy + l.y);
+      lettering->addChild(shadow, 0);
+    }
+    std::snprintf(name, sizeof name, "gameclear_word%02d_a.png", l.frame);
+    if (Sprite* face = Sprite::createWithSpriteFrameName(name)) {
+      face->setPosition(g.cx + l.x, g.cy + l.y);
+      lettering->addChild(face, 5);
+    }
+  }
+  lettering->visit(renderer, Affine(), true);
+
+  Node* labels = Node::create();
+  if (Sprite* s = Sprite::createWithSpriteFrameName("tweet_level.png")) {
+    s->setPosition(g.cx - 285, g.cy + 340);
+    labels->addChild(s);
+  }
+  if (Sprite* s = Sprite::createWithSpriteFrameName("tweet_stage.png")) {
+    s->setPosition(g.cx + 120, g.cy + 340);
+    labels->addChild(s);
+  }
+  auto number = [&](int value, const char* suffix, float x) {
+    ExNumber* n = ExNumber::createWithSpriteFrameName(2, "ui_stage_num0", suffix, true, -22);
+    n->setNum(value);
+    n->setPosition(x, g.cy + 350);
+    labels->addChild(n);
+  };
+  const int stageNo = playLayer->getStage() + 1;
+  const int levelNo = playLayer->getLevel() + 1;
+  number(stageNo, "_b", g.cx + 280);
+  number(levelNo, "_b", g.cx - 150);
+  number(stageNo, "_a", g.cx + 280);
+  number(levelNo, "_a", g.cx - 150);
+  labels->visit(renderer, Affine(), true);
+}
 
 // ---------------------------------------------------------------- screens
 

@@ -10,6 +10,9 @@
 #include "engine/backend/Run.h"
 #include "engine/backend/RunOptions.h"
 #include "engine/backend/ScriptDriver.h"
+#include "engine/base/Log.h"
+#include "platform/Host.h"
+#include "DesktopHost.h"
 
 namespace {
 void registerScriptChecks() {
@@ -49,6 +52,19 @@ int main(int argc, char** argv) {
   }
   if (options.seedGiven) Helper::setSeedOverride(true, static_cast<uint32_t>(options.seed));
   registerScriptChecks();
+  if (options.headless) {
+    // A headless run never starts a browser: addresses are only logged.
+    platform::DesktopHost::Options hostOptions;
+    hostOptions.openUrlFunc = [](const std::string& url) {
+      NEKO_LOGI("would open %s", url.c_str());
+      return true;
+    };
+    static platform::DesktopHost host(hostOptions);
+    platform::setHost(&host);
+    host.start();
+  } else {
+    platform::DesktopHost::install();
+  }
   AppDelegate app;
   return engine::runApplication(app, options);
 }

@@ -21,6 +21,7 @@ struct MainSceneTest : ToolkitFixture {
     root = MainScene::create();
     ASSERT_NE(root, nullptr);
     scene->addChild(root);
+    dismissPrivacyPage(root);
   }
   void TearDown() override {
     ToolkitFixture::TearDown();

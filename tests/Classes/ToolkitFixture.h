@@ -23,6 +23,12 @@ struct ToolkitFixture : ::testing::Test {
   }
   void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
   engine::EventDispatcher* input() { return engine::Director::getInstance()->getEventDispatcher(); }
+  // The first start opens the privacy page over the title; tests of other
+  // screens take it away as a player would have.
+  static void dismissPrivacyPage(engine::Node* root) {
+    for (const char* name : {"privacy.dark", "privacy.panel"})
+      if (engine::Node* n = root->getChildByName(name)) n->removeFromParent();
+  }
   void tap(float x, float y) {
     input()->touchBegan(0, {x, y});
     frames(1);
