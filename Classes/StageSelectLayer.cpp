@@ -370,18 +370,7 @@ Rect StageSelectLayer::getTouchArea() const {
   const Vec2 o = d->getVisibleOrigin();
   const Size s = d->getVisibleSize();
   const Rect bg = background_->getBoundingBox();
-  Rect area(o.x, bg.getMinY() - kAreaBelow, s.width, bg.size.height + kAreaBelow);
-  // The lower panel (and the collection button on it) belongs to the screen
-  // even where it reaches below that band.
-  if (lowerPanel_ && background_->getScaleY() != 0) {
-    const Rect lower = lowerPanel_->getBoundingBox();
-    const float lowerBottom = bg.getMinY() + lower.getMinY() * background_->getScaleY();
-    if (lowerBottom < area.getMinY()) {
-      area.size.height += area.getMinY() - lowerBottom;
-      area.origin.y = lowerBottom;
-    }
-  }
-  return area;
+  return Rect(o.x, bg.getMinY() - kAreaBelow, s.width, bg.size.height + kAreaBelow);
 }
 
 bool StageSelectLayer::onTouchBegan(Touch* touch) {
