@@ -182,8 +182,11 @@ void build(Node* root, int index) {
     base->setVisible(false);
   }
   base->setPosition(g.cx, g.cy);
+  // Wide enough to cover the visible width with 50 units to spare each side.
+  // (Taken literally, "W / width + 100" would be a 100-fold stretch that turns
+  // the picture into stripes.)
   if (treatment == STRETCHED && base->getContentSize().width > 0)
-    base->setScaleX(g.W / base->getContentSize().width + 100);
+    base->setScaleX((g.W + 100) / base->getContentSize().width);
   root->addChild(base);
 
   switch (index) {
