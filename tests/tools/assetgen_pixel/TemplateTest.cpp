@@ -5,6 +5,7 @@
 #include "Catalog.h"
 #include "Cats.h"
 #include "Template.h"
+#include "Themes.h"
 
 using namespace pixel;
 
@@ -157,4 +158,21 @@ TEST(CatalogParse, MalformedEntriesNameTheirLine) {
     EXPECT_EQ(line, c.line) << c.what << ": " << msg;
     EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": " << msg;
   }
+}
+
+TEST(ThemePalettes, NeedFiveToSevenColoursWithTheirRoles) {
+  std::string msg;
+  int line = lineOf([&] { buildTheme(0, parseTemplate("\n\npalette theme_00\na #ffffff\nb #000000\nend\n", "t.txt")); },
+                    &msg);
+  EXPECT_EQ(line, 3) << msg;
+  EXPECT_NE(msg.find("5 to 7"), std::string::npos) << msg;
+  line = lineOf([&] {
+    buildTheme(0, parseTemplate("palette theme_00\na #ffffff\nb #000000\nc #111111\nd #222222\ne #333333\n"
+                                "g #444444\nend\n",
+                                "t.txt"));
+  }, &msg);
+  EXPECT_EQ(line, 1) << msg;
+  EXPECT_NE(msg.find("'f'"), std::string::npos) << "the outline colour is required: " << msg;
+  line = lineOf([&] { buildTheme(5, parseTemplate("palette theme_00\nend\n", "t.txt")); }, &msg);
+  EXPECT_NE(msg.find("theme_05"), std::string::npos) << msg;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -181,7 +182,7 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
 
   // Themes: independent of each other, so they are drawn side by side.
   std::vector<cairo_surface_t*> previews(kThemeCount, nullptr);
-  std::vector<std::string> errors(kThemeCount);
+  std::vector<std::exception_ptr> errors(kThemeCount);
   std::vector<std::vector<std::string>> themeFiles(kThemeCount);
   std::atomic<int> next{0};
   auto worker = [&]() {
@@ -196,8 +197,8 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
         previews[i] = composeThemePreview(art, 540, 960);
         if (!contact.empty())
           atlas.writeContactSheet(contact + "/tp_textureset_" + twoDigits(i) + ".png", 0.25);
-      } catch (const std::exception& e) {
-        errors[i] = e.what();
+      } catch (...) {
+        errors[i] = std::current_exception();
       }
     }
   };
@@ -207,12 +208,10 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
   for (int j = 0; j < jobs; ++j) pool.emplace_back(worker);
   for (auto& t : pool) t.join();
   for (int i = 0; i < kThemeCount; ++i)
-    if (!errors[i].empty()) {
+    if (errors[i]) {
       for (auto* p : previews)
         if (p) cairo_surface_destroy(p);
-      // Keep the source position of a malformed palette.
-      if (errors[i].find(".txt:") != std::string::npos) throw SourceError(themesTf.path, 0, errors[i]);
-      throw std::runtime_error(errors[i]);
+      std::rethrow_exception(errors[i]);  // keeps a malformed palette's file and line
     }
   for (const auto& f : themeFiles) written.insert(written.end(), f.begin(), f.end());
 
