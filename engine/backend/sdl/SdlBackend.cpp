@@ -60,9 +60,16 @@ class SdlBackend : public Backend {
     Director* d = Director::getInstance();
     EventDispatcher* ed = d->getEventDispatcher();
     GLView* view = d->getOpenGLView();
-    auto world = [view](int x, int y) {
-      return view ? view->convertWindowToWorld(Vec2(static_cast<float>(x), static_cast<float>(y)))
-                  : Vec2(static_cast<float>(x), static_cast<float>(y));
+    // Mouse coordinates are window points; the view works in renderer pixels
+    // (they differ on high-density screens).
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float sx = ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(oh) / static_cast<float>(wh) : 1.0f;
+    auto world = [view, sx, sy](int x, int y) {
+      const Vec2 px(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
+      return view ? view->convertWindowToWorld(px) : px;
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
