@@ -123,8 +123,11 @@ struct Pose {
 
 class CatArtist {
  public:
-  CatArtist(const CatRecipe& r, const TemplateFile& tf, double floorY, double scaleHead)
-      : r_(r), tf_(tf), shape_(shapeOf(r.coat)), floor_(floorY), headScale_(scaleHead) {
+  CatArtist(const CatRecipe& r, const TemplateFile& tf, double floorY, double scaleHead, double scaleBody = 1.0,
+            double centreX = 18.5)
+      : r_(r), tf_(tf), shape_(shapeOf(r.coat)), floor_(floorY), headScale_(scaleHead), cx_(centreX) {
+    shape_.bodyRx *= scaleBody;
+    shape_.bodyRy *= scaleBody;
     const Palette& p = *r.palette;
     c_.base = p.get('B', r.where);
     c_.dark = p.has('D') ? p.colours.at('D') : shade(c_.base, 0.6);
@@ -368,7 +371,7 @@ class CatArtist {
     Pose p;
     p.bodyRx = s.bodyRx;
     p.bodyRy = s.bodyRy + breathe;
-    p.bx = 18.5;
+    p.bx = cx_;
     p.by = floor_ - 4.2 - s.bodyRy + 1.2 - bob - breathe;
     const double hr = s.headR * headScale_;
     p.hx = p.bx - s.bodyRx + 1.6;
@@ -395,7 +398,7 @@ class CatArtist {
     p.seated = true;
     p.bodyRx = s.bodyRx * 0.62;
     p.bodyRy = s.bodyRy + 2.6;
-    p.bx = 16.5;
+    p.bx = cx_ - 2.0;
     p.by = floor_ - p.bodyRy + 0.6;
     const double hr = s.headR * headScale_;
     p.hx = p.bx - 1.0;
@@ -415,7 +418,7 @@ class CatArtist {
     p.seated = false;
     p.bodyRx = s.bodyRx + 1.5;
     p.bodyRy = s.bodyRy - 0.2 + breathe;
-    p.bx = 17.5;
+    p.bx = cx_ - 1.0;
     p.by = floor_ - p.bodyRy + 0.3;
     p.hx = p.bx - p.bodyRx + 3.6;
     p.hy = floor_ - s.headR * headScale_ * 0.75;
@@ -435,6 +438,7 @@ class CatArtist {
   Colours c_;
   double floor_;
   double headScale_;
+  double cx_;
 };
 
 Pixmap frameOf(const CatArtist& a, const Pose& p, int size) {
@@ -558,7 +562,7 @@ Pixmap buildCatSheet(const CatRecipe& cat, const TemplateFile& tf) {
 
 Pixmap buildKittenSheet(const CatRecipe& cat, const TemplateFile& tf) {
   // Kittens are chubbier: a big head on a small round body.
-  CatArtist a(cat, tf, 27.0, 1.18);
+  CatArtist a(cat, tf, 27.0, 1.15, 0.8, 17.0);
   Pixmap sheet(kKittenCell * kKittenColumns, kKittenCell * kKittenRows);
   for (int c = 0; c < 3; ++c) {
     const double breathe[3] = {0.0, 0.4, 0.8};

@@ -1026,35 +1026,55 @@ struct Builder {
   void starryLake() {
     Canvas c(1080, 1920);
     cairo_t* cr = c.cr;
-    vgrad(cr, 1080, 1200, P('a'), P('b'));
-    stars(cr, 120, 1100);
-    circle(cr, 780, 380, 80);
+    vgrad(cr, 1080, 1240, P('a'), P('b'));
+    stars(cr, 140, 1000);
+    glow(cr, 780, 420, 260, P('e'), 0.35);
+    circle(cr, 780, 420, 90);
     fillOutlined(cr, P('e'), lighter(P('e'), 0.5), 6);
-    hills(cr, 1080, 1150, 110, 1.3, 0.7, P('c'), darker(P('c'), 0.3), 0, 1200);
-    // The lake mirrors the sky.
-    vgrad(cr, 1080, 1920, darker(P('b'), 0.2), P('a'), 1200, 1920);
-    cairo_rectangle(cr, 0, 1200, 1080, 720);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 1200, 0, 1920);
-    Col b = darker(P('b'), 0.1), a = P('a');
+    // Two ranges of mountains, the far one paler.
+    hills(cr, 1080, 1060, 150, 0.9, 0.4, mixc(P('c'), P('b'), 0.5), line, 0, 1240);
+    hills(cr, 1080, 1160, 110, 1.4, 2.1, P('c'), line, 0, 1240);
+    // The lake mirrors the sky and the moon.
+    cairo_rectangle(cr, 0, 1240, 1080, 680);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 1240, 0, 1920);
+    Col b = darker(P('b'), 0.15), a = P('a');
     cairo_pattern_add_color_stop_rgb(p, 0, b.r, b.g, b.b);
     cairo_pattern_add_color_stop_rgb(p, 1, a.r, a.g, a.b);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    // The moon's reflection, breaking up in ripples.
     for (int i = 0; i < 10; ++i) {
-      double y = 1250 + i * 34, w = 150 - i * 11;
+      double y = 1270 + i * 34, w = 170 - i * 12;
       roundRect(cr, 780 - w / 2 + ((i % 2) ? 14 : -14), y, w, 10, 5);
-      set(cr, P('e'), 0.5 - i * 0.035);
+      set(cr, P('e'), 0.55 - i * 0.04);
       cairo_fill(cr);
     }
-    for (int i = 0; i < 60; ++i) {
-      circle(cr, rng.range(0, 1080), rng.range(1220, 1900), rng.range(1.5, 3.5));
-      set(cr, {1, 1, 1}, 0.4);
+    for (int i = 0; i < 70; ++i) {
+      circle(cr, rng.range(0, 1080), rng.range(1260, 1900), rng.range(1.5, 3.5));
+      set(cr, {1, 1, 1}, 0.35);
       cairo_fill(cr);
+    }
+    // Reeds along the near shore.
+    for (int i = 0; i < 26; ++i) {
+      double x = rng.range(0, 1080), h = rng.range(90, 200);
+      cairo_move_to(cr, x, 1930);
+      cairo_curve_to(cr, x + 6, 1920 - h * 0.5, x + 14, 1920 - h * 0.8, x + 10, 1920 - h);
+      set(cr, darker(P('c'), 0.5));
+      cairo_set_line_width(cr, 7);
+      cairo_stroke(cr);
     }
     add("ui_bg.png", c);
-    moteTile(P('d'), P('e'), 77);
+    // Fireflies: few and scattered, so the drifting tile shows no lattice.
+    Canvas t(420, 420);
+    Rng r(77);
+    for (int k = 0; k < 4; ++k) {
+      double x = r.range(40, 380), y = r.range(40, 380);
+      glow(t.cr, x, y, 26, k % 2 ? P('d') : P('e'), 0.7);
+      circle(t.cr, x, y, 4);
+      set(t.cr, {1, 1, 0.9}, 0.95);
+      cairo_fill(t.cr);
+    }
+    add(deco(0), t);
   }
 
   // --- 11: greenhouse with butterflies.
