@@ -151,22 +151,15 @@ struct PlayEnv {
   void snow(const Cell& c, eDirection d) { snowAt(c, d); }
 };
 
-// The walk can only repeat itself once the board and the cat are back where
-// they were; before this many calls no stage gets anywhere near that.
-constexpr int kLoopCheckAfter = 1024;
-
-uint64_t walkKey(const Board& b, const Walker& w) {
-  uint64_t h = b.hash();
-  auto mix = [&](float v) {
-    h ^= uint64_t(uint32_t(int(v * 4) + 4096)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  };
-  mix(w.pos.x); mix(w.pos.y); mix(w.pos.z);
-  mix(w.prev.x); mix(w.prev.y); mix(w.prev.z);
-  mix(float(w.direction)); mix(w.hasPrev ? 1.0f : 0.0f);
-  return h;
-}
-
 }  // namespace
+
+bool WalkLoopGuard::repeats(uint64_t boardHash, const Walker& w) {
+  if (++calls_ <= kQuietSteps) return false;
+  uint64_t h = boardHash;
+  for (float v : {w.pos.x, w.pos.y, w.pos.z, w.prev.x, w.prev.y, w.prev.z, float(w.direction), w.hasPrev ? 1.0f : 0.0f})
+    h ^= uint64_t(uint32_t(int(v * 4) + 4096)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return !seen_.insert(h).second;
+}
 
 StepResult PlayState::step() {
   StepResult r;
@@ -174,8 +167,7 @@ StepResult PlayState::step() {
   r.phase = phase_;
   r.failure = failure_;
   if (phase_ != ePhase::WALKING) return r;
-  ++calls_;
-  if (calls_ > kLoopCheckAfter && !seen_.insert(walkKey(board_, walker_)).second) {
+  if (loop_.repeats(board_, walker_)) {
     // Same board, same cat: the walk goes round for ever. With a step limit
     // it ends there; without a reachable one it ends now.
     phase_ = ePhase::FAILED;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "puzzle/Gimmicks.h"
@@ -96,10 +95,9 @@ class PlayState {
   std::vector<std::pair<Cell, int>> snow_;
   Walker walker_;
   int count_ = 0;
-  int calls_ = 0;
   ePhase phase_ = ePhase::PLACING;
   eFailure failure_ = eFailure::NONE;
-  std::unordered_set<uint64_t> seen_;
+  WalkLoopGuard loop_;
 };
 
 // A drop asked for by a caller: tray block `trayIndex` into column (x, z);

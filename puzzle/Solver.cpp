@@ -246,19 +246,12 @@ WalkOutcome runWalk(const Board& b, const Cell& start, const std::vector<int>& s
   Walker w;
   w.pos = toVec(start);
   WalkOutcome out;
-  std::unordered_set<uint64_t> seen;
+  WalkLoopGuard loop;
   const bool limited = starRank.size() >= 3;
-  for (int calls = 1;; ++calls) {
-    if (calls > 1024) {
-      // A repeat of board and cat means the walk goes round for ever.
-      uint64_t h = board.hash();
-      for (float v : {w.pos.x, w.pos.y, w.pos.z, w.prev.x, w.prev.y, w.prev.z, float(w.direction),
-                      w.hasPrev ? 1.0f : 0.0f})
-        h = mixKey(h, uint64_t(uint32_t(int(v * 4) + 4096)));
-      if (!seen.insert(h).second) {
-        out.failure = limited && starRank[2] < INT_MAX ? eFailure::STEPS : eFailure::LOOP;
-        return out;
-      }
+  for (;;) {
+    if (loop.repeats(board, w)) {
+      out.failure = limited && starRank[2] < INT_MAX ? eFailure::STEPS : eFailure::LOOP;
+      return out;
     }
     const WalkStep s = walk(w, env);
     if (s.counted) ++out.steps;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 #include "puzzle/Board.h"
 
@@ -197,6 +199,24 @@ struct FunctionEnv {
   void snow(const Cell& c, eDirection d) const {
     if (snowFunc) snowFunc(c, d);
   }
+};
+
+// Tells when a walk is back at a board and cat it had before, so that it
+// would go round for ever. Ask at the start of every step; it only starts
+// remembering after a walk longer than any stage needs.
+class WalkLoopGuard {
+ public:
+  bool repeats(const Board& board, const Walker& w) { return repeats(board.hash(), w); }
+  bool repeats(uint64_t boardHash, const Walker& w);
+  void reset() {
+    calls_ = 0;
+    seen_.clear();
+  }
+  static constexpr int kQuietSteps = 1024;
+
+ private:
+  int calls_ = 0;
+  std::unordered_set<uint64_t> seen_;
 };
 
 // Position of the cat `s` (0..1) of the way through a step: a straight line,

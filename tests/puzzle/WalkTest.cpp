@@ -203,3 +203,18 @@ TEST(Walk, JumpCurve) {
   EXPECT_FLOAT_EQ(mid.y, 2.125f);
   EXPECT_EQ(interpolateStep(a, b, true, 1.0f), b);
 }
+
+TEST(Walk, LoopGuardForCatsWalkingOnFunctions) {
+  // The guard stays quiet for a long walk, then spots the first repeat.
+  WalkLoopGuard guard;
+  Walker w;
+  const Board b(1, 1, 1);
+  int calls = 0;
+  while (!guard.repeats(b, w) && calls < 5000) ++calls;
+  EXPECT_EQ(calls, WalkLoopGuard::kQuietSteps + 1);
+  guard.reset();
+  for (int i = 0; i < 3000; ++i) {
+    w.pos.x = float(i);  // never the same cat twice
+    ASSERT_FALSE(guard.repeats(b, w)) << i;
+  }
+}
