@@ -1,5 +1,7 @@
 #include "engine/backend/Run.h"
 
+#include "engine/audio/AudioEngine.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sys/stat.h>
@@ -204,6 +206,7 @@ int runApplication(Application& app, const RunOptions& o) {
   }
 
   director->purge();
+  AudioEngine::end();
   SpriteFrameCache::getInstance()->removeSpriteFrames();
   TextureCache::getInstance()->removeAllTextures();
   Label::purgeFontCache();

@@ -1,5 +1,7 @@
 #include "engine/base/Director.h"
 
+#include "engine/audio/AudioEngine.h"
+
 #include "engine/action/ActionManager.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/base/Ref.h"
@@ -81,6 +83,9 @@ void Director::stepFrame(float dt, bool draw) {
   if (!animating_) return;
   deltaTime_ = dt;
   if (!paused_) scheduler_->update(dt);
+  // Sound-finished callbacks are collected on the audio side and delivered
+  // here, on the engine thread.
+  AudioEngine::update();
   if (nextScene_) setNextScene();
   if (draw) drawScene();
   ++totalFrames_;
