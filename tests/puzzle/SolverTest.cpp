@@ -148,3 +148,45 @@ TEST(Solver, AgreesWithTryingEverySequence) {
   }
   EXPECT_GT(solvableBoards, 100);  // the comparison saw both answers often enough
 }
+
+TEST(Solver, AgreesWithTryingEverySequenceOnSwitchlessBoards) {
+  // Without switches plain drops commute and the solver tries each set in
+  // one order only; three-block trays make that ordering matter.
+  std::mt19937 rng(777);
+  const std::vector<int> palette{0, 1, 1, 1, 2, STAIRS_BACK_RIGHT, STAIRS_FRONT_LEFT, STAIRS_FRONT_RIGHT,
+                                 ARROW_FRONT_RIGHT, ARROW_BACK_LEFT, ARROW_FRONT_LEFT, JUMP_PAD, SEAT, RED_BLOCK,
+                                 RED_BLOCK_DOWN, SNOW};
+  const std::vector<int> trayPalette{1, 1, 2, ARROW_FRONT_LEFT, ARROW_FRONT_RIGHT, ARROW_BACK_RIGHT, JUMP_PAD,
+                                     STAIRS_FRONT_LEFT, STAIRS_BACK_LEFT};
+  int solvableBoards = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int rows = 2 + int(rng() % 2), cols = 2 + int(rng() % 2), levels = 4;
+    Board b(levels, rows, cols);
+    for (int y = 0; y < levels - 1; ++y)
+      for (int x = 0; x < rows; ++x)
+        for (int z = 0; z < cols; ++z) {
+          const int id = palette[rng() % palette.size()];
+          if (y == 0) b.setId(x, y, z, rng() % 10 < 5 ? 1 : id);
+          else if (rng() % 4 == 0) b.setId(x, y, z, id);
+        }
+    b.setId(0, 1, 0, START);
+    b.setId(0, 0, 0, 1);
+    b.setId(0, 2, 0, 0);
+    const int gx = 1 + int(rng() % (rows - 1)), gz = int(rng() % cols);
+    b.setId(gx, 1, gz, GOAL);
+    b.setId(gx, 0, gz, 1);
+    b.setId(gx, 2, gz, 0);
+    std::vector<int> tray;
+    for (int i = 0; i < 3; ++i) tray.push_back(trayPalette[rng() % trayPalette.size()]);
+    const StageData s = stage(b, tray, {8, 10, 14});
+    bool solvable = false;
+    int best = -1;
+    bruteForce(s, PlayState(s), solvable, best);
+    const SolveResult r = solve(s);
+    ASSERT_TRUE(r.complete);
+    ASSERT_EQ(r.solvable, solvable) << "round " << round;
+    ASSERT_EQ(r.bestSteps, best) << "round " << round;
+    if (solvable) ++solvableBoards;
+  }
+  EXPECT_GT(solvableBoards, 40);
+}

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "StageTool.h"
+#include "puzzle/Play.h"
 #include "engine/asset/FileUtils.h"
 #include "neko_deployment.h"
 
@@ -226,4 +227,21 @@ TEST_F(StageTool, GeneratedStagesPassCheckAndRepeatForASeed) {
   EXPECT_EQ(run({"generate", "--tray", "9"}).code, 2);
   EXPECT_EQ(run({"generate", "--mechanics", "lava"}).code, 2);
   EXPECT_EQ(run({"generate", "--count", "2"}).code, 2);
+}
+
+TEST(StageContent, EveryCommittedStagePassesCheckAndItsHintClears) {
+  std::string src = env("NEKO_SOURCE_DIR");
+  if (src.empty()) src = NEKO_TEST_SOURCE_DIR;
+  int seen = 0;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(src) / "content/stages")) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    ++seen;
+    puzzle::StageData s;
+    std::string why;
+    ASSERT_TRUE(stagetool::loadStage(e.path().string(), s, &why)) << e.path() << ": " << why;
+    for (const auto& p : stagetool::checkStage(s)) ADD_FAILURE() << e.path() << ": " << p;
+    const puzzle::SimResult h = puzzle::simulate(s, puzzle::hintDrops(s));
+    EXPECT_TRUE(h.ok && h.cleared() && h.steps <= s.starRank[0]) << e.path();
+  }
+  EXPECT_GT(seen, 0);
 }
