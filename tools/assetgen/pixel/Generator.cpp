@@ -56,12 +56,12 @@ void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double r
 
 // A cat for the shop grid and the capsule draw: the pixel cat scaled up by a
 // whole factor (crisp), on a soft shadow so a black tint still reads as a cat.
-cairo_surface_t* catThumb(const Pixmap& portrait) {
+cairo_surface_t* catThumb(const Pixmap& portrait, int scale, int maxH) {
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCatThumbW, kCatThumbH);
   cairo_t* cr = cairo_create(out);
-  const int scale = std::max(1, std::min((kCatThumbW - 16) / portrait.width(), (kCatThumbH - 20) / portrait.height()));
   const int w = portrait.width() * scale, h = portrait.height() * scale;
-  const double x = (kCatThumbW - w) / 2.0, y = (kCatThumbH - h) / 2.0 - 2;
+  // Feet on one line for every cat, the tallest cat centred.
+  const double x = (kCatThumbW - w) / 2.0, y = (kCatThumbH - maxH * scale) / 2.0 + (maxH - portrait.height()) * scale;
   cairo_save(cr);
   cairo_translate(cr, kCatThumbW / 2.0, y + h - 4);
   cairo_scale(cr, 1, 0.22);
@@ -150,22 +150,30 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
   const int gameCatRows = maxIndex / 10 + 1;
   Pixmap gameCat(kGameCatCell * 10, kGameCatCell * gameCatRows);
   assetgen::AtlasBuilder thumbs("tp_thumbnail");
-  std::vector<Pixmap> catSheets;
+  std::vector<Pixmap> catSheets, portraits;
+  int maxW = 1, maxH = 1;
+  for (size_t i = 0; i < catalog.characters.size(); ++i) {
+    Pixmap sheet = buildCatSheet(*recipes[i], catsTf);
+    writeSheet(sheet, out, catalog.characters[i].file, written);
+    portraits.push_back(catPortrait(sheet));
+    maxW = std::max(maxW, portraits.back().width());
+    maxH = std::max(maxH, portraits.back().height());
+    if (!contact.empty()) catSheets.push_back(std::move(sheet));
+  }
+  // One scale for every cat, so that big and small cats keep their sizes.
+  const int gs = std::max(1, std::min((kGameCatCell - 4) / maxW, (kGameCatCell - 4) / maxH));
+  const int ts = std::max(1, std::min((kCatThumbW - 16) / maxW, (kCatThumbH - 20) / maxH));
   for (size_t i = 0; i < catalog.characters.size(); ++i) {
     const auto& item = catalog.characters[i];
-    Pixmap sheet = buildCatSheet(*recipes[i], catsTf);
-    writeSheet(sheet, out, item.file, written);
-    Pixmap portrait = catPortrait(sheet);
-    const int s = std::max(1, std::min((kGameCatCell - 4) / portrait.width(), (kGameCatCell - 4) / portrait.height()));
-    Pixmap big(portrait.width() * s, portrait.height() * s);
+    const Pixmap& portrait = portraits[i];
+    Pixmap big(portrait.width() * gs, portrait.height() * gs);
     for (int y = 0; y < big.height(); ++y)
-      for (int x = 0; x < big.width(); ++x) big.set(x, y, portrait.get(x / s, y / s));
+      for (int x = 0; x < big.width(); ++x) big.set(x, y, portrait.get(x / gs, y / gs));
     gameCat.blit(big, (item.index % 10) * kGameCatCell + (kGameCatCell - big.width()) / 2,
-                 (item.index / 10) * kGameCatCell + (kGameCatCell - big.height()) / 2);
-    cairo_surface_t* t = catThumb(portrait);
+                 (item.index / 10) * kGameCatCell + (kGameCatCell - maxH * gs) / 2 + (maxH - portrait.height()) * gs);
+    cairo_surface_t* t = catThumb(portrait, ts, maxH);
     if (!thumbs.addFrame(item.thumb, t)) throw SourceError(catalog.path, item.line, "cannot add thumbnail " + item.thumb);
     cairo_surface_destroy(t);
-    if (!contact.empty()) catSheets.push_back(std::move(sheet));
   }
   writeSheet(gameCat, out, "texture/ui_game_cat.dat", written);
 
