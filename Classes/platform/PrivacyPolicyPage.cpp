@@ -72,8 +72,10 @@ void NineSliceSprite::layout() {
     for (int col = 0; col < 3; ++col) {
       const float sw = srcX[col + 1] - srcX[col];
       const float sh = srcY[row] - srcY[row + 1];
-      const float dw = dstX[col + 1] - dstX[col];
-      const float dh = dstY[row + 1] - dstY[row];
+      // Each piece reaches one unit into the next, so rounding never opens
+      // a hairline gap between slices.
+      const float dw = dstX[col + 1] - dstX[col] + (col < 2 ? 1.0f : 0.0f);
+      const float dh = dstY[row + 1] - dstY[row] + (row < 2 ? 1.0f : 0.0f);
       if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
       auto* piece = Sprite::createWithTexture(frame->getTexture(), Rect(srcX[col], srcY[row + 1], sw, sh));
       if (!piece) continue;

@@ -13,6 +13,10 @@
 // natives here when the host class loads "nekomichi".
 extern "C" JNIEXPORT jint JNI_OnLoad_nekomichi(JavaVM*, void*) { return JNI_VERSION_1_8; }
 
+// Under LeakSanitizer: the JVM is never torn down (it cannot be restarted in
+// a process), so what it allocated for itself is still held at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+
 namespace {
 
 using platform::AndroidHost;

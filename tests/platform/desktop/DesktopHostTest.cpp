@@ -72,7 +72,7 @@ TEST_F(DesktopHostTest, LevelAchievementsUnlockAtEachHundredStarsAndAreWrittenOn
       loadSaveWithStars(stars);
       Native::unlockAchievementsOfLevel();
     }
-    char id[16];
+    char id[32];
     std::snprintf(id, sizeof id, "ACH_LEVEL_%02d", k);
     expected.push_back(id);
     EXPECT_EQ(unlockedIds(), expected) << k * 100 << " stars";
@@ -87,7 +87,7 @@ TEST_F(DesktopHostTest, CollectionAchievementsUnlockAtEachTenCatsAndThemes) {
     SaveData::unlockCharacter(n - 1, false);
     if (n <= 50) SaveData::unlockTextureSet(n - 1, false);
     Native::unlockAchievementsOfCollection();
-    char id[16];
+    char id[32];
     if (n % 10 == 0) {
       std::snprintf(id, sizeof id, "ACH_CAT_%02d", n / 10);
       expected.insert(id);
