@@ -169,6 +169,12 @@ class ScreenFixture : public ToolkitFixture {
     root = MainScene::create();
     ASSERT_NE(root, nullptr);
     scene->addChild(root);
+    // A fresh save opens the privacy page over the title; these tests are
+    // about the screens behind it.
+    std::vector<engine::Node*> privacy;
+    for (engine::Node* n : root->getChildren())
+      if (n->getName().rfind("privacy.", 0) == 0) privacy.push_back(n);
+    for (engine::Node* n : privacy) n->removeFromParent();
     select()->resetStageList(stageListJson(levels));
     // Levels open from the start are no news.
     for (size_t l = 0; l < levels.size(); ++l)
