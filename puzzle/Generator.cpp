@@ -63,7 +63,23 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
   };
   sprinkle("arrow", 10, [&] { return ARROW_BACK_LEFT + pick(4); });
   sprinkle("jump_pad", 6, [&] { return JUMP_PAD; });
-  sprinkle("stairs", 6, [&] { return STAIRS_BACK_RIGHT + pick(4); });
+  // Stairs lead up onto a column one level higher, facing the way up.
+  if (has(o, "stairs")) {
+    for (int x = 0; x < R; ++x)
+      for (int z = 0; z < C; ++z) {
+        if (!chance(25)) continue;
+        const eDirection d = eDirection(pick(4));
+        const int nx = x + directionDx(d), nz = z + directionDz(d);
+        const int t = topLevel(b, x, z);
+        if (!b.containsColumn(nx, nz) || t < 0 || t + 2 >= H || topLevel(b, nx, nz) != t + 1) continue;
+        if (isStairs(b.getId(x, t, z)) || isStairs(b.getId(nx, t + 1, nz))) continue;
+        const int id = d == BACK_RIGHT ? STAIRS_BACK_RIGHT
+                       : d == BACK_LEFT ? STAIRS_BACK_LEFT
+                       : d == FRONT_RIGHT ? STAIRS_FRONT_RIGHT
+                                          : STAIRS_FRONT_LEFT;
+        b.setId(x, t + 1, z, id);
+      }
+  }
   sprinkle("seat", 4, [&] { return SEAT; });
   sprinkle("red_switch", 4, [&] { return RED_SWITCH; });
   sprinkle("red_switch", 6, [&] { return chance(50) ? RED_BLOCK : RED_BLOCK_DOWN; });
@@ -127,6 +143,34 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
   return true;
 }
 
+// Mechanics the cat actually meets on a walk.
+std::set<std::string> mechanicsUsed(const StageData& s, const std::vector<DropRequest>& drops) {
+  std::set<std::string> used;
+  const SimResult r = simulate(s, drops, true);
+  for (const auto& st : r.trace) {
+    const WalkStep& w = st.walk;
+    if (w.arrowTurned) {
+      const int g = w.groundId;
+      used.insert(g >= RED_ARROW_BACK_LEFT && g <= RED_ARROW_FRONT_LEFT     ? "red_arrow"
+                  : g >= BLUE_ARROW_BACK_LEFT && g <= BLUE_ARROW_FRONT_LEFT ? "blue_arrow"
+                                                                            : "arrow");
+    }
+    if (w.up) used.insert("jump_pad");
+    if (w.motion == eMotion::CLIMB || w.descend) used.insert("stairs");
+    if (w.motion == eMotion::JUMP && !w.up && w.to.y < w.from.y) used.insert("ledge");
+    if (w.pressedRed) used.insert("red_switch");
+    if (w.pressedBlue) used.insert("blue_switch");
+    if (w.snow) used.insert("snow");
+    // A seat counts when the cat passes right by one.
+    for (int d = 0; d < 4; ++d) {
+      const Cell c = cellOf(w.to);
+      if (s.board.getId(c.x + directionDx(eDirection(d)), c.y, c.z + directionDz(eDirection(d))) == SEAT)
+        used.insert("seat");
+    }
+  }
+  return used;
+}
+
 }  // namespace
 
 StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
@@ -169,6 +213,13 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
               [](const HintEntry& a, const HintEntry& h) { return a.trayIndex < h.trayIndex; });
     const SimResult h = simulate(s, hintDrops(s));
     if (!h.ok || !h.cleared() || h.stars < 3) continue;
+    // The stage must make the cat meet every mechanic it is about.
+    if (o.requireMechanics) {
+      const auto used = mechanicsUsed(s, hintDrops(s));
+      bool all = true;
+      for (const auto& m : o.mechanics) all = all && used.count(m);
+      if (!all) continue;
+    }
     picojson::object gen;
     gen["seed"] = picojson::value(double(o.seed));
     gen["version"] = picojson::value(double(kGeneratorVersion));

@@ -21,7 +21,8 @@ struct GenerateOptions {
   // Mechanics to sprinkle: "ledge", "stairs", "arrow", "jump_pad", "seat",
   // "red_switch", "blue_switch", "red_arrow", "blue_arrow", "snow".
   std::vector<std::string> mechanics;
-  int attempts = 2000;                 // candidates tried before giving up
+  bool requireMechanics = true;        // the solution's walk meets every mechanic listed
+  int attempts = 4000;                 // candidates tried before giving up
 };
 
 inline constexpr int kGeneratorVersion = 1;
