@@ -1,6 +1,75 @@
 #include "ShopLayer.h"
 
+#include <cstdio>
+
+#include "Extension/ExMenu.h"
+#include "Extension/ExMenuItem.h"
+#include "Extension/ExSound.h"
 #include "Helper.h"
+#include "MainScene.h"
+#include "Native.h"
+#include "SaveData.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
+const Color4B kTextColour(92, 76, 54, 255);
+constexpr int kTurnActionTag = 0x5c4e4d30;
+constexpr const char* kCatCell = "ui_zukan_catbg.png";
+constexpr const char* kCatCellChecked = "ui_zukan_catbg_check.png";
+constexpr const char* kCatCellLocked = "ui_zukan_catbg_black.png";
+constexpr const char* kThemeLocked = "bg_black_tmb.png";
+constexpr const char* kThemeCheck = "ui_shop_icon_check.png";
+
+ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
+    if (action) action();
+  });
+  item->setZoomScale(0.9f);
+  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
+  item->setPosition(p);
+  item->setDefPosition(p);
+  return item;
+}
+
+// A tab: its selected and disabled looks are empty, so the shown tab (the
+// disabled one) lets the panel's own tab picture show through.
+ExMenuItem* makeTab(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), Node::create(), Node::create(),
+                                  [action](Ref*) {
+                                    if (action) action();
+                                  });
+  item->setZoomScale(0.9f);
+  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
+  item->setPosition(p);
+  item->setDefPosition(p);
+  return item;
+}
+
+Label* makeName(const std::string& text) {
+  auto* label = Label::createWithTTF(text, kFont, 36);
+  label->setTextColor(kTextColour);
+  return label;
+}
+
+std::string emptyListText() {
+  switch (Helper::getCurrentLanguage()) {
+    case ShopListReader::kLanguageJapanese: return "まだ何もありません";
+    case ShopListReader::kLanguageSpanish: return "Aún no hay nada";
+    default: return "Nothing here yet";
+  }
+}
+}  // namespace
 
 ShopLayer* ShopLayer::create() {
   auto* l = new ShopLayer();
@@ -12,14 +81,405 @@ ShopLayer* ShopLayer::create() {
   return l;
 }
 
-void ShopLayer::open(bool fromStageSelect) {
-  fromStageSelect_ = fromStageSelect;
-  ScreenLayer::open();
+ShopLayer::~ShopLayer() {
+  if (touchListener_) {
+    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
+    touchListener_->release();
+  }
 }
+
+// ---------------------------------------------------------------- rules
+
+int ShopLayer::pageCount(int items, int perPage) {
+  if (items <= 0 || perPage <= 0) return 0;
+  return (items + perPage - 1) / perPage;
+}
+
+int ShopLayer::wrapPage(int page, int count) {
+  if (count <= 0) return 0;
+  if (page < 0) return count - 1;
+  if (page >= count) return 0;
+  return page;
+}
+
+int ShopLayer::turnForSwipe(int distance) {
+  if (distance < -kSwipeTurnDistance) return 1;
+  if (distance > kSwipeTurnDistance) return -1;
+  return 0;
+}
+
+int ShopLayer::getPageCount() const {
+  return catTabShown_ ? pageCount(list_.getCharacterCount(), kCatsPerPage)
+                      : pageCount(list_.getTextureSetCount(), kThemesPerPage);
+}
+
+// ---------------------------------------------------------------- set-up
 
 bool ShopLayer::init() {
   if (!ScreenLayer::init()) return false;
   list_.setLanguageFunc([] { return Helper::getCurrentLanguage(); });
-  list_.load();  // also grants the free starters on a first start
+  // A missing or broken list is logged by the reader; the screen still works
+  // (and says there is nothing in it) and the other screens get the lookups'
+  // fallbacks, instead of the game not starting at all.
+  list_.load();  // also grants the free items and the selections
+
+  auto* d = Director::getInstance();
+  const Vec2 o = d->getVisibleOrigin();
+  const Size s = d->getVisibleSize();
+
+  background_ = Sprite::createWithSpriteFrameName("ui_shop_bg.png");
+  background_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  addChild(background_);
+
+  pageClip_ = ClippingNode::create(Sprite::createWithSpriteFrameName("ui_shop_bg.png"));
+  pageClip_->setInverted(false);
+  pageClip_->setAlphaThreshold(0.99f);
+  pageClip_->setPosition(Helper::createCenterPointWithParent(0, 0, background_));
+  background_->addChild(pageClip_);
+
+  pageLabel_ = Label::createWithTTF("1/4", kFont, 56);
+  pageLabel_->setTextColor(kTextColour);
+  pageLabel_->setPosition(Helper::createCenterPointWithParent(280, -420, background_));
+  background_->addChild(pageLabel_, 2);
+
+  themeTab_ = makeTab("ui_shop_tab_bg01.png", 63, 501, background_, [this] { showTab(false); });
+  catTab_ = makeTab("ui_shop_tab_bg02.png", -279, 501, background_, [this] { showTab(true); });
+  catTab_->setEnabled(false);  // the cats are shown first
+  auto pageSound = [] { ExSound::getInstance()->playEffect(kPageSound); };
+  menu_ = ExMenu::createWithArray({
+      themeTab_,
+      catTab_,
+      makeButton("ui_select_btn_left.png", -440, -40, background_,
+                 [this, pageSound] {
+                   pageSound();
+                   turnPage(-1);
+                 }),
+      makeButton("ui_select_btn_right.png", 440, -40, background_,
+                 [this, pageSound] {
+                   pageSound();
+                   turnPage(1);
+                 }),
+      makeButton("ui_btn_back.png", 0, -440, background_, [this] { back(); }),
+  });
+  menu_->setActivateSoundFileName(kButtonSound);
+  menu_->setPosition(0, 0);
+  background_->addChild(menu_, 5);
+
+  otherPage_ = SaveData::getTextureSet() / kThemesPerPage;
+  setContent(SaveData::getCharacter() / kCatsPerPage);
+
+  touchListener_ = EventListenerTouchOneByOne::create();
+  touchListener_->retain();
+  touchListener_->setSwallowTouches(false);
+  touchListener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
+  touchListener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
+  touchListener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+  touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+  d->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener_, -100);
+
+  hide();
   return true;
+}
+
+bool ShopLayer::resetShopList(const std::string& json) {
+  const bool ok = list_.parse(json);
+  SaveData::setShopCounts(list_.getTextureSetCount(), list_.getCharacterCount());
+  if (ok) list_.grantFreeItems();
+  otherPage_ = wrapPage(otherPage_, catTabShown_ ? pageCount(list_.getTextureSetCount(), kThemesPerPage)
+                                                 : pageCount(list_.getCharacterCount(), kCatsPerPage));
+  setContent(currentPage_);
+  return ok;
+}
+
+void ShopLayer::update(float) {}
+
+// ---------------------------------------------------------------- screen
+
+void ShopLayer::open(bool fromStageSelect) {
+  fromStageSelect_ = fromStageSelect;
+  // Rebuilt on every opening: a capsule draw may have added items since.
+  setContent(currentPage_);
+  turning_ = false;
+  touchTracked_ = false;
+  openPanel(background_);
+  menu_->setEnabled(true);
+  Native::unlockAchievementsOfCollection();
+}
+
+void ShopLayer::close() {
+  if (!closePanel(background_)) return;
+  menu_->setEnabled(false);
+  if (pageMenu_) pageMenu_->setEnabled(false);
+  touchTracked_ = false;
+}
+
+void ShopLayer::hide() {
+  setVisible(false);
+  menu_->setEnabled(false);
+}
+
+void ShopLayer::back() {
+  MainScene* root = MainScene::getInstance();
+  if (!root) return;
+  if (fromStageSelect_)
+    root->runStageSelect();
+  else
+    root->runTitleMenu();
+}
+
+// ---------------------------------------------------------------- tabs
+
+void ShopLayer::showTab(bool cats) {
+  if (cats == catTabShown_) return;
+  catTabShown_ = cats;
+  catTab_->setEnabled(!cats);
+  themeTab_->setEnabled(cats);
+  const int shown = otherPage_;
+  otherPage_ = currentPage_;
+  // A turn still sliding belongs to the tab being left.
+  stopActionByTag(kTurnActionTag);
+  turning_ = false;
+  setContent(shown);
+}
+
+// ---------------------------------------------------------------- pages
+
+void ShopLayer::setContent(int page) {
+  const std::vector<ProductData>& items = catTabShown_ ? list_.getCharacters() : list_.getTextureSets();
+  const int perPage = catTabShown_ ? kCatsPerPage : kThemesPerPage;
+  const int selected = catTabShown_ ? SaveData::getCharacter() : SaveData::getTextureSet();
+  const int count = pageCount(static_cast<int>(items.size()), perPage);
+  currentPage_ = wrapPage(page, count);
+
+  if (pageNode_) pageNode_->removeFromParent();  // takes the page menus with it
+  pageNode_ = nullptr;
+  pageMenu_ = nullptr;
+  markers_.clear();
+
+  pageNode_ = Node::create();
+  pageNode_->setPosition(0, 0);
+  pageClip_->addChild(pageNode_);
+
+  if (count == 0) {
+    // An empty list: say so instead of showing a blank panel.
+    if (!emptyNotice_) {
+      emptyNotice_ = Label::createWithTTF(emptyListText(), kFont, 56);
+      emptyNotice_->setTextColor(kTextColour);
+      emptyNotice_->setPosition(Helper::createCenterPointWithParent(0, 40, background_));
+      background_->addChild(emptyNotice_, 2);
+    }
+    updatePageLabel();
+    return;
+  }
+  if (emptyNotice_) {
+    emptyNotice_->removeFromParent();
+    emptyNotice_ = nullptr;
+  }
+
+  // The neighbours first, so only the current page's cells end up as markers.
+  for (int side : {-1, 1}) {
+    ExMenu* neighbour = getContentList(wrapPage(currentPage_ + side, count), items, selected);
+    neighbour->setPosition(static_cast<float>(side) * kPageWidth, 0);
+    neighbour->setEnabled(false);
+    pageNode_->addChild(neighbour);
+  }
+  markers_.clear();
+  pageMenu_ = getContentList(currentPage_, items, selected);
+  pageMenu_->setPosition(0, 0);
+  pageNode_->addChild(pageMenu_);
+  updatePageLabel();
+}
+
+void ShopLayer::updatePageLabel() {
+  const int count = getPageCount();
+  char text[32];
+  std::snprintf(text, sizeof text, "%d/%d", currentPage_ + 1, count > 0 ? count : 1);
+  pageLabel_->setString(text);
+}
+
+ExMenu* ShopLayer::getContentList(int page, const std::vector<ProductData>& items, int selected) {
+  const bool cats = catTabShown_;
+  const int perPage = cats ? kCatsPerPage : kThemesPerPage;
+  std::vector<ExMenuItem*> cells;
+  const int total = static_cast<int>(items.size());
+  for (int i = 0; i < perPage; ++i) {
+    const int index = page * perPage + i;
+    if (index < 0 || index >= total) break;
+    const ProductData& item = items[static_cast<size_t>(index)];
+    cells.push_back(cats ? createCatCell(i, index, item, selected) : createThemeCell(i, index, item, selected));
+  }
+  auto* menu = ExMenu::createWithArray(cells);
+  menu->setActivateSoundFileName(kButtonSound);
+  return menu;
+}
+
+ExMenuItem* ShopLayer::createCatCell(int cell, int index, const ProductData& item, int selected) {
+  auto* node = Node::create();
+  node->setContentSize(Size(286, 184));
+  auto* bg = Sprite::createWithSpriteFrameName(index == selected ? kCatCellChecked : kCatCell);
+  bg->setAnchorPoint(Vec2::ZERO);
+  bg->setPosition(0, 0);
+  node->addChild(bg);
+  markers_.push_back(bg);
+
+  auto* thumb = Sprite::createWithSpriteFrameName(item.thumb);
+  thumb->setPosition(Helper::createCenterPointWithParent(0, 0, node));
+  node->addChild(thumb, 1);
+
+  const bool locked = SaveData::isLockCharacter(index);
+  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list_.getLanguage()));
+  name->setPosition(Helper::createCenterPointWithParent(0, -110, node));
+  node->addChild(name, 2);
+
+  if (locked) {
+    thumb->setColor(Color3B::BLACK);
+    auto* black = Sprite::createWithSpriteFrameName(kCatCellLocked);
+    black->setAnchorPoint(Vec2::ZERO);
+    black->setPosition(0, 0);
+    node->addChild(black);
+    bg->setVisible(false);
+    bg->setSpriteFrame(kCatCellLocked);
+  }
+
+  auto* button = ExMenuItem::create(node, [this, index](Ref*) { pickCharacter(index); });
+  button->setZoomScale(0.9f);
+  const Vec2 p(static_cast<float>((cell % 2) - 0.5) * 340, 310 - static_cast<float>(cell / 2) * 250);
+  button->setPosition(p);
+  button->setDefPosition(p);
+  button->setTag(index);
+  button->setEnabled(!locked);
+  return button;
+}
+
+ExMenuItem* ShopLayer::createThemeCell(int cell, int index, const ProductData& item, int selected) {
+  const bool locked = SaveData::isLockTextureSet(index);
+  auto* thumb = Sprite::createWithSpriteFrameName(locked ? kThemeLocked : item.thumb);
+
+  auto* button = ExMenuItem::create(thumb, [this, index](Ref*) { pickTextureSet(index); });
+  button->setZoomScale(0.9f);
+
+  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list_.getLanguage()));
+  name->setPosition(Helper::createCenterPointWithParent(0, -170, button));
+  button->addChild(name, 2);
+
+  auto* check = Sprite::createWithSpriteFrameName(kThemeCheck);
+  check->setPosition(Helper::createCenterPointWithParent(100, 140, button));
+  check->setVisible(index == selected);
+  button->addChild(check, 3);
+  markers_.push_back(check);
+
+  const Vec2 p(static_cast<float>((cell % 2) - 0.5) * 320, 240 - static_cast<float>(cell / 2) * 360);
+  button->setPosition(p);
+  button->setDefPosition(p);
+  button->setTag(index);
+  button->setEnabled(!locked);
+  return button;
+}
+
+// ---------------------------------------------------------------- picking
+
+void ShopLayer::pickCharacter(int index) {
+  if (!isOpen() || SaveData::isLockCharacter(index)) return;
+  const int first = currentPage_ * kCatsPerPage;
+  for (size_t i = 0; i < markers_.size(); ++i) {
+    Sprite* bg = markers_[i];
+    // Blacked-out cells keep their look; they stay hidden anyway.
+    if (!bg->isVisible()) continue;
+    bg->setSpriteFrame(first + static_cast<int>(i) == index ? kCatCellChecked : kCatCell);
+  }
+  if (index != SaveData::getCharacter()) {
+    SaveData::setCharacter(index);
+    SaveData::save();
+  }
+}
+
+void ShopLayer::pickTextureSet(int index) {
+  if (!isOpen() || SaveData::isLockTextureSet(index)) return;
+  const int first = currentPage_ * kThemesPerPage;
+  for (size_t i = 0; i < markers_.size(); ++i) markers_[i]->setVisible(first + static_cast<int>(i) == index);
+  if (index != SaveData::getTextureSet()) {
+    SaveData::setTextureSet(index);
+    if (MainScene* root = MainScene::getInstance()) root->resetTextureSet(true);
+    SaveData::save();
+  }
+}
+
+// ---------------------------------------------------------------- turning
+
+void ShopLayer::turnPage(int delta) {
+  if (getPageCount() == 0 || turning_ || !pageNode_) return;
+  turning_ = true;
+  pageNode_->stopAllActions();
+  pageNode_->runAction(MoveTo::create(kTurnTime, Vec2(-static_cast<float>(delta) * kPageWidth, 0)));
+  stopActionByTag(kTurnActionTag);
+  Action* after = Sequence::create(DelayTime::create(kTurnTime), CallFunc::create([this, delta] {
+                                     turning_ = false;
+                                     setContent(currentPage_ + delta);
+                                   }),
+                                   nullptr);
+  after->setTag(kTurnActionTag);
+  runAction(after);
+}
+
+// ---------------------------------------------------------------- swipes
+
+Rect ShopLayer::getTouchArea() const {
+  auto* d = Director::getInstance();
+  const Vec2 o = d->getVisibleOrigin();
+  const Size s = d->getVisibleSize();
+  const Rect bg = background_->getBoundingBox();
+  return Rect(o.x, bg.getMinY(), s.width, bg.size.height);
+}
+
+bool ShopLayer::onTouchBegan(Touch* touch) {
+  if (!isVisible() || !isOpen() || background_->getScaleY() != 1.0f) return false;
+  touchTracked_ = true;
+  touchStartX_ = touch->getLocation().x;
+  touchStartedOutside_ = !getTouchArea().containsPoint(touch->getLocation());
+  return true;
+}
+
+void ShopLayer::onTouchMoved(Touch* touch) {
+  if (!touchTracked_) return;
+  const Vec2 p = touch->getLocation();
+  if (touchStartedOutside_) {
+    if (!getTouchArea().containsPoint(p)) return;
+    // Entering the area makes it a swipe from here on.
+    touchStartedOutside_ = false;
+    touchStartX_ = p.x;
+  }
+  if (turning_ || !pageNode_ || getPageCount() == 0) return;
+  const int distance = static_cast<int>(p.x - touchStartX_);
+  pageNode_->setPositionX(static_cast<float>(distance));
+  if ((distance > kPressCancelDistance || distance < -kPressCancelDistance) && pageMenu_) pageMenu_->cancelTouch();
+}
+
+void ShopLayer::onTouchEnded(Touch* touch) {
+  if (!touchTracked_) return;
+  touchTracked_ = false;
+  const Vec2 p = touch->getLocation();
+  if (touchStartedOutside_) {
+    if (!getTouchArea().containsPoint(p) && menu_->isEnabled()) back();
+    return;
+  }
+  if (turning_) return;
+  const int turn = turnForSwipe(static_cast<int>(p.x - touchStartX_));
+  if (turn != 0 && getPageCount() > 0) {
+    ExSound::getInstance()->playEffect(kPageSound);
+    turnPage(turn);
+  } else {
+    springBack();
+  }
+}
+
+void ShopLayer::onTouchCancelled(Touch*) {
+  if (!touchTracked_) return;
+  touchTracked_ = false;
+  if (!touchStartedOutside_ && !turning_) springBack();
+}
+
+void ShopLayer::springBack() {
+  if (!pageNode_) return;
+  pageNode_->stopAllActions();
+  pageNode_->runAction(EaseBackOut::create(MoveTo::create(kTurnTime, Vec2(0, 0))));
 }

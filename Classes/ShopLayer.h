@@ -1,18 +1,46 @@
-// The shop and collection screen. A layer created once by the root layer and then
-// opened, closed and hidden; its content is built as the screen lands.
+// The shop and collection screen: every cat (six to a page) and every board
+// theme (four to a page) of the shop list, in two tabs whose pages turn with
+// the arrows or a swipe. Owned items show their name and can be picked as the
+// cat that walks the boards or the theme of the title screen; the others are
+// blacked out as "?????". Nothing is bought here: items are free or won in
+// the capsule draw. The screen also owns the shop list and answers every
+// other screen's lookups into it.
 #pragma once
 
 #include <functional>
 #include <string>
-
 #include <vector>
 
 #include "ProductData.h"
 #include "ScreenLayer.h"
 
+namespace engine {
+class ClippingNode;
+class EventListenerTouchOneByOne;
+class Label;
+class Node;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class ExMenu;
+class ExMenuItem;
+
 class ShopLayer : public ScreenLayer {
  public:
+  static constexpr int kCatsPerPage = 6;
+  static constexpr int kThemesPerPage = 4;
+  static constexpr float kPageWidth = 900;
+  // A swipe must travel further than this to turn the page.
+  static constexpr int kSwipeTurnDistance = 300;
+  // A drag further than this is a swipe, no longer a press on an item.
+  static constexpr int kPressCancelDistance = 10;
+  static constexpr float kTurnTime = 0.1f;
+  static constexpr const char* kPageSound = "sound/page09.ogg";
+  static constexpr const char* kLockedName = "?????";
+
   static ShopLayer* create();
+  ~ShopLayer() override;
   bool init() override;
 
   // Shop list lookups (an index below 0 means the current selection).
@@ -29,11 +57,90 @@ class ShopLayer : public ScreenLayer {
   std::vector<int> getLockedCharacterArray() const { return list_.getLockedCharacterArray(); }
   std::vector<int> getUnlockedCharacterArray() const { return list_.getUnlockedCharacterArray(); }
   const ShopListReader& getShopList() const { return list_; }
+  // Replaces the shop list with the given JSON text (a content update, and
+  // the way tests give the screen a list): the list sizes go to the save
+  // model, free items are granted and the pages are rebuilt. False (with a
+  // log line) leaves an empty list.
+  bool resetShopList(const std::string& json);
+
+  // Shop mode from the title (false), collection mode from stage select
+  // (true); the only difference is where the back action leads.
   using ScreenLayer::open;
   void open(bool fromStageSelect);
+  void close() override;
+  void hide() override;
+  void update(float dt) override;
   bool isFromStageSelect() const { return fromStageSelect_; }
 
+  // Builds the current tab's page (wrapping around) and its neighbours.
+  void setContent(int page);
+  // The item buttons of one page of `items`; `selected` is marked.
+  ExMenu* getContentList(int page, const std::vector<ProductData>& items, int selected);
+  // Turns by delta pages with the slide (arrows and swipes).
+  void turnPage(int delta);
+  // The two tabs: true shows the cats, false the themes.
+  void showTab(bool cats);
+  // What a tap on an owned item does.
+  void pickCharacter(int index);
+  void pickTextureSet(int index);
+  // Back to stage select or the title, by where the screen was opened from.
+  void back();
+
+  // ---- pure rules ----
+  // ceil(items / perPage); 0 for an empty list.
+  static int pageCount(int items, int perPage);
+  // Page wrapped into 0..count-1 (below 0: the last; at or beyond the
+  // count: 0). 0 when there are no pages.
+  static int wrapPage(int page, int count);
+  // +1 (next page), -1 (previous) or 0 (spring back) for a horizontal swipe
+  // of `distance` points (end X - start X).
+  static int turnForSwipe(int distance);
+
+  // ---- inspection ----
+  bool isCatTabShown() const { return catTabShown_; }
+  int getCurrentPage() const { return currentPage_; }
+  int getOtherTabPage() const { return otherPage_; }
+  int getPageCount() const;
+  engine::Sprite* getBackground() const { return background_; }
+  engine::Node* getPageNode() const { return pageNode_; }
+  ExMenu* getPageMenu() const { return pageMenu_; }
+  ExMenu* getMenu() const { return menu_; }
+  ExMenuItem* getThemeTab() const { return themeTab_; }
+  ExMenuItem* getCatTab() const { return catTab_; }
+  engine::Label* getPageLabel() const { return pageLabel_; }
+  const std::vector<engine::Sprite*>& getMarkers() const { return markers_; }
+  // The area whose outside taps act as the back action (world space).
+  engine::Rect getTouchArea() const;
+
  private:
+  ShopLayer() = default;
+  ExMenuItem* createCatCell(int cell, int index, const ProductData& item, int selected);
+  ExMenuItem* createThemeCell(int cell, int index, const ProductData& item, int selected);
+  void updatePageLabel();
+  bool onTouchBegan(engine::Touch* touch);
+  void onTouchMoved(engine::Touch* touch);
+  void onTouchEnded(engine::Touch* touch);
+  void onTouchCancelled(engine::Touch* touch);
+  void springBack();
+
   ShopListReader list_;
+  engine::Sprite* background_ = nullptr;
+  ExMenu* menu_ = nullptr;
+  ExMenuItem* themeTab_ = nullptr;
+  ExMenuItem* catTab_ = nullptr;
+  engine::ClippingNode* pageClip_ = nullptr;
+  ExMenu* pageMenu_ = nullptr;
+  engine::Node* pageNode_ = nullptr;
+  engine::Label* pageLabel_ = nullptr;
+  engine::Label* emptyNotice_ = nullptr;
+  std::vector<engine::Sprite*> markers_;  // the current page's, in cell order
+  bool catTabShown_ = true;
+  int currentPage_ = 0;
+  int otherPage_ = 0;
+  bool touchStartedOutside_ = false;
+  bool touchTracked_ = false;
+  float touchStartX_ = 0;
+  bool turning_ = false;
   bool fromStageSelect_ = false;
+  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // fixed priority, removed with the screen
 };
