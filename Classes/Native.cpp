@@ -14,16 +14,6 @@ int g_awaitedSnapshots = 0;
 // A save came in while a snapshot was awaited.
 bool g_saveHeldBack = false;
 
-template <int N>
-void unlockFromTable(const char* const (&table)[N], int count, int index, const char* kind) {
-  const char* id = index < count && index < N ? table[index] : nullptr;
-  if (!id || !*id) {
-    NEKO_LOGW("achievement: no %s identifier %d in the deployment settings, skipped", kind, index);
-    return;
-  }
-  unlockAchievement(id);
-}
-
 }  // namespace
 
 void postTweet(const std::string& text, const std::string& imagePath) {
@@ -52,27 +42,33 @@ bool isAvailableMaio() { return platform::getHost()->isAvailableMaio(); }
 
 void showMaio() { platform::getHost()->showMaio(); }
 
+void unlockReached(int have, int step, int rules, const char* const* ids, int idCount, const char* kind) {
+  for (int k = 0; k < rules; ++k) {
+    if (have < step * (k + 1)) break;
+    const char* id = ids && k < idCount ? ids[k] : nullptr;
+    if (!id || !*id) {
+      NEKO_LOGW("achievement: no identifier for %s rule %d in the deployment settings, skipped", kind, k);
+      continue;
+    }
+    unlockAchievement(id);
+  }
+}
+
 void unlockAchievementsOfLevel() {
-  const int star = SaveData::getStar();
-  for (int k = 0; k < 10; ++k)
-    if (star >= 100 * (k + 1))
-      unlockFromTable(neko::deployment::kACHIEVEMENTS_LEVEL, neko::deployment::kACHIEVEMENTS_LEVEL_COUNT, k, "level");
+  using namespace neko::deployment;
+  unlockReached(SaveData::getStar(), 100, 10, kACHIEVEMENTS_LEVEL, kACHIEVEMENTS_LEVEL_COUNT, "level");
 }
 
 void unlockAchievementsOfCollection() {
+  using namespace neko::deployment;
   int cats = 0;
   for (int i = 0; i < 100; ++i)
     if (!SaveData::isLockCharacter(i)) ++cats;
-  for (int j = 0; j < 10; ++j)
-    if (cats >= 10 * (j + 1))
-      unlockFromTable(neko::deployment::kACHIEVEMENTS_CAT, neko::deployment::kACHIEVEMENTS_CAT_COUNT, j, "cat");
+  unlockReached(cats, 10, 10, kACHIEVEMENTS_CAT, kACHIEVEMENTS_CAT_COUNT, "cat");
   int themes = 0;
   for (int i = 0; i < 50; ++i)
     if (!SaveData::isLockTextureSet(i)) ++themes;
-  for (int k = 0; k < 5; ++k)
-    if (themes >= 10 * (k + 1))
-      unlockFromTable(neko::deployment::kACHIEVEMENTS_THEME, neko::deployment::kACHIEVEMENTS_THEME_COUNT, k,
-                      "theme");
+  unlockReached(themes, 10, 5, kACHIEVEMENTS_THEME, kACHIEVEMENTS_THEME_COUNT, "theme");
 }
 
 void onSignin() {

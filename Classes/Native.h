@@ -42,6 +42,11 @@ void unlockAchievementsOfLevel();
 // (0..4) at 10 * (k + 1) owned themes among indices 0..49.
 void unlockAchievementsOfCollection();
 
+// The rule behind all three tables: rule k (0 <= k < rules) is reached when
+// `have` >= step * (k + 1) and is named by ids[k]. A rule without an
+// identifier (past idCount, or empty) is skipped with a log line.
+void unlockReached(int have, int step, int rules, const char* const* ids, int idCount, const char* kind);
+
 // ---- the host's answers (engine thread) ----
 void onSignin();
 void onSignout();

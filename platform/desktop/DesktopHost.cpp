@@ -10,7 +10,13 @@
 #include <picojson.h>
 
 #include "Helper.h"
+#include "engine/action/ActionInstant.h"
+#include "engine/action/ActionInterval.h"
 #include "engine/asset/FileUtils.h"
+#include "engine/base/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "engine/backend/RunOptions.h"
 #include "engine/base/Log.h"
 #include "neko_deployment.h"
@@ -63,6 +69,35 @@ bool samePage(const std::string& a, const std::string& b) {
     return s;
   };
   return norm(a) == norm(b);
+}
+
+// A short line over the running scene telling the player where the post went.
+void showNotice(const std::string& text) {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return;
+  const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+  const engine::Vec2 vo = engine::Director::getInstance()->getVisibleOrigin();
+  auto* label = engine::Label::createWithTTF(text, "fonts/rounded-mplus-2p-bold.ttf", 32);
+  label->setMaxLineWidth(vs.width - 120);
+  label->setAlignment(engine::TextHAlignment::CENTER);
+  const engine::Size ls = label->getContentSize();
+  auto* box = engine::LayerColor::create(engine::Color4B(0, 0, 0, 190), vs.width - 80, ls.height + 40);
+  box->setPosition(vo.x + 40, vo.y + 120);
+  box->setCascadeOpacityEnabled(true);
+  label->setPosition((vs.width - 80) / 2, (ls.height + 40) / 2);
+  box->addChild(label);
+  box->setName("desktop.notice");
+  scene->addChild(box, 100001);
+  box->runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::FadeOut::create(0.3f),
+                                          engine::RemoveSelf::create(), nullptr));
+}
+
+const char* savedForSharingText() {
+  switch (Helper::getCurrentLanguage()) {
+    case 9: return "シェア用に保存しました: ";
+    case 5: return "Guardado para compartir: ";
+    default: return "Saved for sharing: ";
+  }
 }
 
 }  // namespace
@@ -121,6 +156,7 @@ void DesktopHost::postTweet(const std::string& text, const std::string& imagePat
   }
   lastPostPath_ = base;
   NEKO_LOGI("post saved: %s.txt (and its picture) in %s", base.substr(dir.size()).c_str(), dir.c_str());
+  showNotice(savedForSharingText() + dir);
 }
 
 // ---- game service ----

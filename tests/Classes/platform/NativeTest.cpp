@@ -72,6 +72,17 @@ TEST_F(NativeTest, CollectionAchievementsCountCatsBelowOneHundredAndThemesBelowF
   EXPECT_EQ(host.achievements[10], "ACH_THEME_01");
 }
 
+TEST_F(NativeTest, ARuleWithoutAnIdentifierIsSkippedWithALogLine) {
+  const char* const ids[] = {"A1", "", nullptr, "A4"};
+  Native::unlockReached(55, 10, 6, ids, 4, "cat");
+  EXPECT_EQ(host.achievements, (std::vector<std::string>{"A1", "A4"}));
+  // rules 1 and 2 have empty identifiers, rule 4 lies past the table
+  EXPECT_EQ(warnings.size(), 3u);
+  host.achievements.clear();
+  Native::unlockReached(1000, 10, 3, nullptr, 0, "theme");
+  EXPECT_TRUE(host.achievements.empty());
+}
+
 // ---- calls reach the host ----
 
 TEST_F(NativeTest, PostsAndVideoCallsGoToTheHost) {

@@ -206,6 +206,16 @@ TEST_F(AndroidBridgeTest, TheWebViewAsksTheGameBeforeEveryLoad) {
   }
 }
 
+TEST_F(AndroidBridgeTest, ThePrivacyPageOverlaysTheActivitysWebViewInThePanel) {
+  Ad::getInstance()->setOnVideoFinishedFunc([] {});
+  Ad::getInstance()->showPrivacyPolicy(scene);
+  // visible 1080 x 1920: the view's corner at (70, 1850), 940 x 1570 units
+  EXPECT_EQ(takeCalls(), "openWebView(https://nekomichi.example.jp/privacy/,0.065,0.036,0.870,0.818)");
+  engine::Node* panel = scene->getChildByName("privacy.panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getChildByName("privacy.webview"), nullptr);  // nothing of the game's own
+}
+
 // ---- the text conversions on their own ----
 
 TEST(JniStrings, MalformedUtf8AndLoneSurrogatesBecomeReplacementCharacters) {

@@ -253,6 +253,9 @@ TEST_F(DesktopHostTest, APostKeepsItsTextAndACopyOfItsPicture) {
   EXPECT_EQ(readFile(txt[0]), "ステージ 1-5 クリア! https://nekomichi.example.jp/");
   EXPECT_EQ(readFile(png[0]), "\x89PNG fake picture");
   EXPECT_TRUE(logged("shares"));
+  EXPECT_NE(scene->getChildByName("desktop.notice"), nullptr);  // the player is told where
+  seconds(3.5f);
+  EXPECT_EQ(scene->getChildByName("desktop.notice"), nullptr);
 
   warnings.clear();
   Native::postTweet("no picture", (dir / "missing.png").string());

@@ -58,6 +58,10 @@ public final class AppActivity {
         record("logEvent(" + category + "," + action + "," + label + "," + value + ")");
     }
     public static void openURL(String url) { throw new IllegalStateException("no browser in tests"); }
+    public static void openWebView(String url, float left, float top, float width, float height) {
+        record(String.format(java.util.Locale.ROOT, "openWebView(%s,%.3f,%.3f,%.3f,%.3f)", url, left, top, width, height));
+    }
+    public static void closeWebView() { record("closeWebView()"); }
 
     // ---- what the activity does on its own ----
     public static void signInFromUiThread() { onThread(AppActivity::onSignin); }
