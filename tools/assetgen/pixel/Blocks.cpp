@@ -245,15 +245,16 @@ Look lookFor(const Record& rec, const Sources& src) {
     l.outline = src.acc('o', rec);
     l.shape = [](double x, double y, double z) {
       double dx = x - 4, dz = z - 4, rr = dx * dx + dz * dz;
-      if (y < 0 || y > 12.0) return 0;
-      if (rr <= 4.0 * 4.0) return (y > 2.5 && y < 9.5) ? 2 : 1;
+      // A big can: the goal must stand out on any board.
+      if (y < 0 || y > 13.5) return 0;
+      if (rr <= 4.6 * 4.6) return (y > 2.8 && y < 10.6) ? 2 : 1;
       return 0;
     };
     l.colour = [=](int mat, Face f, const V3& p) {
       double dx = p.x - 4, dz = p.z - 4;
       if (f == kTop) {
         double rr = dx * dx + dz * dz;
-        if (rr > 3.0 * 3.0) return rim;
+        if (rr > 3.6 * 3.6) return rim;
         // The pull tab.
         if (std::fabs(dx - 0.6) < 0.7 && std::fabs(dz - 0.6) < 0.7) return rim;
         return shade(tin, 1.12);
@@ -262,11 +263,11 @@ Look lookFor(const Record& rec, const Sources& src) {
       if (mat == 2) {
         // A fish on the label, facing the viewer's front, drawn by angle and height.
         double ang = std::atan2(dz, dx) - std::atan2(1.0, 1.0);  // 0 at the front
-        double u = ang * 3.6, v = p.y - 5.8;
-        bool bodyF = (u * u) / 4.0 + (v * v) / 1.4 < 1.0;
+        double u = ang * 4.2, v = p.y - 6.7;
+        bool bodyF = (u * u) / 4.4 + (v * v) / 2.0 < 1.0;
         bool tail = u < -1.6 && u > -3.0 && std::fabs(v) < (-1.6 - u) * 0.9 + 0.2;
         if (bodyF || tail) return faceTint(fish, f);
-        if (std::fabs(p.y - 2.9) < 0.45 || std::fabs(p.y - 8.6) < 0.45) return faceTint(rim, f);
+        if (std::fabs(p.y - 3.2) < 0.45 || std::fabs(p.y - 10.2) < 0.45) return faceTint(rim, f);
       }
       return body;
     };
@@ -303,18 +304,22 @@ Look lookFor(const Record& rec, const Sources& src) {
     Look l = plainLook(m);
     l.shape = [](double x, double y, double z) {
       double dx = x - 4, dz = z - 4, rr = dx * dx + dz * dz;
-      if (inBox(x, y, z, 0, 8, 0, 9, 0, 8)) return 1;
-      if (y > 9 && y <= 15) {
+      if (inBox(x, y, z, 0, 8, 0, 6, 0, 8)) return 1;
+      if (y > 6 && y <= 14) {
         // A coil: rings that swell and pinch every three texels.
-        double ph = std::fmod(y - 9, 3.0);
-        double rad = 1.3 + 0.9 * (ph < 1.5 ? ph / 1.5 : (3 - ph) / 1.5);
+        double ph = std::fmod(y - 6, 2.7);
+        double rad = 1.5 + 1.4 * (ph < 1.35 ? ph / 1.35 : (2.7 - ph) / 1.35);
         return rr <= rad * rad ? 2 : 0;
       }
-      if (y > 15 && y <= 17.5 && rr <= 3.5 * 3.5) return 3;
+      if (y > 14 && y <= 16.2 && rr <= 3.0 * 3.0) return 3;
       return 0;
     };
     l.colour = [m, spring, pad, white](int mat, Face f, const V3& p) {
-      if (mat == 2) return faceTint(spring, f);
+      if (mat == 2) {
+        // Bright and dark turns of the coil.
+        const bool bright = static_cast<int>(std::floor((p.y - 6) / 1.35)) % 2 == 0;
+        return faceTint(bright ? shade(spring, 1.6) : spring, f);
+      }
       if (mat == 3) {
         double dx = p.x - 4, dz = p.z - 4, rr = dx * dx + dz * dz;
         if (f == kTop && rr > 1.2 && rr < 2.6) return white;
