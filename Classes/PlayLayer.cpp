@@ -1,5 +1,112 @@
 #include "PlayLayer.h"
 
+#include <algorithm>
+
+#include "Block.h"
+#include "Extension/ExMenu.h"
+#include "Extension/ExMenuItem.h"
+#include "Extension/ExNumber.h"
+#include "Extension/ExSound.h"
+#include "Gauge.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "PlayLayerLayout.h"
+#include "Player.h"
+#include "SaveData.h"
+#include "engine/action/Actions.h"
+#include "engine/asset/FileUtils.h"
+#include "engine/asset/TextureCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "puzzle/StarRank.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kBlockSheet = "texture/block.dat";
+constexpr const char* kCursorSheet = "texture/dot_drop.dat";
+constexpr const char* kTargetSound = "sound/button58.ogg";
+constexpr const char* kPutSound = "sound/button25.ogg";
+constexpr const char* kLandSound = "sound/button23.ogg";
+constexpr const char* kSwitchSound = "sound/button08.ogg";
+constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr uint8_t kTileOpacity = 64;
+constexpr uint8_t kTilePulseOpacity = 200;
+constexpr int kPulseTag = 0x504c0101;      // start button pulse
+constexpr int kImageTag = 0x504c0102;      // a coloured block's delayed image
+constexpr int kFingerTag = 0x504c0103;     // finger demonstration
+
+Vec2 toVec2(const puzzle::Point2& p) { return Vec2(p.x, p.y); }
+
+Texture2D* pixelSheet(const char* file) {
+  Texture2D* tex = TextureCache::getInstance()->addImage(file);
+  if (tex) tex->setAliasTexParameters();
+  return tex;
+}
+
+Sprite* sheetSprite(const char* file, const Rect& rect) {
+  Texture2D* tex = pixelSheet(file);
+  Sprite* s = tex ? Sprite::createWithTexture(tex, rect) : Sprite::create();
+  return s;
+}
+
+ExMenuItem* button(const char* frame, const char* disabledFrame, bool emptyDisabled, float x, float y,
+                   const std::function<void()>& action) {
+  Node* disabled = nullptr;
+  if (disabledFrame) disabled = Sprite::createWithSpriteFrameName(disabledFrame);
+  else if (emptyDisabled) disabled = Node::create();
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), nullptr, disabled, [action](Ref*) {
+    if (action) action();
+  });
+  item->setZoomScale(0.9f);
+  item->setPosition(x, y);
+  item->setDefPosition(Vec2(x, y));
+  return item;
+}
+
+void showItem(ExMenuItem* item, bool enabled, bool visible) {
+  item->setEnabled(enabled);
+  item->setVisible(visible);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+Vec2 PlayLayer::getStagePosition(int x, int y, int z) const { return toVec2(puzzle::getStagePosition(x, y, z)); }
+Vec2 PlayLayer::getStagePosition(float x, float y, float z) const {
+  return toVec2(puzzle::getStagePosition(x, y, z));
+}
+int PlayLayer::getStageZorder(int x, int y, int z) const { return puzzle::getStageZorder(x, y, z, phase == PLACING); }
+int PlayLayer::getStageZorder(float x, float y, float z) const {
+  return puzzle::getStageZorder(x, y, z, phase == PLACING);
+}
+Rect PlayLayer::getBlockRect(int id) {
+  const puzzle::Rect r = puzzle::getBlockRect(id);
+  return Rect(float(r.x), float(r.y), float(r.w), float(r.h));
+}
+Rect PlayLayer::getCursorRect(int lvl, bool valid) {
+  const puzzle::Rect r = puzzle::getCursorRect(lvl, valid);
+  return Rect(float(r.x), float(r.y), float(r.w), float(r.h));
+}
+
+Sprite* PlayLayer::getSpriteAt(int x, int y, int z) const {
+  if (!stageGrid.contains(x, y, z)) return nullptr;
+  return spriteGrid[stageGrid.index(x, y, z)];
+}
+
+RefVector<Node> PlayLayer::getBlocks() const {
+  RefVector<Node> out;
+  if (trayNode)
+    for (Node* n : trayNode->getChildren()) out.pushBack(n);
+  return out;
+}
+
+// ---------------------------------------------------------------- creation
+
 PlayLayer* PlayLayer::create() {
   auto* l = new PlayLayer();
   if (!l->init()) {
@@ -10,8 +117,683 @@ PlayLayer* PlayLayer::create() {
   return l;
 }
 
-void PlayLayer::reset(const std::string& file, int level, int stage) {
-  file_ = file;
-  level_ = level;
-  stage_ = stage;
+PlayLayer::~PlayLayer() = default;
+
+bool PlayLayer::init() {
+  if (!ScreenLayer::init()) return false;
+  const PlayLayout g;
+
+  // The target plane floats at level 8 above the board.
+  dropPlane = Node::create();
+  dropPlane->setPosition(g.cx, g.cy + kPlaneHeight);
+  addChild(dropPlane, 1);
+  for (int i = 0; i < kPlaneSize; ++i)
+    for (int j = 0; j < kPlaneSize; ++j) {
+      Sprite* tile = sheetSprite(kBlockSheet, getBlockRect(puzzle::kDropTileImage));
+      tile->setScale(kBlockScale);
+      tile->setPosition(getStagePosition(i, 0, j));
+      tile->setOpacity(kTileOpacity);
+      dropPlane->addChild(tile, i + j);
+      dropTiles[i][j] = tile;
+    }
+
+  gauge = Gauge::create(790);
+  gauge->setPosition(g.cx, g.oy - 100 + g.inset);
+  gauge->setVisible(false);
+  addChild(gauge, 15);
+
+  const float barY = g.oy + 135 + g.inset;
+  speedUp = SaveData::isSpeedUp();
+  retryItem = button("ui_game_btn_retry.png", nullptr, false, g.cx - 405, barY, [this] {
+    if (MainScene* root = MainScene::getInstance()) root->retry(stageFile, level, stage);
+  });
+  fastOffItem = button("ui_game_btn_fast_off.png", nullptr, true, g.cx + 135, barY, [this] { switchFast(true); });
+  fastOnItem = button("ui_game_btn_fast_on.png", nullptr, true, g.cx + 135, barY, [this] { switchFast(false); });
+  hintItem = button("ui_game_btn_hint.png", "ui_game_btn_hint_black.png", false, g.cx + 405, barY, [this] {
+    showHintDialog();
+    hintOnItem->setScale(hintItem->getScale());
+    hintOnItem->runAction(ScaleTo::create(0.1f, 1.0f));
+  });
+  hintOnItem = button("ui_game_btn_hint_on.png", nullptr, false, g.cx + 405, barY, [this] { markersOff(); });
+  undoItem = button("ui_game_btn_back.png", "ui_game_btn_back_black.png", false, g.cx - 405, barY, [this] { undo(); });
+  startItem = button("ui_game_btn_start.png", "ui_game_btn_start_black.png", false, g.cx - 135, barY,
+                     [this] { start(); });
+  // The pulse stops under the finger.
+  startItem->setOnSelectedFunc([this] { startItem->stopActionByTag(kPulseTag); });
+  showItem(retryItem, false, false);
+  fastOffItem->setEnabled(!speedUp);
+  fastOnItem->setEnabled(speedUp);
+  showItem(hintOnItem, false, false);
+  startItem->setEnabled(false);
+
+  auto* barBg = ExMenuItem::create(Sprite::createWithSpriteFrameName("ui_game_bg01.png"));
+  barBg->setPosition(g.cx, g.oy + 142 + g.inset);
+  barBg->setEnabled(false);
+  menu = ExMenu::createWithArray(
+      {barBg, retryItem, fastOffItem, fastOnItem, hintItem, hintOnItem, undoItem, startItem});
+  menu->setPosition(0, 0);
+  menu->setActivateSoundFileName(kButtonSound);
+  menu->setCascadeOpacityEnabled(true);
+  addChild(menu, 50);
+
+  fingerIcon = Sprite::createWithSpriteFrameName("ui_game_yubi_icon.png");
+  fingerIcon->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
+  fingerIcon->setVisible(false);
+  addChild(fingerIcon, 60);
+
+  // A tap while a clear or a failure is shown skips the wait.
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(false);
+  listener->onTouchBegan = [this](Touch*, Event*) {
+    if (!isVisible()) return false;
+    onPhaseTouch();
+    return true;
+  };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+  hide();
+  scheduleUpdate();
+  return true;
+}
+
+// ---------------------------------------------------------------- reset
+
+void PlayLayer::clearBoard() {
+  if (boardNode) boardNode->removeFromParent();
+  boardNode = nullptr;
+  player = nullptr;
+  cursorNode = nullptr;
+  cursorSprite = nullptr;
+  if (trayNode) trayNode->removeFromParent();
+  trayNode = nullptr;
+  putedBlocks.clear();
+  hintBlocks.clear();
+  hintShown = false;
+}
+
+void PlayLayer::reset(const std::string& file, int lvl, int stg) {
+  const PlayLayout g;
+  stageFile = file;
+  level = lvl;
+  stage = stg;
+  phase = PLACING;
+  cursorCell = Vec2(-1, -1);
+  cursorValid = false;
+  gauge->setNum(0);
+  stageGrid = puzzle::Board();
+  spriteGrid.clear();
+  starRank.clear();
+  hasStage = false;
+  if (hintPanel) closeHintDialog(false);
+
+  puzzle::StageData data;
+  std::string error;
+  const std::string text = FileUtils::getInstance()->getStringFromFile(file);
+  if (text.empty() || !puzzle::parseStage(text, data, &error)) {
+    // An unreadable stage leaves an empty board; the buttons still lead away.
+    NEKO_LOGW("stage %s unreadable: %s", file.c_str(), text.empty() ? "no such file or empty" : error.c_str());
+    clearBoard();
+    gauge->setStarRank(starRank);
+    buildHeader();
+    startItem->stopAllActions();
+    startItem->setScale(1.0f);
+    return;
+  }
+  hasStage = true;
+  stageGrid = data.board;
+  spriteGrid.assign(stageGrid.cells().size(), nullptr);
+
+  clearBoard();
+  boardNode = Node::create();
+  boardNode->setPosition(g.cx, g.cy);
+  addChild(boardNode, 0);
+  for (int y = 0; y < stageGrid.getLevels(); ++y)
+    for (int x = 0; x < stageGrid.getRows(); ++x)
+      for (int z = 0; z < stageGrid.getCols(); ++z) {
+        const int id = stageGrid.getId(x, y, z);
+        if (id < 1) continue;
+        if (id == puzzle::START) {
+          player = Player::create();
+          player->setScale(kBlockScale);
+          player->setPos(float(x), float(y), float(z));
+          boardNode->addChild(player, 0);
+          continue;
+        }
+        Sprite* s = sheetSprite(kBlockSheet, getBlockRect(id));
+        s->setScale(kBlockScale);
+        s->setPosition(getStagePosition(x, y, z));
+        boardNode->addChild(s, getStageZorder(x, y, z));
+        spriteGrid[stageGrid.index(x, y, z)] = s;
+      }
+
+  if (player) {
+    player->setSpeedUp(speedUp);
+    player->setPosYFunc([this](float x, float y, float z) { return puzzle::getLandingHeight(stageGrid, x, y, z); });
+    player->setBlockIdFunc([this](int x, int y, int z) { return stageGrid.getId(x, y, z); });
+    player->setEndFunc([this](bool cleared) {
+      if (cleared) gameClear();
+      else gameOver();
+    });
+    player->setWalkCountUpFunc([this] { gauge->addNum(1); });
+  }
+
+  trayNode = Node::create();
+  trayNode->setPosition(0, 0);
+  addChild(trayNode, 10);
+  const int n = int(data.haveBlock.size());
+  for (int i = 0; i < n; ++i) {
+    const Vec2 slot(g.cx + (float(i) - float(n) / 2 + 0.5f) * 135, g.top - 240 - g.inset);
+    createBlock(data.haveBlock[size_t(i)], slot, slot);
+  }
+
+  buildHintMarkers(data);
+
+  cursorNode = Node::create();
+  cursorNode->setPosition(getStagePosition(0, 0, 0));
+  cursorNode->setVisible(false);
+  boardNode->addChild(cursorNode, 2);
+  cursorSprite = sheetSprite(kCursorSheet, getCursorRect(0, false));
+  cursorSprite->setScale(kBlockScale);
+  cursorSprite->setAnchorPoint(Vec2(0.5f, 0));
+  cursorSprite->setPosition(0, -54);
+  cursorNode->addChild(cursorSprite);
+
+  starRank.assign(data.starRank.begin(), data.starRank.begin() + std::min<size_t>(3, data.starRank.size()));
+  gauge->setStarRank(starRank);
+
+  buildHeader();
+  startItem->stopAllActions();
+  startItem->setScale(1.0f);
+}
+
+void PlayLayer::buildHintMarkers(const puzzle::StageData& data) {
+  for (const puzzle::HintEntry& h : data.hints) {
+    if (h.trayIndex < 0 || h.trayIndex >= int(data.haveBlock.size())) continue;
+    const int id = data.haveBlock[size_t(h.trayIndex)];
+    const puzzle::Cell c = h.cell;
+    Sprite* marker = sheetSprite(kBlockSheet, getBlockRect(puzzle::kHintMarkerImage));
+    marker->setScale(kBlockScale);
+    marker->setPosition(getStagePosition(c.x, c.y, c.z));
+    marker->setOpacity(128);
+    marker->setVisible(false);
+    marker->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(FadeTo::create(0.5f, 200)),
+                                                             EaseSineInOut::create(FadeTo::create(0.5f, 128)),
+                                                             nullptr)));
+    boardNode->addChild(marker, getStageZorder(c.x, c.y, c.z));
+    Sprite* mark = sheetSprite(kBlockSheet, getBlockRect(puzzle::kPlaneMarkerImage));
+    mark->setScale(kBlockScale);
+    mark->setPosition(getStagePosition(c.x, 8, c.z));
+    mark->setVisible(false);
+    boardNode->addChild(mark, getStageZorder(c.x, 8, c.z));
+    const puzzle::Vec3f pos{float(c.x), float(c.y), float(c.z)};
+    hintBlocks.push_back({marker, pos, Vec2(0, 0), id, false, {}});
+    hintBlocks.push_back({mark, pos, Vec2(0, 0), id, false, {}});
+  }
+}
+
+void PlayLayer::buildHeader() {
+  const PlayLayout g;
+  if (header) header->removeFromParent();
+  header = Layer::create();
+  header->setPosition(0, 220);
+  header->setCascadeOpacityEnabled(true);
+  header->setVisible(false);
+  addChild(header, 50);
+  auto* bg = Sprite::createWithSpriteFrameName("ui_game_bg02.png");
+  bg->setPosition(g.cx, g.top - 81 - g.inset);
+  header->addChild(bg);
+  auto number = [&](int value, float x) {
+    for (const char* suffix : {"_b", "_a"}) {
+      auto* n = ExNumber::createWithSpriteFrameName(2, "ui_stage_num0", suffix, true, -22);
+      n->setNum(value);
+      n->setAnchorPoint(Vec2(0.5f, 0.5f));
+      n->setPosition(x, g.top - 68 - g.inset);
+      header->addChild(n);
+    }
+  };
+  number(stage + 1, g.cx + 374);
+  number(level + 1, g.cx - 85);
+  homeItem = button("ui_game_btn_home.png", nullptr, false, g.cx - 450, g.top - 88 - g.inset, [] {
+    if (MainScene* root = MainScene::getInstance()) root->runStageSelect();
+  });
+  auto* homeMenu = ExMenu::createWithArray({homeItem});
+  homeMenu->setPosition(0, 0);
+  homeMenu->setActivateSoundFileName(kButtonSound);
+  homeMenu->setCascadeOpacityEnabled(true);
+  header->addChild(homeMenu);
+}
+
+// ---------------------------------------------------------------- open / close
+
+void PlayLayer::open() {
+  const PlayLayout g;
+  openPanel(nullptr);
+  dropPlane->setVisible(true);
+  for (auto& row : dropTiles)
+    for (Sprite* tile : row) {
+      tile->setOpacity(0);
+      tile->setScale(kBlockScale);
+      tile->stopAllActions();
+      tile->runAction(Sequence::create(DelayTime::create(1.0f), FadeTo::create(0.2f, kTileOpacity), nullptr));
+    }
+  if (trayNode) {
+    trayNode->setVisible(true);
+    for (Node* b : trayNode->getChildren()) {
+      b->setOpacity(0);
+      b->runAction(Sequence::create(DelayTime::create(1.2f), FadeIn::create(0.2f), nullptr));
+    }
+  }
+  // A stage with nothing to show has no hint to sell.
+  showItem(hintItem, !hintBlocks.empty(), true);
+  showItem(hintOnItem, false, false);
+  showItem(startItem, false, true);
+  showItem(retryItem, false, false);
+  showItem(undoItem, false, true);
+  menu->stopAllActions();
+  menu->setOpacity(0);
+  menu->setEnabled(true);
+  menu->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.2f), nullptr));
+  gauge->stopAllActions();
+  gauge->runAction(Sequence::create(DelayTime::create(1.2f), Show::create(),
+                                    MoveTo::create(0.2f, Vec2(g.cx, g.oy + 360 + g.inset)), nullptr));
+  header->stopAllActions();
+  header->setOpacity(0);
+  header->runAction(Sequence::create(DelayTime::create(1.0f), Show::create(), FadeIn::create(0.0f),
+                                     MoveTo::create(0.2f, Vec2(0, 0)), nullptr));
+  fingerIcon->stopAllActions();
+  fingerIcon->setVisible(false);
+  if (SaveData::isFirstPlay() && !hintBlocks.empty() && trayNode && !trayNode->getChildren().empty()) {
+    const puzzle::Vec3f c = hintBlocks.front().pos;
+    fingerTo = getStagePosition(c.x, 0.0f, c.z) + dropPlane->getPosition() + Vec2(-10, 30);
+    fingerFrom = trayNode->getChildren().front()->getPosition() + Vec2(-10, 80);
+    fingerIcon->setPosition(fingerFrom);
+    fingerIcon->setOpacity(0);
+    fingerIcon->setVisible(true);
+    startFingerLoop();
+  }
+}
+
+void PlayLayer::close() {
+  const PlayLayout g;
+  if (player) {
+    if (player->getState() == Player::WALK) player->setState(Player::IDLE);
+    player->stopAllActions();
+  }
+  if (!closePanel(nullptr)) return;
+  // The play screen stays a little longer than a dialog: its pieces slide out.
+  stopActionByTag(kHideActionTag);
+  Action* hideLater = Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { hide(); }), nullptr);
+  hideLater->setTag(kHideActionTag);
+  runAction(hideLater);
+  // Nothing the stage run armed may fire once the screen has left.
+  clearEndStep();
+  stopActionByTag(kStartWalkTag);
+  if (hintPanel) closeHintDialog(false);
+  for (auto& row : dropTiles)
+    for (Sprite* tile : row) {
+      tile->setScale(kBlockScale);
+      tile->stopAllActions();
+      tile->runAction(FadeOut::create(0.1f));
+    }
+  if (trayNode)
+    for (Node* b : trayNode->getChildren()) b->runAction(FadeOut::create(0.1f));
+  menu->setEnabled(false);
+  menu->stopAllActions();
+  menu->runAction(FadeOut::create(0.1f));
+  gauge->stopAllActions();
+  gauge->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(g.cx, g.oy - 100 + g.inset)), Hide::create(), nullptr));
+  header->stopAllActions();
+  header->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
+  stopFinger();
+  if (captionNode) captionNode->removeFromParent();
+  captionNode = nullptr;
+  phase = PLACING;
+}
+
+void PlayLayer::hide() { ScreenLayer::hide(); }
+
+// ---------------------------------------------------------------- frame
+
+void PlayLayer::updateCursor() {
+  if (!cursorNode) return;
+  const int x = int(cursorCell.x), z = int(cursorCell.y);
+  if (cursorCell.x < 0 || cursorCell.y < 0) {
+    cursorNode->setVisible(false);
+    return;
+  }
+  cursorNode->setVisible(true);
+  const puzzle::DropTarget t = puzzle::findDropTarget(stageGrid, x, z);
+  const int lvl = std::max(0, t.level);
+  cursorValid = t.valid;
+  cursorNode->setPosition(getStagePosition(x, lvl, z));
+  cursorNode->setLocalZOrder(getStageZorder(x, lvl, z));
+  cursorSprite->setTextureRect(getCursorRect(lvl, t.valid));
+}
+
+bool PlayLayer::isTrayReady() const {
+  if (!trayNode || !trayNode->getChildren().empty()) return false;
+  for (const PutedBlock& p : putedBlocks)
+    if (!p.landed) return false;
+  return true;
+}
+
+void PlayLayer::update(float) {
+  if (!isVisible()) return;
+  const PlayLayout g;
+  if (phase == PLACING) {
+    updateCursor();
+    undoItem->setEnabled(!putedBlocks.empty());
+  } else if (cursorNode) {
+    cursorNode->setVisible(false);
+  }
+  if (boardNode) {
+    for (int y = 0; y < stageGrid.getLevels(); ++y)
+      for (int x = 0; x < stageGrid.getRows(); ++x)
+        for (int z = 0; z < stageGrid.getCols(); ++z) {
+          const size_t i = stageGrid.index(x, y, z);
+          const int id = stageGrid.cells()[i];
+          if (id == 0 || !spriteGrid[i]) continue;
+          const bool lowered = id == puzzle::RED_BLOCK_DOWN || id == puzzle::BLUE_BLOCK_DOWN;
+          const int order = getStageZorder(x, y, z) - (lowered ? 1 : 0);
+          if (spriteGrid[i]->getLocalZOrder() != order) spriteGrid[i]->setLocalZOrder(order);
+        }
+  }
+  if (player && player->getState() != Player::GAME_OVER) {
+    const puzzle::Vec3f p = player->getPos();
+    const Vec2 offset = player->getState() == Player::SIT ? Vec2(0, 6.75f) : player->getOffset();
+    player->setPosition(getStagePosition(p.x, p.y, p.z) + offset);
+    const int order = getStageZorder(p.x, p.y, p.z);
+    if (player->getLocalZOrder() != order) player->setLocalZOrder(order);
+  }
+  if (phase == PLACING && trayNode && player) {
+    if (isTrayReady() && !startItem->isEnabled()) {
+      startItem->setEnabled(true);
+      startItem->stopActionByTag(kPulseTag);
+      Action* pulse = RepeatForever::create(Sequence::create(
+          DelayTime::create(1.0f), ScaleTo::create(0.2f, 1.05f), ScaleTo::create(0.2f, 1.0f),
+          ScaleTo::create(0.2f, 1.05f), ScaleTo::create(0.2f, 1.0f), DelayTime::create(1.5f), nullptr));
+      pulse->setTag(kPulseTag);
+      startItem->runAction(pulse);
+      if (SaveData::isFirstPlay()) {
+        fingerIcon->stopAllActions();
+        fingerIcon->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
+        fingerIcon->setOpacity(0);
+        fingerIcon->setVisible(true);
+        fingerIcon->runAction(RepeatForever::create(
+            Sequence::create(EaseSineInOut::create(MoveBy::create(0.5f, Vec2(0, 80))),
+                             EaseSineInOut::create(MoveBy::create(0.5f, Vec2(0, -80))), nullptr)));
+        fingerIcon->runAction(Sequence::create(DelayTime::create(0.5f), FadeIn::create(0.2f), nullptr));
+      }
+    } else {
+      bool dragging = false;
+      for (Node* n : trayNode->getChildren())
+        if (auto* b = dynamic_cast<Block*>(n); b && b->getState() == Block::DRAGGING) dragging = true;
+      if (dragging) {
+        for (auto& row : dropTiles)
+          for (Sprite* tile : row)
+            if (tile->getNumberOfRunningActions() == 0)
+              tile->runAction(Sequence::create(EaseSineInOut::create(FadeTo::create(0.5f, kTilePulseOpacity)),
+                                               EaseSineInOut::create(FadeTo::create(0.5f, kTileOpacity)), nullptr));
+      } else {
+        cursorCell = Vec2(-1, -1);
+      }
+    }
+  }
+  if (phase == WALKING && puzzle::exceedsStepLimit(gauge->getNum(), starRank)) {
+    gameOver();
+    if (player) player->gameOver();
+  }
+}
+
+// ---------------------------------------------------------------- tray
+
+Block* PlayLayer::createBlock(int id, const Vec2& position, const Vec2& trayPosition) {
+  Block* b = Block::create(id);
+  if (!b || !trayNode) return b;
+  b->setScale(kBlockScale);
+  b->setPosition(position);
+  b->setDefPosition(trayPosition);
+  trayNode->addChild(b);
+  b->setPutPositionFunc([this](const Vec2& touch, bool moving) -> Vec2 {
+    if (!moving) {
+      if (cursorCell.x < 0 || cursorCell.y < 0) return Vec2(-1, -1);
+      return getStagePosition(cursorCell.x, 0.0f, cursorCell.y) + dropPlane->getPosition();
+    }
+    for (int x = 0; x < stageGrid.getRows(); ++x)
+      for (int z = 0; z < stageGrid.getCols(); ++z) {
+        const Vec2 c = getStagePosition(x, 0, z) + dropPlane->getPosition();
+        if (Helper::isCollisionRhombus(c + Vec2(54, 0), c + Vec2(0, 27), c + Vec2(-54, 0), c + Vec2(0, -27), touch)) {
+          if (Vec2(float(x), float(z)) != cursorCell) {
+            ExSound::getInstance()->playEffect(kTargetSound);
+            cursorCell = Vec2(float(x), float(z));
+            cursorValid = true;
+          }
+          return c;
+        }
+      }
+    cursorCell = Vec2(-1, -1);
+    cursorValid = false;
+    return Vec2(-1, -1);
+  });
+  b->setPutFunc([this](Node* block, int blockId) {
+    // The cursor of this frame may be stale: bring it up to date first, so
+    // the drop obeys exactly the rule the player sees.
+    updateCursor();
+    const bool placed = putBlock(cursorCell, block, blockId);
+    if (placed) ExSound::getInstance()->playEffect(kPutSound);
+    return placed;
+  });
+  b->setTouchBeganFunc([this] {
+    fingerIcon->stopAllActions();
+    fingerIcon->runAction(FadeOut::create(0.2f));
+  });
+  b->setTouchCancelFunc([this] {
+    if (SaveData::isFirstPlay() && putedBlocks.empty()) startFingerLoop();
+  });
+  return b;
+}
+
+bool PlayLayer::putBlock(const Vec2& cell, Node* block, int id) {
+  if (phase != PLACING || !boardNode || !cursorNode || !cursorNode->isVisible() || !cursorValid) return false;
+  const int x = int(cell.x), z = int(cell.y);
+  const puzzle::DropTarget t = puzzle::findDropTarget(stageGrid, x, z);
+  if (!t.valid || !stageGrid.contains(x, t.level, z)) return false;
+  const int lvl = t.level;
+  Sprite* s = sheetSprite(kBlockSheet, getBlockRect(id));
+  s->setScale(kBlockScale);
+  s->setPosition(getStagePosition(float(x), 8.5f, float(z)));
+  boardNode->addChild(s, getStageZorder(x, lvl, z));
+  s->runAction(Sequence::create(Helper::createMoveToWithSpeed(kDropSpeed, getStagePosition(x, lvl, z), s),
+                                CallFunc::create([this, s, x, lvl, z] { landBlock(s, x, lvl, z); }), nullptr));
+  Vec2 trayPos;
+  if (auto* b = dynamic_cast<Block*>(block)) trayPos = b->getDefPosition();
+  else if (block) trayPos = block->getPosition();
+  putedBlocks.push_back({s, {float(x), float(lvl), float(z)}, trayPos, id, false, {}});
+  stageGrid.setId(x, lvl, z, id);
+  spriteGrid[stageGrid.index(x, lvl, z)] = s;
+  cursorCell = Vec2(-1, -1);
+  return true;
+}
+
+void PlayLayer::landBlock(Node* sprite, int x, int lvl, int z) {
+  auto it = std::find_if(putedBlocks.begin(), putedBlocks.end(), [sprite](const PutedBlock& p) { return p.sprite == sprite; });
+  if (it == putedBlocks.end()) return;
+  std::vector<puzzle::CellChange> changes;
+  if (lvl > 0) {
+    // A block dropped on a raised switch presses it.
+    const puzzle::Cell below{x, lvl - 1, z};
+    if (stageGrid.getId(below) == puzzle::RED_SWITCH) {
+      ExSound::getInstance()->playEffect(kSwitchSound);
+      puzzle::actSwitchRed(stageGrid, below, &changes);
+    }
+    if (stageGrid.getId(below) == puzzle::BLUE_SWITCH) {
+      ExSound::getInstance()->playEffect(kSwitchSound);
+      puzzle::actSwitchBlue(stageGrid, below, &changes);
+    }
+    applyChanges(changes);
+  }
+  // `it` may be stale if nothing else changed the list; look it up again.
+  for (PutedBlock& p : putedBlocks)
+    if (p.sprite == sprite) {
+      p.landed = true;
+      p.landChanges = changes;
+    }
+  for (const PutedBlock& h : hintBlocks)
+    if (hintShown && h.pos == puzzle::Vec3f{float(x), float(lvl), float(z)}) h.sprite->setVisible(false);
+  ExSound::getInstance()->playEffect(kLandSound);
+}
+
+void PlayLayer::undo() {
+  if (phase != PLACING || putedBlocks.empty()) return;
+  const PutedBlock rec = putedBlocks.back();
+  putedBlocks.pop_back();
+  const int x = int(rec.pos.x), y = int(rec.pos.y), z = int(rec.pos.z);
+  // Take back what its landing changed, newest change first, so every
+  // switch and coloured block is exactly as before the drop.
+  if (!rec.landChanges.empty()) ExSound::getInstance()->playEffect(kSwitchSound);
+  for (auto c = rec.landChanges.rbegin(); c != rec.landChanges.rend(); ++c) {
+    stageGrid.setId(c->cell, c->before);
+    setCellImage(c->cell.x, c->cell.y, c->cell.z, c->before);
+  }
+  stageGrid.setId(x, y, z, puzzle::EMPTY);
+  if (stageGrid.contains(x, y, z)) spriteGrid[stageGrid.index(x, y, z)] = nullptr;
+  if (rec.sprite) {
+    const Vec2 p = rec.sprite->getPosition() + (boardNode ? boardNode->getPosition() : Vec2());
+    if (Block* b = createBlock(rec.id, p, rec.trayPos))
+      b->runAction(EaseBackOut::create(MoveTo::create(0.2f, rec.trayPos)));
+    rec.sprite->removeFromParent();
+  }
+  if (hintShown)
+    for (const PutedBlock& h : hintBlocks)
+      if (h.pos == rec.pos) h.sprite->setVisible(true);
+  startItem->setEnabled(false);
+  startItem->stopAllActions();
+  startItem->runAction(ScaleTo::create(0.2f, 1.0f));
+  if (SaveData::isFirstPlay()) {
+    fingerIcon->stopAllActions();
+    fingerIcon->runAction(FadeOut::create(0.2f));
+    if (putedBlocks.empty()) startFingerLoop();
+  }
+}
+
+void PlayLayer::startFingerLoop() {
+  // The demonstration needs a block to point at and a place to point to.
+  if (hintBlocks.empty() || !trayNode || trayNode->getChildren().empty()) return;
+  fingerIcon->stopAllActions();
+  fingerIcon->setVisible(true);
+  Action* loop = RepeatForever::create(Sequence::create(EaseSineInOut::create(MoveTo::create(1.5f, fingerTo)),
+                                                        FadeOut::create(0.2f), MoveTo::create(0.0f, fingerFrom),
+                                                        FadeIn::create(0.2f), nullptr));
+  loop->setTag(kFingerTag);
+  fingerIcon->runAction(loop);
+}
+
+void PlayLayer::stopFinger() {
+  fingerIcon->stopAllActions();
+  fingerIcon->runAction(FadeOut::create(0.2f));
+}
+
+// ---------------------------------------------------------------- buttons
+
+void PlayLayer::start() {
+  if (phase != PLACING || !player || !isTrayReady()) return;
+  phase = WALKING;
+  Action* go = CallFunc::create([this] {
+    if (phase == WALKING && player) player->walk();
+  });
+  go->setTag(kStartWalkTag);
+  runAction(go);
+  for (auto& row : dropTiles)
+    for (Sprite* tile : row) {
+      tile->stopAllActions();
+      tile->setScale(kBlockScale);
+      tile->runAction(FadeOut::create(0.1f));
+    }
+  showItem(hintItem, false, true);
+  showItem(hintOnItem, false, false);
+  for (const PutedBlock& h : hintBlocks) h.sprite->setVisible(false);
+  showItem(retryItem, true, true);
+  showItem(undoItem, false, false);
+  startItem->setEnabled(false);
+  startItem->setScale(1.0f);
+  startItem->stopAllActions();
+  stopFinger();
+}
+
+void PlayLayer::switchFast(bool on) {
+  if (player) player->setSpeedUp(on);
+  speedUp = on;
+  ExMenuItem* from = on ? fastOffItem : fastOnItem;
+  ExMenuItem* to = on ? fastOnItem : fastOffItem;
+  from->setEnabled(false);
+  to->setEnabled(true);
+  to->stopAllActions();
+  to->setScale(from->getScale());
+  to->runAction(ScaleTo::create(0.1f, 1.0f));
+  from->stopAllActions();
+  from->setScale(1.0f);
+  SaveData::setSpeed(on);
+}
+
+void PlayLayer::onPhaseTouch() {
+  if (phase == CLEARED) {
+    const int rank = gauge->getClearRank();
+    clearEndStep();
+    if (captionNode) captionNode->removeFromParent();
+    captionNode = nullptr;
+    if (MainScene* root = MainScene::getInstance())
+      root->runResult(SaveData::isClear(level, stage), rank * 10, rank, level, stage);
+    phase = PLACING;
+  }
+  if (phase == FAILED) {
+    clearEndStep();
+    if (captionNode) captionNode->removeFromParent();
+    captionNode = nullptr;
+    phase = PLACING;
+    if (MainScene* root = MainScene::getInstance()) root->retry(stageFile, level, stage);
+  }
+}
+
+// ---------------------------------------------------------------- gimmicks
+
+void PlayLayer::setCellImage(int x, int y, int z, int image) {
+  Sprite* s = getSpriteAt(x, y, z);
+  if (!s) return;
+  s->stopActionByTag(kImageTag);
+  s->setTextureRect(getBlockRect(image));
+}
+
+void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
+  for (const puzzle::CellChange& c : changes) {
+    Sprite* s = getSpriteAt(c.cell.x, c.cell.y, c.cell.z);
+    if (!s) continue;
+    setCellImage(c.cell.x, c.cell.y, c.cell.z, c.image);
+    if (c.image != c.id) {
+      // A coloured block shows its moving picture for a moment.
+      const Rect settled = getBlockRect(c.id);
+      Action* a = Sequence::create(DelayTime::create(puzzle::kBlockMoveTime),
+                                   CallFunc::create([s, settled] { s->setTextureRect(settled); }), nullptr);
+      a->setTag(kImageTag);
+      s->runAction(a);
+    }
+  }
+}
+
+void PlayLayer::ActSwitchRed(int x, int y, int z) {
+  ExSound::getInstance()->playEffect(kSwitchSound);
+  std::vector<puzzle::CellChange> changes;
+  puzzle::actSwitchRed(stageGrid, {x, y, z}, &changes);
+  applyChanges(changes);
+}
+
+void PlayLayer::ActSwitchBlue(int x, int y, int z) {
+  ExSound::getInstance()->playEffect(kSwitchSound);
+  std::vector<puzzle::CellChange> changes;
+  puzzle::actSwitchBlue(stageGrid, {x, y, z}, &changes);
+  applyChanges(changes);
+}
+
+void PlayLayer::ActSnow(int x, int y, int z) {
+  const puzzle::eDirection d = player ? puzzle::eDirection(player->getDirection()) : puzzle::FRONT_LEFT;
+  setCellImage(x, y, z, puzzle::snowTrackImage(d));
 }

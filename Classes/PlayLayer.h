@@ -1,22 +1,206 @@
-// The puzzle play screen. A layer created once by the root layer and then
-// opened, closed and hidden; its content is built as the screen lands.
+// The puzzle play screen. Created once by the root layer; every stage run is
+// reset(file, level, stage) then open(), and leaving the screen is close().
+// It owns the board (grid, sprites, cat, tray, hint markers, cursor) and
+// plays one stage from placing the blocks through the cat's walk to a clear
+// or a failure. What a block, a step or a switch does is decided by the
+// puzzle rules; this class draws and times the answers.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ScreenLayer.h"
+#include "engine/base/Ref.h"
+#include "puzzle/Gimmicks.h"
+#include "puzzle/StageFile.h"
+
+namespace engine {
+class Sprite;
+class Touch;
+class Event;
+class EventListenerTouchOneByOne;
+}  // namespace engine
+class Block;
+class ExMenu;
+class ExMenuItem;
+class Gauge;
+class Player;
 
 class PlayLayer : public ScreenLayer {
  public:
+  enum ePhase : int { PLACING = 0, WALKING = 1, CLEARED = 2, FAILED = 3 };
+
+  // A placed block (or a hint marker): its board sprite, its cell, the tray
+  // slot it came from and its id.
+  struct PutedBlock {
+    engine::Node* sprite = nullptr;
+    puzzle::Vec3f pos;
+    engine::Vec2 trayPos;
+    int id = 0;
+    // Placed blocks only: whether it has landed, and what its landing
+    // changed on the board (a switch under it), so that undo restores it.
+    bool landed = false;
+    std::vector<puzzle::CellChange> landChanges;
+  };
+
+  static constexpr float kBlockScale = 3.375f;
+  static constexpr int kPlaneSize = 9;
+  static constexpr float kPlaneHeight = 459.0f;  // level 8 of the board
+  static constexpr float kDropSpeed = 540.0f;
+  static constexpr int kHintPrice = 500;
+  static constexpr float kEndWait = 3.0f;
+  // Tags of the play screen's own timed steps on the layer, so that closing
+  // the screen cancels exactly these.
+  static constexpr int kEndStepTag = 0x504c0001;
+  static constexpr int kStartWalkTag = 0x504c0002;
+
   static PlayLayer* create();
+  ~PlayLayer() override;
+  bool init() override;
+  void update(float dt) override;
+
   void reset(const std::string& file, int level, int stage);
-  int getLevel() const { return level_; }
-  int getStage() const { return stage_; }
-  const std::string& getStageFile() const { return file_; }
+  void open() override;
+  void close() override;
+  void hide() override;
+
+  void gameClear();
+  void gameOver();
+  void undo();
+  void showHintDialog();
+  void ActSwitchRed(int x, int y, int z);
+  void ActSwitchBlue(int x, int y, int z);
+  void ActSnow(int x, int y, int z);
+
+  Block* createBlock(int id, const engine::Vec2& position, const engine::Vec2& trayPosition);
+  bool putBlock(const engine::Vec2& cell, engine::Node* block, int id);
+
+  engine::Vec2 getStagePosition(int x, int y, int z) const;
+  engine::Vec2 getStagePosition(float x, float y, float z) const;
+  int getStageZorder(int x, int y, int z) const;
+  int getStageZorder(float x, float y, float z) const;
+  static engine::Rect getBlockRect(int id);
+  static engine::Rect getCursorRect(int level, bool valid);
+
+  virtual bool getSpeedUp() const { return speedUp; }
+  virtual void setSpeedUp(bool s) { speedUp = s; }
+
+  Gauge* getGauge() const { return gauge; }
+  engine::RefVector<engine::Node> getBlocks() const;
+  int getLevel() const { return level; }
+  int getStage() const { return stage; }
+  const std::string& getStageFile() const { return stageFile; }
+  ePhase getPhase() const { return phase; }
+  const puzzle::Board& getStageGrid() const { return stageGrid; }
+  int getBlockId(int x, int y, int z) const { return stageGrid.getId(x, y, z); }
+  engine::Sprite* getSpriteAt(int x, int y, int z) const;
+  const std::vector<int>& getStarRank() const { return starRank; }
+  const std::vector<PutedBlock>& getPutedBlocks() const { return putedBlocks; }
+  const std::vector<PutedBlock>& getHintBlocks() const { return hintBlocks; }
+  bool isHintShown() const { return hintShown; }
+  Player* getPlayer() const { return player; }
+  engine::Node* getBoardNode() const { return boardNode; }
+  engine::Node* getTrayNode() const { return trayNode; }
+  engine::Node* getDropPlane() const { return dropPlane; }
+  engine::Sprite* getDropTile(int i, int j) const { return dropTiles[i][j]; }
+  engine::Node* getCursorNode() const { return cursorNode; }
+  engine::Sprite* getCursorSprite() const { return cursorSprite; }
+  bool isCursorValid() const { return cursorValid; }
+  engine::Vec2 getCursorCell() const { return cursorCell; }
+  engine::Node* getHeader() const { return header; }
+  engine::Node* getCaptionNode() const { return captionNode; }
+  engine::Sprite* getFingerIcon() const { return fingerIcon; }
+  ExMenu* getMenu() const { return menu; }
+  ExMenuItem* getRetryItem() const { return retryItem; }
+  ExMenuItem* getFastOffItem() const { return fastOffItem; }
+  ExMenuItem* getFastOnItem() const { return fastOnItem; }
+  ExMenuItem* getHintItem() const { return hintItem; }
+  ExMenuItem* getHintOnItem() const { return hintOnItem; }
+  ExMenuItem* getUndoItem() const { return undoItem; }
+  ExMenuItem* getStartItem() const { return startItem; }
+  ExMenuItem* getHomeItem() const { return homeItem; }
+  // The open hint dialog's panel and buttons (null while it is closed).
+  engine::Sprite* getHintPanel() const { return hintPanel; }
+  ExMenuItem* getHintPointsItem() const { return hintPointsItem; }
+  ExMenuItem* getHintVideoItem() const { return hintVideoItem; }
+  ExMenuItem* getHintBackItem() const { return hintBackItem; }
+
+ protected:
+  PlayLayer() = default;
 
  private:
-  std::string file_;
-  int level_ = -1;
-  int stage_ = -1;
+  struct Layout;
+  void buildHeader();
+  void buildHintMarkers(const puzzle::StageData& data);
+  void clearBoard();
+  void start();
+  void switchFast(bool on);
+  void onPhaseTouch();
+  void updateCursor();
+  void applyChanges(const std::vector<puzzle::CellChange>& changes);
+  void setCellImage(int x, int y, int z, int image);
+  void landBlock(engine::Node* sprite, int x, int level, int z);
+  bool isTrayReady() const;
+  void startFingerLoop();
+  void stopFinger();
+  void hideGaugeAndMenu();
+  void clearEndStep();
+  // Hint dialog.
+  void markersOn();
+  void markersOff();
+  void closeHintDialog(bool bought);
+  void hintBuyWithPoints();
+  void hintWatchVideo();
+  void hintVideoReward();
+  void setPlayInputEnabled(bool on);
+  void showHeader();
+
+  // Board.
+  std::string stageFile;
+  int level = 0;
+  int stage = 0;
+  ePhase phase = PLACING;
+  puzzle::Board stageGrid;
+  std::vector<engine::Sprite*> spriteGrid;  // by stageGrid.index(x, y, z)
+  std::vector<int> starRank;
+  engine::Node* boardNode = nullptr;
+  Player* player = nullptr;
+  engine::Node* dropPlane = nullptr;
+  engine::Sprite* dropTiles[kPlaneSize][kPlaneSize] = {};
+  engine::Node* cursorNode = nullptr;
+  engine::Sprite* cursorSprite = nullptr;
+  bool cursorValid = false;
+  engine::Vec2 cursorCell{-1, -1};
+  engine::Node* trayNode = nullptr;
+  std::vector<PutedBlock> putedBlocks;
+  std::vector<PutedBlock> hintBlocks;
+  bool hintShown = false;
+  bool speedUp = false;
+  // Screen.
+  ExMenu* menu = nullptr;
+  ExMenuItem* retryItem = nullptr;
+  ExMenuItem* fastOffItem = nullptr;
+  ExMenuItem* fastOnItem = nullptr;
+  ExMenuItem* hintItem = nullptr;
+  ExMenuItem* hintOnItem = nullptr;
+  ExMenuItem* undoItem = nullptr;
+  ExMenuItem* startItem = nullptr;
+  ExMenuItem* homeItem = nullptr;
+  engine::Node* header = nullptr;
+  Gauge* gauge = nullptr;
+  engine::Node* captionNode = nullptr;
+  engine::Sprite* fingerIcon = nullptr;
+  engine::Vec2 fingerFrom, fingerTo;
+  bool hasStage = false;  // the last reset read its stage
+  int clearRank = 0;
+  // Hint dialog.
+  engine::Sprite* hintPanel = nullptr;
+  ExMenu* hintMenu = nullptr;
+  ExMenuItem* hintPointsItem = nullptr;
+  ExMenuItem* hintVideoItem = nullptr;
+  ExMenuItem* hintBackItem = nullptr;
+  bool hintTouchOutside = false;
+  bool hintAnswered = false;
+  unsigned hintSerial = 0;  // which dialog a video reward belongs to
 };

@@ -1,0 +1,201 @@
+#include "Gauge.h"
+
+#include <algorithm>
+
+#include "Extension/ExNumber.h"
+#include "MainScene.h"
+#include "ShopLayer.h"
+#include "engine/asset/SpriteFrame.h"
+#include "engine/asset/SpriteFrameCache.h"
+#include "engine/asset/TextureCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "puzzle/StarRank.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kBarHeight = 40;
+constexpr float kUsedY = -6.5f;
+constexpr float kUsedHeight = 21.5f;
+constexpr float kThumbY = -10;
+constexpr float kStarY = 24;
+constexpr float kNumberY = -45;
+constexpr int kThumbCell = 108;
+}  // namespace
+
+// ---------------------------------------------------------------- GaugeBar
+
+GaugeBar* GaugeBar::create(const std::string& frameName) {
+  auto* b = new GaugeBar();
+  if (!b->initWithFrame(frameName)) {
+    delete b;
+    return nullptr;
+  }
+  b->autorelease();
+  return b;
+}
+
+bool GaugeBar::initWithFrame(const std::string& frameName) {
+  if (!Node::init()) return false;
+  setCascadeOpacityEnabled(true);
+  SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+  if (!f || !f->getTexture()) {
+    // Missing art: an empty node of the right size (the cache logged it).
+    return true;
+  }
+  const Rect r = f->getRect();
+  frameW_ = r.size.width;
+  frameH_ = r.size.height;
+  capW_ = std::floor(frameW_ / 3);
+  const float xs[3] = {r.origin.x, r.origin.x + capW_, r.origin.x + frameW_ - capW_};
+  const float ws[3] = {capW_, frameW_ - 2 * capW_, capW_};
+  for (int i = 0; i < 3; ++i) {
+    parts_[i] = Sprite::createWithTexture(f->getTexture(), Rect(xs[i], r.origin.y, ws[i], frameH_));
+    parts_[i]->setAnchorPoint(Vec2(0, 1));
+    addChild(parts_[i]);
+  }
+  setBarSize(0, 0);
+  return true;
+}
+
+void GaugeBar::setBarSize(float w, float h) {
+  size_ = Size(w, h);
+  setContentSize(size_);
+  if (!parts_[0] || frameH_ <= 0) return;
+  const float sy = h / frameH_;
+  // Ends keep their drawn width (scaled with the height) unless the bar is
+  // shorter than both together.
+  float cap = capW_ * sy;
+  if (2 * cap > w) cap = w / 2;
+  const float mid = std::max(0.0f, w - 2 * cap);
+  const float capScale = capW_ > 0 ? cap / capW_ : 0;
+  const float midW = frameW_ - 2 * capW_;
+  parts_[0]->setScale(capScale, sy);
+  parts_[0]->setPosition(0, h);
+  parts_[1]->setScale(midW > 0 ? mid / midW : 0, sy);
+  parts_[1]->setPosition(cap, h);
+  parts_[2]->setScale(capScale, sy);
+  parts_[2]->setPosition(cap + mid, h);
+  for (auto* p : parts_) p->setVisible(w > 0 && h > 0);
+}
+
+// ---------------------------------------------------------------- Gauge
+
+Gauge* Gauge::create(int w) {
+  auto* g = new Gauge();
+  if (!g->init(w)) {
+    delete g;
+    return nullptr;
+  }
+  g->autorelease();
+  return g;
+}
+
+bool Gauge::init(int w) {
+  if (!Layer::init()) return false;
+  setCascadeOpacityEnabled(true);
+  width = w;
+  left = -(w / 2);
+  // Bars hang down from y = 0; anchor top-left.
+  auto bar = [this](const char* frame, int z) {
+    GaugeBar* b = GaugeBar::create(frame);
+    b->setAnchorPoint(Vec2(0, 1));
+    addChild(b, z);
+    return b;
+  };
+  usedBar = bar("ui_game_gauge_black.png", 5);
+  redBar = bar("ui_game_gauge_red.png", 0);
+  yellowBar = bar("ui_game_gauge_yellow.png", 0);
+  blueBar = bar("ui_game_gauge_blue.png", 0);
+  auto* capL = Sprite::createWithSpriteFrameName("ui_game_gauge_left.png");
+  capL->setAnchorPoint(Vec2(1, 1));
+  capL->setPosition(float(left + 1), 0);
+  addChild(capL, 0);
+  auto* capR = Sprite::createWithSpriteFrameName("ui_game_gauge_right.png");
+  capR->setAnchorPoint(Vec2(0, 1));
+  capR->setPosition(float(left + width - 1), 0);
+  addChild(capR, 0);
+
+  stepNumber = ExNumber::createWithSpriteFrameName(2, "ui_gauge_num0", true, 0);
+  stepNumber->setNum(0);
+  stepNumber->setPosition(0, 0);
+  stepNumber->setVisible(false);
+  addChild(stepNumber, 15);
+
+  const char* starFrames[3] = {"ui_game_star01.png", "ui_game_star02.png", "ui_game_star03.png"};
+  for (int i = 0; i < 3; ++i) {
+    star[i] = Sprite::createWithSpriteFrameName(starFrames[i]);
+    star[i]->setPosition(0, 0);
+    addChild(star[i], 20);
+    limit[i] = ExNumber::createWithSpriteFrameName(3, "ui_gauge_num0", false, -6);
+    addChild(limit[i], 15);
+  }
+
+  Texture2D* tex = TextureCache::getInstance()->addImage("texture/ui_game_cat.dat");
+  thumb = tex ? Sprite::createWithTexture(tex, Rect(0, 0, 0, 0)) : Sprite::create();
+  addChild(thumb, 20);
+  scheduleUpdate();
+  return true;
+}
+
+void Gauge::setStarRank(const std::vector<int>& list) {
+  starRank = list;
+  animationTime = 0;
+  fromCount = 0;
+  toCount = 0;
+  const puzzle::GaugeLayout l = puzzle::layoutGauge(width, starRank);
+  if (l.hasZones) {
+    usedBar->setPosition(float(l.left), kUsedY);
+    usedBar->setBarSize(0, kUsedHeight);
+    blueBar->setPosition(float(l.blueX), 0);
+    blueBar->setBarSize(float(l.blueW), kBarHeight);
+    yellowBar->setPosition(float(l.yellowX), 0);
+    yellowBar->setBarSize(float(l.yellowW), kBarHeight);
+    redBar->setPosition(float(l.redX), 0);
+    redBar->setBarSize(float(l.redW), kBarHeight);
+    star[2]->setPosition(float(l.star3X), kStarY);
+    star[1]->setPosition(float(l.star2X), kStarY);
+    star[0]->setPosition(float(l.star1X), kStarY);
+    const int borders[3] = {l.p0, l.p1, l.right};
+    for (int i = 0; i < 3; ++i) {
+      limit[i]->setNum(starRank[size_t(i)]);
+      limit[i]->setPosition(float(puzzle::limitNumberX(borders[i], limit[i]->getVisibleDigits())), kNumberY);
+    }
+  }
+  thumb->setTextureRect(getThumbRect());
+}
+
+void Gauge::setNum(int n) { stepNumber->setNum(n); }
+
+int Gauge::getNum() const { return int(stepNumber->getNum()); }
+
+void Gauge::addNum(int n) {
+  animationTime = 0;
+  fromCount = getNum();
+  stepNumber->setNum(fromCount + n);
+  toCount = getNum();
+}
+
+int Gauge::getClearRank() const { return puzzle::getClearRank(stepNumber->getNum(), starRank); }
+
+void Gauge::hideNum() {
+  for (auto* n : limit) n->setVisible(false);
+}
+
+Rect Gauge::getThumbRect() const {
+  MainScene* root = MainScene::getInstance();
+  if (!root || !root->getShopLayer()) return Rect(0, 0, 0, 0);
+  const int i = root->getShopLayer()->getCharacterIndex(-1);
+  return Rect(float((i % 10) * kThumbCell), float((i / 10) * kThumbCell), float(kThumbCell), float(kThumbCell));
+}
+
+void Gauge::update(float dt) {
+  animationTime = std::min(std::max(animationTime + dt, 0.0f), kAnimationTime);
+  const puzzle::GaugeLayout l = puzzle::layoutGauge(width, starRank);
+  if (!l.hasZones) return;
+  const float count = float(fromCount) + float(toCount - fromCount) * animationTime / kAnimationTime;
+  const float v = puzzle::gaugeFill(count, starRank);
+  usedBar->setBarSize(float(width) * v, kUsedHeight);
+  thumb->setPosition(float(left) + float(width) * v, kThumbY);
+}

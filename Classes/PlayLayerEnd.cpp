@@ -1,0 +1,202 @@
+// The end of a walk: the clear and the failure sequences of the play screen.
+#include <cstdio>
+
+#include "Ad.h"
+#include "Extension/ExMenu.h"
+#include "Extension/ExSound.h"
+#include "Gauge.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "PlayLayer.h"
+#include "PlayLayerLayout.h"
+#include "SaveData.h"
+#include "engine/action/Actions.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+struct Letter {
+  int frame;
+  float dx, dy;
+};
+
+constexpr int kJapanese = 9;
+constexpr int kSpanish = 5;
+
+std::vector<Letter> twoRows(const std::vector<int>& frames, const std::vector<float>& upper,
+                            const std::vector<float>& lower) {
+  std::vector<Letter> out;
+  size_t i = 0;
+  for (float x : upper) out.push_back({frames[i++], x, 130});
+  for (float x : lower) out.push_back({frames[i++], x, -130});
+  return out;
+}
+
+std::vector<Letter> clearLetters(int language, float& delayStep) {
+  if (language == kJapanese) {
+    delayStep = 0.15f;
+    return twoRows({1, 2, 3, 4, 5, 6, 7}, {-170, 0, 170}, {-255, -85, 85, 255});
+  }
+  delayStep = 0.075f;
+  const std::vector<float> upper = {-216, -112, -2, 111, 216};
+  std::vector<float> lower = {-461, -347, -225, -114, -16, 79, 181, 283, 385, 485};
+  std::vector<int> frames;
+  for (int f = 1; f <= 15; ++f) frames.push_back(f);
+  if (language == kSpanish) {
+    frames.back() = 7;
+  } else {
+    lower.back() = 464;
+  }
+  return twoRows(frames, upper, lower);
+}
+
+std::vector<Letter> failureLetters(int language) {
+  if (language == kJapanese) return twoRows({1, 2, 3, 4, 2, 5, 2}, {-170, 0, 170}, {-255, -85, 85, 255});
+  return twoRows({1, 2, 3, 4, 5, 6, 7, 8}, {-210, -70, 70, 210}, {-210, -70, 70, 210});
+}
+
+std::string letterFrame(const char* format, int frame) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, frame);
+  return buf;
+}
+
+// A shade that is dark at the top and clear at the bottom, as horizontal
+// strips (the engine draws flat colours only).
+Node* createShade(float width, float height) {
+  auto* shade = Layer::create();
+  shade->setCascadeOpacityEnabled(true);
+  constexpr int kStrips = 48;
+  const float h = height / kStrips;
+  for (int i = 0; i < kStrips; ++i) {
+    // Strip 0 at the bottom; alpha grows to 156 at the top.
+    const float t = (float(i) + 0.5f) / kStrips;
+    auto* strip = LayerColor::create(Color4B(0, 0, 0, uint8_t(156 * t + 0.5f)), width, h + 1);
+    strip->setPosition(0, float(i) * h);
+    shade->addChild(strip);
+  }
+  return shade;
+}
+
+}  // namespace
+
+void PlayLayer::clearEndStep() { stopActionByTag(kEndStepTag); }
+
+void PlayLayer::hideGaugeAndMenu() {
+  const PlayLayout g;
+  menu->setEnabled(false);
+  menu->stopAllActions();
+  menu->runAction(FadeOut::create(0.1f));
+  gauge->stopAllActions();
+  gauge->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(g.cx, g.oy - 100 + g.inset)), Hide::create(), nullptr));
+}
+
+void PlayLayer::gameClear() {
+  // Only a walk ends: a second end call, or one after the player left, changes nothing.
+  if (phase != WALKING) return;
+  const PlayLayout g;
+  phase = CLEARED;
+  hideGaugeAndMenu();
+  header->stopAllActions();
+  header->runAction(MoveTo::create(0.2f, Vec2(0, 220)));
+  if (!captionNode) {
+    captionNode = Layer::create();
+    captionNode->setPosition(0, 0);
+    addChild(captionNode, 20);
+  }
+  float step = 0;
+  const std::vector<Letter> letters = clearLetters(Helper::getCurrentLanguage(), step);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const Letter& l = letters[i];
+    for (const bool face : {false, true}) {
+      const char* format = face ? "gameclear_word%02d_a.png" : "gameclear_word%02d_b.png";
+      auto* s = Sprite::createWithSpriteFrameName(letterFrame(format, l.frame));
+      s->setPosition(g.cx + l.dx, g.cy + l.dy);
+      s->setScale(1.5f, 0.0f);
+      captionNode->addChild(s, face ? 5 : 0);
+      s->runAction(Sequence::create(
+          DelayTime::create(float(i) * step), EaseSineIn::create(ScaleTo::create(0.25f, 1.0f)),
+          RepeatForever::create(Sequence::create(MoveBy::create(0.05f, Vec2(0, 32)), MoveBy::create(0.05f, Vec2(0, -32)),
+                                                 ScaleTo::create(0.05f, 1.2f, 0.8f), ScaleTo::create(0.05f, 1.0f),
+                                                 DelayTime::create(1.5f), nullptr)),
+          nullptr));
+    }
+  }
+  const int rank = gauge->getClearRank();
+  clearRank = rank;
+  SaveData::gameclear(level, stage, rank, rank * 10);
+  Vec2 can = Vec2(g.cx, g.cy);
+  for (const puzzle::Cell& c : stageGrid.find(puzzle::GOAL))
+    if (Sprite* s = getSpriteAt(c.x, c.y, c.z)) {
+      s->setVisible(false);
+      can = s->getPosition() + boardNode->getPosition();
+    }
+  MainScene* root = MainScene::getInstance();
+  if (root) {
+    root->runLifeEffect(can);
+    root->showInfo(0.3f, true);
+  }
+  ExSound::getInstance()->playBackgroundMusic("sound/bgm_clear.ogg", true);
+  Action* end = Sequence::create(DelayTime::create(kEndWait), CallFunc::create([this] {
+                                   // The result follows only while this clear is still on screen.
+                                   if (phase != CLEARED || !isOpen()) return;
+                                   if (captionNode) {
+                                     for (Node* n : captionNode->getChildren()) n->runAction(FadeOut::create(0.2f));
+                                     captionNode->runAction(
+                                         Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(), nullptr));
+                                     captionNode = nullptr;
+                                   }
+                                   if (MainScene* r = MainScene::getInstance())
+                                     r->runResult(SaveData::isClear(level, stage), clearRank * 10, clearRank, level,
+                                                  stage);
+                                 }),
+                                 nullptr);
+  end->setTag(kEndStepTag);
+  runAction(end);
+  ExSound::getInstance()->playEffect("sound/button84.ogg");
+  Ad::getInstance()->logProgress(level, stage, SaveData::getPlayNum(level, stage));
+}
+
+void PlayLayer::gameOver() {
+  if (phase != WALKING) return;
+  const PlayLayout g;
+  phase = FAILED;
+  hideGaugeAndMenu();
+  if (captionNode) captionNode->removeFromParent();
+  captionNode = Layer::create();
+  captionNode->setPosition(0, 0);
+  addChild(captionNode, 20);
+  const std::vector<Letter> letters = failureLetters(Helper::getCurrentLanguage());
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const Letter& l = letters[i];
+    for (const bool face : {false, true}) {
+      const char* format = face ? "gameover_word%02d_a.png" : "gameover_word%02d_b.png";
+      auto* s = Sprite::createWithSpriteFrameName(letterFrame(format, l.frame));
+      s->setPosition(g.cx + l.dx, g.cy + l.dy);
+      s->setOpacity(0);
+      captionNode->addChild(s, face ? 5 : 1);
+      s->runAction(Sequence::create(MoveBy::create(0.0f, Vec2(0, 200)), DelayTime::create(float(i) * 0.15f),
+                                    Spawn::create(EaseSineIn::create(MoveBy::create(0.2f, Vec2(0, -200))),
+                                                  FadeIn::create(0.2f), nullptr),
+                                    EaseSineIn::create(ScaleTo::create(0.1f, 1.2f, 0.8f)),
+                                    EaseSineOut::create(ScaleTo::create(0.1f, 1.0f)), nullptr));
+    }
+  }
+  Node* shade = createShade(g.W, g.H);
+  shade->setPosition(g.ox, g.oy);
+  shade->setOpacity(0);
+  captionNode->addChild(shade, 0);
+  shade->runAction(Sequence::create(FadeIn::create(0.2f), DelayTime::create(2.5f), FadeOut::create(0.3f), nullptr));
+  Action* end = Sequence::create(DelayTime::create(kEndWait), CallFunc::create([this] {
+                                   // Retry only while this failure is still on screen.
+                                   if (phase != FAILED || !isOpen()) return;
+                                   if (MainScene* r = MainScene::getInstance()) r->retry(stageFile, level, stage);
+                                 }),
+                                 nullptr);
+  end->setTag(kEndStepTag);
+  runAction(end);
+  SaveData::gameover(level, stage);
+}

@@ -1,0 +1,234 @@
+// The hint dialog of the play screen: sells where each tray block belongs
+// for points or a rewarded video, and switches the hint markers.
+#include "Ad.h"
+#include "Block.h"
+#include "Extension/ExHSVAction.h"
+#include "Extension/ExMenu.h"
+#include "Extension/ExMenuItem.h"
+#include "Extension/ExNumber.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "PlayLayer.h"
+#include "PlayLayerLayout.h"
+#include "SaveData.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kJapanese = 9;
+constexpr const char* kButtonSound = "sound/button35.ogg";
+
+ExMenuItem* dialogButton(const char* frame, const char* disabledFrame, const std::function<void()>& action) {
+  Node* disabled = disabledFrame ? Sprite::createWithSpriteFrameName(disabledFrame) : nullptr;
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), nullptr, disabled, [action](Ref*) {
+    if (action) action();
+  });
+  item->setZoomScale(0.9f);
+  return item;
+}
+
+void showItem(ExMenuItem* item, bool enabled, bool visible) {
+  item->setEnabled(enabled);
+  item->setVisible(visible);
+}
+}  // namespace
+
+void PlayLayer::setPlayInputEnabled(bool on) {
+  menu->setEnabled(on);
+  if (trayNode)
+    for (Node* n : trayNode->getChildren())
+      if (auto* b = dynamic_cast<Block*>(n)) b->setEnable(on);
+}
+
+void PlayLayer::showHeader() {
+  header->stopAllActions();
+  header->setVisible(true);
+  header->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
+}
+
+void PlayLayer::showHintDialog() {
+  if (phase != PLACING) return;
+  if (SaveData::isHint(level, stage)) {
+    markersOn();
+    return;
+  }
+  if (hintPanel) return;  // already open
+  MainScene* root = MainScene::getInstance();
+  if (root) root->setState(MainScene::HINT);
+  Ad::getInstance()->logScreen(Ad::eScreen::HINT);
+  setPlayInputEnabled(false);
+  header->stopAllActions();
+  header->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
+
+  const PlayLayout g;
+  ++hintSerial;
+  hintAnswered = false;
+  hintPanel = Sprite::createWithSpriteFrameName("ui_hint_bg.png");
+  hintPanel->setPosition(g.cx, g.cy);
+  hintPanel->setCascadeOpacityEnabled(true);
+  addChild(hintPanel, 100);
+
+  hintPointsItem = dialogButton("ui_btn_hint_get01.png", "ui_btn_hint_get01_black.png", [this] { hintBuyWithPoints(); });
+  hintPointsItem->setPosition(Helper::createCenterPointWithParent(-236, 30, hintPanel));
+  ExNumber* priceA = nullptr;
+  for (const char* suffix : {"_b", "_a"}) {
+    auto* n = ExNumber::createWithSpriteFrameName(4, "ui_point_num0", suffix, false, -22);
+    n->setNum(kHintPrice);
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    n->setPosition(Helper::createCenterPointWithParent(-80, 10, hintPointsItem));
+    hintPointsItem->addChild(n, 1);
+    priceA = n;
+  }
+  if (SaveData::getPoint() < kHintPrice) {
+    hintPointsItem->setEnabled(false);
+    priceA->setPrefix("ui_point_g_num0");
+  }
+
+  hintVideoItem = dialogButton("ui_btn_hint_get02.png", nullptr, [this] { hintWatchVideo(); });
+  hintVideoItem->setPosition(Helper::createCenterPointWithParent(236, 30, hintPanel));
+  auto* cat = Sprite::createWithSpriteFrameName("ui_hint_cat01.png");
+  cat->setPosition(Helper::createCenterPointWithParent(-40, 10, hintVideoItem));
+  cat->setScaleX(1.0f);
+  hintVideoItem->addChild(cat, 1);
+  cat->runAction(RepeatForever::create(Sequence::create(
+      DelayTime::create(0.2f), ExChangeSpriteFrame::createWithSpriteFrameName("ui_hint_cat01.png"), DelayTime::create(0.2f),
+      ExChangeSpriteFrame::createWithSpriteFrameName("ui_hint_cat02.png"), DelayTime::create(0.2f),
+      ExChangeSpriteFrame::createWithSpriteFrameName("ui_hint_cat03.png"), nullptr)));
+  cat->runAction(RepeatForever::create(Sequence::create(MoveBy::create(1.0f, Vec2(-20, 0)), ScaleTo::create(0.0f, -1.0f, 1.0f),
+                                                        MoveBy::create(1.0f, Vec2(20, 0)), ScaleTo::create(0.0f, 1.0f, 1.0f),
+                                                        nullptr)));
+
+  hintBackItem = dialogButton("ui_btn_back.png", nullptr, [this] { closeHintDialog(false); });
+  hintBackItem->setPosition(Helper::createCenterPointWithParent(0, -210, hintPanel));
+
+  std::vector<ExMenuItem*> items = {hintPointsItem};
+  if (Ad::getInstance()->isAvailableVideo()) {
+    items.push_back(hintVideoItem);
+  } else {
+    hintPointsItem->setPosition(Helper::createCenterPointWithParent(0, 30, hintPanel));
+    hintVideoItem = nullptr;  // not offered; never added to the panel
+  }
+  items.push_back(hintBackItem);
+  hintMenu = ExMenu::createWithArray(items);
+  hintMenu->setPosition(0, Helper::getCurrentLanguage() == kJapanese ? 0 : -10);
+  hintMenu->setActivateSoundFileName(kButtonSound);
+  hintMenu->setCascadeOpacityEnabled(true);
+  hintPanel->addChild(hintMenu);
+
+  hintPanel->setScale(1.0f, 0.0f);
+  hintPanel->runAction(ScaleTo::create(kPanelOpenTime, 1.0f, 1.0f));
+  if (root) root->showInfo(0, false);
+
+  // A tap that begins and ends outside the fully opened panel answers "back".
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(false);
+  Sprite* panel = hintPanel;
+  auto inside = [panel](Touch* t) {
+    return panel->getParent() && panel->getBoundingBox().containsPoint(panel->getParent()->convertToNodeSpace(t->getLocation()));
+  };
+  listener->onTouchBegan = [this, panel, inside](Touch* t, Event*) {
+    if (panel != hintPanel || !panel->isVisible() || panel->getScaleY() != 1.0f) return false;
+    hintTouchOutside = !inside(t);
+    return true;
+  };
+  listener->onTouchMoved = [this, inside](Touch* t, Event*) {
+    if (inside(t)) hintTouchOutside = false;
+  };
+  listener->onTouchEnded = [this, panel, inside](Touch* t, Event*) {
+    const bool tap = hintTouchOutside && !inside(t);
+    hintTouchOutside = false;
+    if (tap && panel == hintPanel && !hintAnswered) closeHintDialog(false);
+  };
+  listener->onTouchCancelled = [this](Touch*, Event*) { hintTouchOutside = false; };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, hintPanel);
+}
+
+void PlayLayer::closeHintDialog(bool bought) {
+  if (!hintPanel) return;
+  // Decline a video that was offered and not taken.
+  if (!bought && !hintAnswered && hintVideoItem && hintVideoItem->isEnabled())
+    Ad::getInstance()->logShowMovie(Ad::eVideoType::HINT, false);
+  hintAnswered = true;
+  ++hintSerial;  // a late video reward no longer belongs to any dialog
+  if (hintMenu) hintMenu->setEnabled(false);
+  Sprite* panel = hintPanel;
+  hintPanel = nullptr;
+  hintMenu = nullptr;
+  hintPointsItem = hintVideoItem = hintBackItem = nullptr;
+  Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(panel);
+  panel->stopAllActions();
+  panel->runAction(Sequence::create(ScaleTo::create(kPanelCloseTime, 1.0f, 0.0f), RemoveSelf::create(), nullptr));
+  if (isOpen()) {
+    showHeader();
+    setPlayInputEnabled(true);
+  }
+  MainScene* root = MainScene::getInstance();
+  if (root) {
+    root->hideInfo();
+    if (root->getState() == MainScene::HINT) root->setState(MainScene::PLAY);
+  }
+  if (bought) markersOn();
+}
+
+void PlayLayer::hintBuyWithPoints() {
+  if (!hintPanel || hintAnswered) return;
+  // The balance is checked again at the moment of paying; the charge and the
+  // bought mark are saved together.
+  if (!SaveData::buyHint(level, stage, kHintPrice)) {
+    hintPointsItem->setEnabled(false);
+    return;
+  }
+  if (MainScene* root = MainScene::getInstance()) root->updateInfo();
+  closeHintDialog(true);
+}
+
+void PlayLayer::hintWatchVideo() {
+  if (!hintPanel || hintAnswered || !hintVideoItem) return;
+  // While the video runs only the dialog's back button answers; the board
+  // stays locked until the reward or the back button.
+  hintPointsItem->setEnabled(false);
+  hintVideoItem->setEnabled(false);
+  const unsigned serial = hintSerial;
+  Ad* ad = Ad::getInstance();
+  ad->setOnVideoFinishedFunc([this, serial] {
+    if (serial == hintSerial && hintPanel && !hintAnswered) hintVideoReward();
+  });
+  ad->setOnVideoClosedFunc([this, serial] {
+    // Declined or failed: the offer stands again.
+    if (serial != hintSerial || !hintPanel || hintAnswered) return;
+    hintVideoItem->setEnabled(true);
+    hintPointsItem->setEnabled(SaveData::getPoint() >= kHintPrice);
+  });
+  ad->showVideo(Ad::eVideoType::HINT);
+  ad->logShowMovie(Ad::eVideoType::HINT, true);
+}
+
+void PlayLayer::hintVideoReward() {
+  SaveData::showHint(level, stage);
+  closeHintDialog(true);
+}
+
+void PlayLayer::markersOn() {
+  for (const PutedBlock& h : hintBlocks) {
+    const int x = int(h.pos.x), y = int(h.pos.y), z = int(h.pos.z);
+    if (stageGrid.getId(x, y, z) == puzzle::EMPTY) h.sprite->setVisible(true);
+  }
+  showItem(hintItem, false, false);
+  showItem(hintOnItem, true, true);
+  hintShown = true;
+}
+
+void PlayLayer::markersOff() {
+  for (const PutedBlock& h : hintBlocks) h.sprite->setVisible(false);
+  hintShown = false;
+  hintItem->stopAllActions();
+  hintItem->setScale(hintOnItem->getScale());
+  hintItem->runAction(ScaleTo::create(0.1f, 1.0f));
+  showItem(hintItem, true, true);
+  showItem(hintOnItem, false, false);
+}

@@ -1,0 +1,174 @@
+#include "Player.h"
+
+#include <cmath>
+
+#include "Extension/ExSound.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "PlayLayer.h"
+#include "SaveData.h"
+#include "ShopLayer.h"
+#include "engine/action/Actions.h"
+#include "engine/asset/TextureCache.h"
+#include "engine/base/Director.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+// The board as the cat sees it: its owner's functions, and the play screen
+// for the switches and snow it walks over.
+struct CatEnv {
+  const Player& cat;
+  bool hasBlockId() const { return bool(cat.getBlockIdFunc()); }
+  int blockId(int x, int y, int z) const { return cat.getBlockIdFunc()(x, y, z); }
+  bool hasLandingHeight() const { return bool(cat.getPosYFunc()); }
+  float landingHeight(float x, float y, float z) const { return cat.getPosYFunc()(x, y, z); }
+  bool hasEnd() const { return bool(cat.getEndFunc()); }
+  static PlayLayer* play() {
+    MainScene* root = MainScene::getInstance();
+    return root ? root->getPlayLayer() : nullptr;
+  }
+  void switchRed(const puzzle::Cell& c) const {
+    if (PlayLayer* p = play()) p->ActSwitchRed(c.x, c.y, c.z);
+  }
+  void switchBlue(const puzzle::Cell& c) const {
+    if (PlayLayer* p = play()) p->ActSwitchBlue(c.x, c.y, c.z);
+  }
+  void snow(const puzzle::Cell& c, puzzle::eDirection) const {
+    if (PlayLayer* p = play()) p->ActSnow(c.x, c.y, c.z);
+  }
+};
+
+float fraction(float v) { return v - std::floor(v); }
+
+}  // namespace
+
+Player* Player::create() {
+  auto* p = new Player();
+  if (!p->init()) {
+    delete p;
+    return nullptr;
+  }
+  p->autorelease();
+  return p;
+}
+
+Player* Player::create(int c) {
+  auto* p = new Player();
+  if (!p->init(c)) {
+    delete p;
+    return nullptr;
+  }
+  p->autorelease();
+  return p;
+}
+
+bool Player::init() { return init(SaveData::getCharacter()); }
+
+bool Player::init(int c) {
+  character = c;
+  std::string file;
+  if (MainScene* root = MainScene::getInstance())
+    if (ShopLayer* shop = root->getShopLayer()) file = shop->getCharacterFileName(character);
+  if (file.empty()) file = kDefaultFile;
+  Texture2D* tex = TextureCache::getInstance()->addImage(file);
+  if (!tex && file != kDefaultFile) tex = TextureCache::getInstance()->addImage(kDefaultFile);
+  if (tex) {
+    tex->setAliasTexParameters();
+    if (!initWithTexture(tex, Rect(0, 0, kFrameSize, kFrameSize))) return false;
+  } else if (!Sprite::init()) {
+    return false;
+  }
+  frameColumn = frameRow = 0;
+  scheduleUpdate();
+  return true;
+}
+
+Vec2 Player::getOffset() const {
+  int offset = 0;
+  if (MainScene* root = MainScene::getInstance())
+    if (ShopLayer* shop = root->getShopLayer()) offset = shop->getCharacterOffset(character);
+  return Vec2(0, 3.375f * float(offset));
+}
+
+void Player::walk() {
+  CatEnv env{*this};
+  lastStep = puzzle::walk(walker, env);
+  elapsed = 0;
+  const puzzle::WalkStep& r = lastStep;
+  if (r.reachedGoal) {
+    if (endFunc) endFunc(true);
+    gameClear();
+    return;
+  }
+  if (r.sat) {
+    // The cat sits down; the stage ends a moment later.
+    runAction(Sequence::create(DelayTime::create(kSeatWait), CallFunc::create([this] {
+                                 if (endFunc) endFunc(false);
+                               }),
+                               nullptr));
+    gameOver();
+    setState(SIT);
+    return;
+  }
+  if (r.fell) {
+    if (endFunc) endFunc(false);
+    gameOver();
+    const float h = Director::getInstance()->getVisibleSize().height;
+    runAction(Sequence::create(Helper::createMoveByWithSpeed(kFallSpeed, Vec2(0, -h)), Hide::create(), nullptr));
+  }
+  if (r.motion == puzzle::eMotion::TURN_BACK) {
+    // Turning round costs no time: the next frame starts the next step.
+    elapsed = kStepTime;
+    if (r.stuck) {
+      if (endFunc) endFunc(false);
+      gameOver();
+    }
+    return;
+  }
+  if (r.jump && !mute) ExSound::getInstance()->playEffect(kJumpSound);
+  if (r.counted && walkCountUpFunc) walkCountUpFunc();
+}
+
+void Player::setFrame(int column, int row) {
+  if (column == frameColumn && row == frameRow) return;
+  frameColumn = column;
+  frameRow = row;
+  setTextureRect(Rect(float(kFrameSize * column), float(kFrameSize * row), kFrameSize, kFrameSize));
+}
+
+void Player::update(float dt) {
+  const eState s = getState();
+  if (s == WALK || s == WALK_IN_PLACE) {
+    elapsed += speedUp ? kSpeedUpRate * dt : dt;
+    if (elapsed > kStepTime && s == WALK) {
+      walker.pos = walker.to;
+      walk();
+    } else {
+      walker.pos = puzzle::interpolateStep(walker.from, walker.to, walker.jump, elapsed / kStepTime);
+    }
+    const float f = fraction(elapsed / kStepTime);
+    bool unique = false;
+    if (MainScene* root = MainScene::getInstance())
+      if (ShopLayer* shop = root->getShopLayer()) unique = shop->isCharacterUniqueAnime(character);
+    int column;
+    if (unique) column = f < 1.0f / 3 ? 0 : f < 2.0f / 3 ? 1 : 2;
+    else column = f < 0.25f ? 1 : f < 0.5f ? 2 : f < 0.75f ? 1 : 0;
+    static const int kRows[4] = {3, 4, 1, 2};
+    const int d = int(walker.direction);
+    setFrame(column, d >= 0 && d < 4 ? kRows[d] : 0);
+    return;
+  }
+  elapsed += dt;
+  const float f = fraction(elapsed / kIdlePeriod);
+  if (s == SIT) {
+    if (f < 0.25f) setFrame(0, 5);
+    else if (f < 0.5f) setFrame(1, 5);
+    else if (f < 0.75f) setFrame(2, 5);
+    else setFrame(0, 6);
+    return;
+  }
+  setFrame(f < 0.25f ? 0 : f < 0.5f ? 1 : f < 0.75f ? 2 : 1, 0);
+}

@@ -1,0 +1,90 @@
+// The walking cat. Once started it steps by itself, one cell per step,
+// learning about the board only through the functions its owner gives it;
+// what a step does is decided by the puzzle rules, and this class animates
+// the answer. The same class draws the title cat and the tutorial cats.
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/Sprite.h"
+#include "puzzle/Walk.h"
+
+class Player : public engine::Sprite {
+ public:
+  enum eDirection : int { BACK_LEFT = 0, BACK_RIGHT = 1, FRONT_LEFT = 2, FRONT_RIGHT = 3 };
+  enum eState : int { IDLE = 0, WALK = 1, CLEAR = 2, GAME_OVER = 3, SIT = 4, WALK_IN_PLACE = 5 };
+
+  static constexpr float kStepTime = puzzle::kStepTime;
+  static constexpr float kSpeedUpRate = 4.0f;
+  static constexpr float kIdlePeriod = 0.8f;
+  static constexpr float kSeatWait = 1.0f;
+  static constexpr float kFallSpeed = 2700.0f;
+  static constexpr int kFrameSize = 34;
+  static constexpr const char* kDefaultFile = "cat/cat_01.dat";
+  static constexpr const char* kJumpSound = "sound/button65.ogg";
+
+  static Player* create();
+  static Player* create(int character);
+
+  bool init() override;
+  virtual bool init(int character);
+
+  virtual puzzle::Vec3f getPos() const { return walker.pos; }
+  virtual void setPos(float x, float y, float z) { walker.pos = {x, y, z}; }
+  virtual eDirection getDirection() const { return eDirection(walker.direction); }
+  virtual void setDirection(eDirection d) { walker.direction = puzzle::eDirection(d); }
+  virtual eState getState() const { return eState(walker.state); }
+  virtual void setState(eState s) { walker.state = puzzle::eCatState(s); }
+  virtual std::function<float(float, float, float)> getPosYFunc() const { return posYFunc; }
+  virtual void setPosYFunc(const std::function<float(float, float, float)>& f) { posYFunc = f; }
+  virtual std::function<int(int, int, int)> getBlockIdFunc() const { return blockIdFunc; }
+  virtual void setBlockIdFunc(const std::function<int(int, int, int)>& f) { blockIdFunc = f; }
+  virtual std::function<void(bool)> getEndFunc() const { return endFunc; }
+  virtual void setEndFunc(const std::function<void(bool)>& f) { endFunc = f; }
+  virtual std::function<void()> getWalkCountUpFunc() const { return walkCountUpFunc; }
+  virtual void setWalkCountUpFunc(const std::function<void()>& f) { walkCountUpFunc = f; }
+  virtual bool getJump() const { return walker.jump; }
+  virtual void setJump(bool j) { walker.jump = j; }
+  virtual bool getSpeedUp() const { return speedUp; }
+  virtual void setSpeedUp(bool s) { speedUp = s; }
+  virtual bool getMute() const { return mute; }
+  virtual void setMute(bool m) { mute = m; }
+
+  void update(float dt) override;
+
+  // Starts the next step; the owner calls it once to start walking.
+  void walk();
+  bool isMovable(int id) const { return puzzle::isMovable(id, walker.direction); }
+  void gameClear() { setState(CLEAR); }
+  void gameOver() {
+    if (getState() != SIT) setState(GAME_OVER);
+  }
+  engine::Vec2 getOffset() const;
+
+  int getCharacter() const { return character; }
+  float getElapsed() const { return elapsed; }
+  const puzzle::Walker& getWalker() const { return walker; }
+  // What the last step did (for the owner's sounds and tests).
+  const puzzle::WalkStep& getLastStep() const { return lastStep; }
+  // Image cell shown now: column and row of the sheet.
+  int getFrameColumn() const { return frameColumn; }
+  int getFrameRow() const { return frameRow; }
+
+ protected:
+  Player() = default;
+
+ private:
+  void setFrame(int column, int row);
+
+  int character = 0;
+  puzzle::Walker walker;
+  puzzle::WalkStep lastStep;
+  float elapsed = 0;
+  bool speedUp = false;
+  bool mute = false;
+  int frameColumn = -1, frameRow = -1;
+  std::function<float(float, float, float)> posYFunc;
+  std::function<int(int, int, int)> blockIdFunc;
+  std::function<void(bool)> endFunc;
+  std::function<void()> walkCountUpFunc;
+};

@@ -1,0 +1,476 @@
+#include "PlayFixture.h"
+
+#include "Extension/ExMenu.h"
+#include "engine/scene/Sprite.h"
+
+using namespace playtest;
+using engine::Vec2;
+using S = MainScene::eState;
+
+namespace {
+
+struct PlayLayerTest : PlayFixture {};
+
+// A 3 x 3 floor with a red switch at (0, 0, 2), a raised red block at
+// (2, 0, 2), a lowered one at (2, 0, 1) and a red arrow at (1, 0, 2); a
+// second red switch at (0, 0, 1). The cat waits at (0, 1, 0).
+std::string switchStage() {
+  return R"({"stage": [[[1,26,26],[1,1,48],[1,30,28]], [[7,0,0],[0,0,0],[0,0,0]]],
+            "have_block": [2, 3], "hint": [[0,1,2],[0,1,1]], "star_rank": [3, 5, 8]})";
+}
+
+}  // namespace
+
+TEST_F(PlayLayerTest, BoardGeometryFollowsThePhase) {
+  start(bridgeStage(false));
+  PlayLayer* p = play();
+  struct Case { int x, y, z; Vec2 pos; int placing; };
+  const Case cases[] = {
+      {0, 0, 0, {0, 0}, 0}, {1, 0, 0, {-54, -27}, 9}, {0, 0, 1, {54, -27}, 9},
+      {0, 1, 0, {0, 57.375f}, 1}, {2, 3, 1, {-54, 91.125f}, 30},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(p->getStagePosition(c.x, c.y, c.z), c.pos) << c.x << c.y << c.z;
+    EXPECT_EQ(p->getStageZorder(c.x, c.y, c.z), c.placing);
+  }
+  EXPECT_EQ(p->getStageZorder(0.5f, 1.0f, 0.0f), 5);
+  EXPECT_EQ(PlayLayer::getBlockRect(26), engine::Rect(72, 108, 36, 36));
+  EXPECT_EQ(PlayLayer::getCursorRect(0, true), engine::Rect(288, 2, 32, 158));
+  // Walking sorts by x + y + z.
+  tapItem(p->getStartItem());
+  frames(1);
+  ASSERT_EQ(p->getPhase(), PlayLayer::WALKING);
+  EXPECT_EQ(p->getStageZorder(2, 3, 1), 9);
+  EXPECT_EQ(p->getStageZorder(0.5f, 1.0f, 0.0f), 4);
+}
+
+TEST_F(PlayLayerTest, ResetBuildsBoardCatTrayAndLayout) {
+  start(bridgeStage(true, "[2, 3, 4]"));
+  PlayLayer* p = play();
+  const PlayLayout g;
+  ASSERT_NE(p->getPlayer(), nullptr);
+  EXPECT_EQ(p->getPlayer()->getPos(), (puzzle::Vec3f{0, 1, 0}));
+  EXPECT_EQ(p->getSpriteAt(0, 1, 0), nullptr);  // the cat's cell has no block
+  EXPECT_NE(p->getSpriteAt(2, 1, 0), nullptr);  // the can
+  EXPECT_EQ(p->getSpriteAt(1, 0, 0), nullptr);  // the hole
+  ASSERT_EQ(p->getBlocks().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(trayBlock(i)->getPosition().x, g.cx + (float(i) - 1) * 135);
+    EXPECT_FLOAT_EQ(trayBlock(i)->getPosition().y, g.top - 240 - g.inset);
+  }
+  EXPECT_EQ(p->getStartItem()->getPosition(), Vec2(g.cx - 135, g.oy + 135 + g.inset));
+  EXPECT_EQ(p->getGauge()->getPosition(), Vec2(g.cx, g.oy + 360 + g.inset));
+  EXPECT_FALSE(p->getStartItem()->isEnabled());
+  EXPECT_FALSE(p->getUndoItem()->isEnabled());
+}
+
+TEST_F(PlayLayerTest, UnreadableStageLeavesAnEmptyBoardThatCannotStart) {
+  for (const std::string& json : {std::string("not json"), std::string(R"({"stage": [[[7]]], "have_block": []})")}) {
+    root->runStageSelect();
+    root->runStagePlay(writeStage(json), 0, 0);
+    seconds(1.5f);
+    EXPECT_TRUE(play()->getStageGrid().isEmpty());
+    EXPECT_EQ(play()->getPlayer(), nullptr);
+    EXPECT_FALSE(play()->getStartItem()->isEnabled()) << json;
+    root->runStageSelect();
+    seconds(1);
+  }
+}
+
+TEST_F(PlayLayerTest, DropLandsOnTheColumnTopAndStartWaitsForTheLanding) {
+  start(bridgeStage(true, "[2]"));
+  PlayLayer* p = play();
+  Block* b = trayBlock(0);
+  const Vec2 from = b->getPosition();
+  input()->touchBegan(0, from);
+  frames(1);
+  input()->touchMoved(0, tileCentre(1, 0));
+  frames(1);
+  EXPECT_EQ(b->getState(), Block::DRAGGING);
+  EXPECT_EQ(b->getPosition(), tileCentre(1, 0));  // snapped to the tile
+  EXPECT_TRUE(p->getCursorNode()->isVisible());
+  EXPECT_TRUE(p->isCursorValid());
+  input()->touchEnded(0, tileCentre(1, 0));
+  // The cell is written at release; the block is still falling.
+  EXPECT_EQ(p->getBlockId(1, 0, 0), 2);
+  ASSERT_EQ(p->getPutedBlocks().size(), 1u);
+  EXPECT_FALSE(p->getPutedBlocks()[0].landed);
+  frames(2);
+  EXPECT_TRUE(p->getBlocks().empty());
+  EXPECT_FALSE(p->getStartItem()->isEnabled()) << "start before the block landed";
+  seconds(1.2f);
+  EXPECT_TRUE(p->getPutedBlocks()[0].landed);
+  EXPECT_TRUE(p->getStartItem()->isEnabled());
+  EXPECT_TRUE(p->getUndoItem()->isEnabled());
+  // Undo brings it back to its slot and switches start off again.
+  tapItem(p->getUndoItem());
+  seconds(0.5f);
+  EXPECT_EQ(p->getBlockId(1, 0, 0), 0);
+  ASSERT_EQ(p->getBlocks().size(), 1u);
+  EXPECT_EQ(trayBlock(0)->getPosition(), from);
+  EXPECT_FALSE(p->getStartItem()->isEnabled());
+  EXPECT_FALSE(p->getUndoItem()->isEnabled());
+}
+
+TEST_F(PlayLayerTest, RefusedColumnsSendTheBlockBack) {
+  // Column tops: the can (2, 0), the cat (0, 0), a full column (0, 2).
+  const std::string json = R"({"stage": [[[1,1,1],[1,1,1],[1,1,1]],
+      [[7,0,1],[0,0,0],[6,0,0]], [[0,0,1],[0,0,0],[0,0,0]], [[0,0,1],[0,0,0],[0,0,0]],
+      [[0,0,1],[0,0,0],[0,0,0]], [[0,0,1],[0,0,0],[0,0,0]], [[0,0,1],[0,0,0],[0,0,0]]],
+      "have_block": [2], "hint": [], "star_rank": [3, 5, 8]})";
+  start(json);
+  PlayLayer* p = play();
+  const puzzle::Board before = p->getStageGrid();
+  for (auto [x, z] : {std::pair{2, 0}, std::pair{0, 0}, std::pair{0, 2}}) {
+    drop(0, x, z, 0.5f);
+    EXPECT_EQ(p->getStageGrid(), before) << x << "," << z;
+    ASSERT_EQ(p->getBlocks().size(), 1u);
+    EXPECT_EQ(trayBlock(0)->getState(), Block::IN_TRAY);
+    EXPECT_EQ(trayBlock(0)->getPosition(), trayBlock(0)->getDefPosition());
+  }
+  // Off the board: back as well.
+  Block* b = trayBlock(0);
+  input()->touchBegan(0, b->getPosition());
+  input()->touchMoved(0, Vec2(5, 5));
+  input()->touchEnded(0, Vec2(5, 5));
+  seconds(0.5f);
+  EXPECT_EQ(b->getState(), Block::IN_TRAY);
+  EXPECT_TRUE(p->getPutedBlocks().empty());
+}
+
+TEST_F(PlayLayerTest, SwitchPressedByALandingIsTakenBackByUndo) {
+  start(switchStage());
+  PlayLayer* p = play();
+  const puzzle::Board initial = p->getStageGrid();
+  // Block 0 onto the switch at (0, 0, 2): it lands at level 1 and presses it.
+  drop(0, 0, 2);
+  EXPECT_EQ(p->getBlockId(0, 0, 2), 27);
+  EXPECT_EQ(p->getBlockId(2, 0, 2), 30);  // raised block lowered
+  EXPECT_EQ(p->getBlockId(2, 0, 1), 28);  // lowered block raised
+  EXPECT_EQ(p->getBlockId(1, 0, 2), 50);  // arrow reversed
+  seconds(0.2f);
+  EXPECT_EQ(p->getSpriteAt(2, 0, 2)->getTextureRect(), PlayLayer::getBlockRect(30));
+  // Block 1 onto the other switch at (0, 0, 1): toggles back; the first
+  // switch stays pressed since a block stands on it.
+  drop(0, 0, 1);
+  EXPECT_EQ(p->getBlockId(0, 0, 1), 27);
+  EXPECT_EQ(p->getBlockId(0, 0, 2), 27);
+  EXPECT_EQ(p->getBlockId(2, 0, 2), 28);
+  EXPECT_EQ(p->getBlockId(1, 0, 2), 48);
+  // Undo twice: exactly the board before each drop.
+  tapItem(p->getUndoItem());
+  seconds(0.3f);
+  EXPECT_EQ(p->getBlockId(0, 0, 1), 26);
+  EXPECT_EQ(p->getBlockId(0, 0, 2), 27);
+  EXPECT_EQ(p->getBlockId(2, 0, 2), 30);
+  tapItem(p->getUndoItem());
+  seconds(0.3f);
+  EXPECT_EQ(p->getStageGrid(), initial);
+  EXPECT_EQ(p->getSpriteAt(0, 0, 2)->getTextureRect(), PlayLayer::getBlockRect(26));
+  EXPECT_EQ(p->getSpriteAt(2, 0, 2)->getTextureRect(), PlayLayer::getBlockRect(28));
+  EXPECT_EQ(p->getBlocks().size(), 2u);
+}
+
+TEST_F(PlayLayerTest, UndoOfAFallingBlockLeavesTheSwitchRaised) {
+  start(switchStage());
+  PlayLayer* p = play();
+  const puzzle::Board initial = p->getStageGrid();
+  drop(0, 0, 2, 0.0f);  // released, still falling
+  ASSERT_EQ(p->getBlockId(0, 1, 2), 2);
+  p->undo();
+  seconds(1.5f);
+  EXPECT_EQ(p->getStageGrid(), initial);
+}
+
+TEST_F(PlayLayerTest, ClearBooksTheStageAndOpensTheResult) {
+  start(bridgeStage(true, "[2]"), 1, 3);
+  PlayLayer* p = play();
+  drop(0, 1, 0);
+  tapItem(p->getStartItem());
+  walkToEnd();
+  ASSERT_EQ(p->getPhase(), PlayLayer::CLEARED);
+  EXPECT_EQ(p->getGauge()->getNum(), 2);
+  EXPECT_EQ(p->getPlayer()->getState(), Player::CLEAR);
+  const SaveData::StageSaveData d = SaveData::getStageData(1, 3);
+  EXPECT_TRUE(d.clear);
+  EXPECT_EQ(d.starRank, 3);
+  EXPECT_EQ(d.highScore, 30);
+  EXPECT_FALSE(p->getSpriteAt(2, 1, 0)->isVisible()) << "the can flew into the header";
+  ASSERT_NE(p->getCaptionNode(), nullptr);
+  EXPECT_EQ(p->getCaptionNode()->getChildrenCount(), 30u);  // 15 letters, shadow and face
+  EXPECT_EQ(root->getState(), S::PLAY);
+  seconds(3.1f);
+  EXPECT_EQ(root->getState(), S::RESULT);
+}
+
+TEST_F(PlayLayerTest, TapDuringTheClearOpensTheResultAtOnce) {
+  start(bridgeStage(false));
+  tapItem(play()->getStartItem());
+  walkToEnd();
+  ASSERT_EQ(play()->getPhase(), PlayLayer::CLEARED);
+  tap(100, 900);
+  EXPECT_EQ(root->getState(), S::RESULT);
+  EXPECT_EQ(play()->getCaptionNode(), nullptr);
+  // The cancelled end step does not book or open anything again.
+  const int plays = SaveData::getPlayNum(0, 0);
+  seconds(3.5f);
+  EXPECT_EQ(SaveData::getPlayNum(0, 0), plays);
+  EXPECT_EQ(root->getState(), S::RESULT);
+}
+
+TEST_F(PlayLayerTest, EveryKindOfFailureBooksAPlayAndRetries) {
+  struct Case { const char* name; std::string json; int steps; };
+  const Case cases[] = {
+      {"fall", bridgeStage(true), 1},  // the step over the hole; falling from it counts none
+      {"stuck", R"({"stage": [[[1],[1]], [[7],[1]]], "have_block": [], "hint": [], "star_rank": [3,5,8]})", 0},
+      {"seat", R"({"stage": [[[1],[1],[1]], [[7],[24],[6]]], "have_block": [], "hint": [], "star_rank": [3,5,8]})", 1},
+      {"steps", R"({"stage": [[[1],[1],[1],[1]], [[7],[0],[0],[1]]], "have_block": [], "hint": [], "star_rank": [1,2,3]})", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.json);
+    tapItem(play()->getStartItem());
+    walkToEnd();
+    ASSERT_EQ(play()->getPhase(), PlayLayer::FAILED);
+    EXPECT_EQ(play()->getGauge()->getNum(), c.steps);
+    EXPECT_EQ(SaveData::getPlayNum(0, 0), 1);
+    EXPECT_FALSE(SaveData::isClear(0, 0));
+    ASSERT_NE(play()->getCaptionNode(), nullptr);
+    EXPECT_EQ(play()->getCaptionNode()->getChildrenCount(), 17u);  // 8 letters twice and the shade
+    seconds(3.1f);
+    EXPECT_EQ(root->getState(), S::PLAY);
+    seconds(1.2f);
+    EXPECT_TRUE(play()->isOpen()) << "retried";
+    EXPECT_EQ(play()->getPhase(), PlayLayer::PLACING);
+    EXPECT_EQ(play()->getGauge()->getNum(), 0);
+    SaveData::deleteStageData(0, 0);
+    root->runStageSelect();
+    seconds(1);
+  }
+}
+
+TEST_F(PlayLayerTest, FailureRetryDoesNotFollowThePlayerHome) {
+  start(bridgeStage(true));
+  tapItem(play()->getStartItem());
+  walkToEnd();
+  ASSERT_EQ(play()->getPhase(), PlayLayer::FAILED);
+  tapItem(play()->getHomeItem());
+  seconds(0.5f);
+  EXPECT_EQ(root->getState(), S::STAGE_SELECT);
+  seconds(4);
+  EXPECT_EQ(root->getState(), S::STAGE_SELECT);
+  EXPECT_FALSE(play()->isOpen());
+  EXPECT_FALSE(play()->isVisible());
+}
+
+TEST_F(PlayLayerTest, ASecondEndOfTheWalkChangesNothing) {
+  start(bridgeStage(false));
+  tapItem(play()->getStartItem());
+  walkToEnd();
+  ASSERT_EQ(play()->getPhase(), PlayLayer::CLEARED);
+  play()->gameOver();
+  play()->gameClear();
+  EXPECT_EQ(play()->getPhase(), PlayLayer::CLEARED);
+  EXPECT_EQ(SaveData::getPlayNum(0, 0), 1);
+}
+
+TEST_F(PlayLayerTest, FastModeSpeedsTheWalkAndIsKept) {
+  start(R"({"stage": [[[1],[1],[1],[1],[1],[1]], [[7],[0],[0],[0],[0],[6]]], "have_block": [], "hint": [],
+           "star_rank": [9, 12, 20]})");
+  PlayLayer* p = play();
+  tapItem(p->getFastOffItem());
+  EXPECT_TRUE(p->getSpeedUp());
+  EXPECT_TRUE(p->getPlayer()->getSpeedUp());
+  EXPECT_TRUE(SaveData::isSpeedUp());
+  EXPECT_TRUE(p->getFastOnItem()->isEnabled());
+  EXPECT_FALSE(p->getFastOffItem()->isEnabled());
+  tapItem(p->getStartItem());
+  // Five steps of 0.15 s each.
+  seconds(1.0f);
+  EXPECT_EQ(p->getPhase(), PlayLayer::CLEARED);
+  // The next stage's cat walks fast too.
+  root->runStageSelect();
+  seconds(1);
+  start(bridgeStage(false));
+  EXPECT_TRUE(play()->getPlayer()->getSpeedUp());
+}
+
+TEST_F(PlayLayerTest, StepLimitEndsTheWalkOnTheStepAfterTheLimit) {
+  start(R"({"stage": [[[1],[1],[1],[1]], [[7],[0],[0],[1]]], "have_block": [], "hint": [], "star_rank": [1,2,3]})");
+  tapItem(play()->getStartItem());
+  for (int i = 0; i < 60 * 10 && play()->getGauge()->getNum() < 3; ++i) frames(1);
+  EXPECT_EQ(play()->getPhase(), PlayLayer::WALKING);
+  walkToEnd();
+  EXPECT_EQ(play()->getPhase(), PlayLayer::FAILED);
+  EXPECT_EQ(play()->getGauge()->getNum(), 4);
+  EXPECT_EQ(play()->getPlayer()->getState(), Player::GAME_OVER);
+}
+
+TEST_F(PlayLayerTest, HomeDuringTheWalkStopsTheCat) {
+  start(R"({"stage": [[[1],[1],[1],[1],[1],[1]], [[7],[0],[0],[0],[0],[6]]], "have_block": [], "hint": [],
+           "star_rank": [9, 12, 20]})");
+  tapItem(play()->getStartItem());
+  seconds(1);
+  root->runStageSelect();
+  seconds(5);
+  EXPECT_EQ(play()->getPlayer()->getState(), Player::IDLE);
+  EXPECT_FALSE(SaveData::isClear(0, 0));
+  EXPECT_EQ(SaveData::getPlayNum(0, 0), 0);
+}
+
+// ---------------------------------------------------------------- hint dialog
+
+TEST_F(PlayLayerTest, HintBoughtWithPointsShowsMarkersOnEmptyCells) {
+  struct Case { int points; bool canBuy; int stage; };
+  for (const Case c : {Case{500, true, 0}, Case{499, false, 1}}) {
+    SCOPED_TRACE(c.points);
+    SaveData::addPoint(c.points - SaveData::getPoint());
+    start(switchStage(), 0, c.stage);
+    PlayLayer* p = play();
+    drop(0, 0, 1);  // block 0 sits where hint 1 wants block 1
+    tapItem(p->getHintItem());
+    EXPECT_EQ(root->getState(), S::HINT);
+    ASSERT_NE(p->getHintPanel(), nullptr);
+    seconds(0.3f);
+    EXPECT_FALSE(p->getMenu()->isEnabled());
+    EXPECT_EQ(p->getHintPointsItem()->isEnabled(), c.canBuy);
+    ExMenuItem* buy = p->getHintPointsItem();
+    buy->retain();
+    tapItem(buy);
+    tapItem(buy);  // a second tap while the panel folds charges nothing more
+    buy->release();
+    seconds(0.3f);
+    if (c.canBuy) {
+      EXPECT_EQ(SaveData::getPoint(), 0);
+      EXPECT_TRUE(SaveData::isHint(0, 0));
+      EXPECT_EQ(root->getState(), S::PLAY);
+      EXPECT_TRUE(p->isHintShown());
+      EXPECT_TRUE(p->getMenu()->isEnabled());
+      // Hint 0's cell (0, 1, 2) is empty: both its markers show; hint 1's
+      // cell (0, 1, 1) is taken: its markers stay hidden.
+      const auto& h = p->getHintBlocks();
+      ASSERT_EQ(h.size(), 4u);
+      EXPECT_TRUE(h[0].sprite->isVisible());
+      EXPECT_TRUE(h[1].sprite->isVisible());
+      EXPECT_FALSE(h[2].sprite->isVisible());
+      EXPECT_FALSE(h[3].sprite->isVisible());
+      // Undo uncovers the cell: its markers come back.
+      tapItem(p->getUndoItem());
+      EXPECT_TRUE(h[2].sprite->isVisible());
+    } else {
+      EXPECT_EQ(SaveData::getPoint(), 499);
+      EXPECT_FALSE(SaveData::isHint(0, 1));
+      EXPECT_EQ(root->getState(), S::HINT);
+      tapItem(p->getHintBackItem());
+      seconds(0.3f);
+      EXPECT_EQ(root->getState(), S::PLAY);
+      EXPECT_EQ(p->getHintPanel(), nullptr);
+    }
+    root->runStageSelect();
+    seconds(1);
+  }
+  // The bought hint costs nothing on a second visit and opens no dialog.
+  SaveData::addPoint(-SaveData::getPoint());
+  start(switchStage(), 0, 0);
+  tapItem(play()->getHintItem());
+  EXPECT_EQ(root->getState(), S::PLAY);
+  EXPECT_EQ(play()->getHintPanel(), nullptr);
+  EXPECT_TRUE(play()->isHintShown());
+  EXPECT_EQ(SaveData::getPoint(), 0);
+  tapItem(play()->getHintOnItem());
+  EXPECT_FALSE(play()->isHintShown());
+  EXPECT_FALSE(play()->getHintBlocks()[0].sprite->isVisible());
+}
+
+TEST_F(PlayLayerTest, OutsideTapClosesTheHintDialogButADragFromInsideDoesNot) {
+  SaveData::addPoint(800);
+  start(switchStage());
+  PlayLayer* p = play();
+  tapItem(p->getHintItem());
+  seconds(0.3f);
+  engine::Sprite* panel = p->getHintPanel();
+  ASSERT_NE(panel, nullptr);
+  const Vec2 inside = panel->getPosition() + Vec2(0, 250);
+  input()->touchBegan(0, inside);
+  frames(1);
+  input()->touchMoved(0, Vec2(30, 30));
+  input()->touchEnded(0, Vec2(30, 30));
+  frames(1);
+  EXPECT_EQ(p->getHintPanel(), panel);
+  tap(30, 30);
+  EXPECT_EQ(p->getHintPanel(), nullptr);
+  EXPECT_EQ(root->getState(), S::PLAY);
+  EXPECT_EQ(SaveData::getPoint(), 800);
+}
+
+TEST_F(PlayLayerTest, LeavingTheScreenClosesTheHintDialog) {
+  SaveData::addPoint(800);
+  start(switchStage());
+  tapItem(play()->getHintItem());
+  seconds(0.3f);
+  root->setState(S::PLAY);  // as if the state machine moved on
+  root->runStageSelect();
+  seconds(1);
+  EXPECT_EQ(play()->getHintPanel(), nullptr);
+  EXPECT_EQ(SaveData::getPoint(), 800);
+}
+
+// ---------------------------------------------------------------- gauge and cat
+
+TEST_F(PlayLayerTest, GaugeLayoutAndRank) {
+  Gauge* g = Gauge::create(790);
+  ASSERT_NE(g, nullptr);
+  scene->addChild(g);
+  g->setStarRank({10, 15, 20});
+  EXPECT_EQ(g->getBar(3)->getPosition(), Vec2(-395, 0));
+  EXPECT_EQ(g->getBar(3)->getBarSize(), engine::Size(396, 40));
+  EXPECT_EQ(g->getBar(2)->getBarSize(), engine::Size(198, 40));
+  EXPECT_EQ(g->getBar(1)->getPosition(), Vec2(197, 0));
+  EXPECT_EQ(g->getStar(3)->getPositionX(), -197);
+  EXPECT_EQ(g->getStar(2)->getPositionX(), 98);
+  EXPECT_EQ(g->getStar(1)->getPositionX(), 296);
+  struct Case { int n, stars; };
+  for (const Case c : {Case{10, 3}, Case{11, 2}, Case{15, 2}, Case{16, 1}, Case{20, 1}, Case{21, 0}}) {
+    g->setNum(c.n);
+    EXPECT_EQ(g->getClearRank(), c.stars) << c.n;
+  }
+  g->setNum(4);
+  g->addNum(1);
+  frames(3);  // 0.05 s: half-way
+  EXPECT_NEAR(g->getUsedBar()->getBarSize().width, 177.75f, 0.5f);
+  frames(6);
+  EXPECT_NEAR(g->getUsedBar()->getBarSize().width, 197.5f, 0.01f);
+  EXPECT_NEAR(g->getThumb()->getPositionX(), -395 + 197.5f, 0.01f);
+  g->setStarRank({5});
+  g->setNum(1);
+  EXPECT_EQ(g->getClearRank(), 0);
+}
+
+TEST_F(PlayLayerTest, CatAnimatesTheStepThePuzzleRulesDecide) {
+  Player* cat = Player::create(0);
+  ASSERT_NE(cat, nullptr);
+  scene->addChild(cat);
+  // A flat floor at level 0 of a 1 x 1 x 3 board; the cat walks along x.
+  const std::vector<int> floor = {1, 1, 1};
+  cat->setBlockIdFunc([&](int x, int y, int z) { return (y == 0 && z == 0 && x >= 0 && x < 3) ? floor[size_t(x)] : (y == 1 && z == 0 && x >= 0 && x < 3) ? 0 : -1; });
+  cat->setPosYFunc([](float, float, float) { return 1.0f; });
+  int counted = 0;
+  cat->setWalkCountUpFunc([&] { ++counted; });
+  bool ended = false;
+  cat->setEndFunc([&](bool) { ended = true; });
+  cat->setPos(0, 1, 0);
+  cat->walk();
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(cat->getState(), Player::WALK);
+  frames(18);  // 0.3 s: half-way along x
+  EXPECT_NEAR(cat->getPos().x, 0.5f, 0.02f);
+  EXPECT_EQ(cat->getFrameRow(), 1);  // walking FRONT_LEFT
+  // A frame of 0.7 s still takes one step only.
+  cat->update(0.7f);
+  EXPECT_EQ(counted, 2);
+  EXPECT_FALSE(ended);
+  // At the wall (x = 3 is outside) it turns back without a step.
+  engine::Director::getInstance()->stepFrame(0.7f, false);
+  EXPECT_EQ(cat->getDirection(), Player::BACK_RIGHT);
+  EXPECT_EQ(counted, 2);
+}
