@@ -37,7 +37,9 @@ TEST_F(ToolkitFixture, LoopLayerWrapsWithinHalfATileAndNeverDrifts) {
       const Vec2 p = loop->getBatch()->getPosition();
       ASSERT_LE(std::fabs(p.x), 32.0f + std::fabs(c.sx) / 60);
       ASSERT_LE(std::fabs(p.y), 16.0f + std::fabs(c.sy) / 60);
-      if (c.sx == 0) ASSERT_EQ(p.x, 0.0f);
+      if (c.sx == 0) {
+        ASSERT_EQ(p.x, 0.0f);
+      }
     }
     const Vec2 p = loop->getBatch()->getPosition();
     auto phase = [](double v, double tile) { return std::fmod(std::fmod(v, tile) + tile, tile); };
