@@ -1494,6 +1494,22 @@ struct Builder {
       fillOutlined(cr, P('d'), line, 6);
       roundRect(cr, x - 18, base - 380, 36, 60, 18);
       fillOutlined(cr, darker(P('c'), 0.4), line, 4);
+      // A pennant on each spire.
+      set(cr, line);
+      cairo_set_line_width(cr, 5);
+      cairo_move_to(cr, x, base - 600);
+      cairo_line_to(cr, x, base - 680);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x, base - 680);
+      cairo_line_to(cr, x + 60, base - 662);
+      cairo_line_to(cr, x, base - 644);
+      cairo_close_path(cr);
+      fillOutlined(cr, P('e'), line, 4);
+    }
+    // Windows along the keep, lit warm.
+    for (int k = 0; k < 3; ++k) {
+      roundRect(cr, 420 + k * 90, base - 300, 40, 56, 20);
+      fillOutlined(cr, P('e'), line, 4);
     }
     cairo_move_to(cr, 490, base + 20);
     cairo_arc(cr, 540, base - 100, 50, kPi, 2 * kPi);
