@@ -7,6 +7,9 @@
 #include "Extension/ExMenuItem.h"
 #include "Helper.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/asset/TextureCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -71,13 +74,20 @@ bool VideoClip::initClip(float seconds, std::function<void(bool)> onEnd) {
   auto* stage = LayerColor::create(Color4B(255, 214, 150, 255), vs.width * 0.8f, vs.width * 0.8f * 9 / 16);
   stage->setPosition(centre.x - vs.width * 0.4f, centre.y - vs.width * 0.4f * 9 / 16);
   addChild(stage);
-  cat_ = LayerColor::create(Color4B(90, 70, 60, 255), 90, 60);
-  cat_->setPosition(centre.x - vs.width * 0.35f, centre.y - vs.width * 0.2f);
+  // The little title cat, running right (row 3 of its sheet, 32-texel cells).
+  const Vec2 from(centre.x - vs.width * 0.3f, centre.y - vs.width * 0.16f);
+  if (Texture2D* tex = TextureCache::getInstance()->addImage("cat/top_cat_01.dat")) {
+    tex->setAliasTexParameters();
+    auto* sprite = Sprite::createWithTexture(tex, Rect(0, 96, 32, 32));
+    sprite->setScale(3.375f);
+    catSprite_ = sprite;
+    cat_ = sprite;
+  } else {
+    cat_ = LayerColor::create(Color4B(90, 70, 60, 255), 90, 60);
+  }
+  cat_->setPosition(from);
   addChild(cat_);
-  auto* ears = LayerColor::create(Color4B(90, 70, 60, 255), 30, 24);
-  ears->setPosition(60, 60);
-  cat_->addChild(ears);
-  cat_->runAction(JumpBy::create(remaining_, Vec2(vs.width * 0.6f, 0), 80, static_cast<int>(remaining_ * 2)));
+  cat_->runAction(JumpBy::create(remaining_, Vec2(vs.width * 0.6f, 0), 60, static_cast<int>(remaining_ * 2)));
 
   auto* title = Label::createWithTTF(texts.title, kFont, 56);
   title->setPosition(centre.x, centre.y + vs.width * 0.3f);
@@ -90,7 +100,8 @@ bool VideoClip::initClip(float seconds, std::function<void(bool)> onEnd) {
   char buf[64];
   std::snprintf(buf, sizeof buf, texts.remainingFormat, static_cast<int>(std::ceil(remaining_)));
   countdown_ = Label::createWithTTF(buf, kFont, 48);
-  countdown_->setPosition(vo.x + 120, vo.y + vs.height - 80);
+  countdown_->setAnchorPoint(Vec2(0, 0.5f));
+  countdown_->setPosition(vo.x + 50, vo.y + vs.height - 80);
   addChild(countdown_);
 
   auto* cross = Label::createWithTTF("×", kFont, 96);
@@ -116,6 +127,13 @@ bool VideoClip::initClip(float seconds, std::function<void(bool)> onEnd) {
 void VideoClip::tick(float dt) {
   if (ended_) return;
   remaining_ -= dt;
+  elapsed_ += dt;
+  if (catSprite_) {
+    // 0-1-2-1, a step every 0.15 s
+    static const int kColumns[4] = {0, 1, 2, 1};
+    const int column = kColumns[static_cast<int>(elapsed_ / 0.15f) % 4];
+    catSprite_->setTextureRect(Rect(column * 32.0f, 96, 32, 32));
+  }
   if (remaining_ <= 1e-4f) {
     remaining_ = 0;
     end(true);

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Label;
+class Sprite;
 }
 
 namespace platform {
@@ -44,6 +45,7 @@ class VideoClip : public engine::Layer {
   bool ended_ = false;
   engine::Label* countdown_ = nullptr;
   engine::Node* cat_ = nullptr;
+  engine::Sprite* catSprite_ = nullptr;
 };
 
 }  // namespace platform
