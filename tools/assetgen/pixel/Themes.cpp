@@ -1290,14 +1290,11 @@ struct Builder {
     set(r.cr, P('e'), 0.55);
     cairo_set_line_width(r.cr, 4);
     for (int i = 0; i < 70; ++i) {
-      double x = rr.range(0, 1080), y = rr.range(0, 960), l = rr.range(30, 60);
+      // Streaks that run off the bottom come back at the top: the sheet loops.
+      double x = rr.range(24, 1056), y = rr.range(0, 960), l = rr.range(30, 60);
       for (double off : {-960.0, 0.0}) {
         cairo_move_to(r.cr, x, y + off);
         cairo_line_to(r.cr, x - l * 0.2, y + off + l);
-      }
-      if (y + l > 960) {
-        cairo_move_to(r.cr, x, y - 960);
-        cairo_line_to(r.cr, x - l * 0.2, y - 960 + l);
       }
     }
     cairo_stroke(r.cr);
