@@ -177,6 +177,7 @@ bool ShopLayer::init() {
   touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
   d->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener_, -100);
 
+  scheduleUpdate();
   hide();
   return true;
 }

@@ -294,6 +294,21 @@ TEST_F(GachaTest, CloseReturnsToTheResultAndLogsADeclinedOffer) {
   EXPECT_FALSE(gacha()->isVisible());
 }
 
+TEST_F(GachaTest, ReopeningBeforeTheLateHideKeepsTheScreenUp) {
+  bootShop(4, 4);
+  setPoints(300);
+  ASSERT_TRUE(enter());
+  press(gacha()->getCloseButton());
+  ASSERT_EQ(root->getState(), S::RESULT);
+  seconds(GachaLayer::kCloseHideDelay - 1);
+  root->runGacha();
+  seconds(2);
+  EXPECT_EQ(root->getState(), S::GACHA);
+  EXPECT_TRUE(gacha()->isVisible());
+  EXPECT_FLOAT_EQ(gacha()->getPanel()->getScaleY(), 1);
+  EXPECT_TRUE(gacha()->getMenu()->isEnabled());
+}
+
 TEST_F(GachaTest, ShareWaitsForThePictureOnlyWhileOneCanCome) {
   bootShop(2, 1);
   setPoints(300);

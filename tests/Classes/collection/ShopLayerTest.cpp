@@ -245,6 +245,18 @@ TEST_F(ShopTest, AnEmptyOrBrokenListShowsAnEmptyScreenThatStillWorks) {
   }
 }
 
+TEST_F(ShopTest, ReopeningWhileThePanelFoldsKeepsTheScreenUp) {
+  bootShop(1, 6);
+  enterFromTitle();
+  root->runTitleMenu();
+  frames(3);
+  root->runShop();
+  seconds(0.5f);
+  EXPECT_TRUE(shop()->isVisible());
+  EXPECT_FLOAT_EQ(shop()->getBackground()->getScaleY(), 1);
+  EXPECT_TRUE(shop()->getMenu()->isEnabled());
+}
+
 TEST_F(ShopTest, TapsWhileThePanelFoldsPickNothing) {
   bootShop(1, 6, 1, 6);
   enterFromTitle();
