@@ -2,6 +2,7 @@
 
 #include "Extension/ExMenu.h"
 #include "engine/scene/Sprite.h"
+#include "platform/Host.h"
 
 using namespace playtest;
 using engine::Vec2;
@@ -473,4 +474,48 @@ TEST_F(PlayLayerTest, CatAnimatesTheStepThePuzzleRulesDecide) {
   engine::Director::getInstance()->stepFrame(0.7f, false);
   EXPECT_EQ(cat->getDirection(), Player::BACK_RIGHT);
   EXPECT_EQ(counted, 2);
+}
+
+namespace {
+// A platform whose rewarded video is always ready; the test answers for it.
+struct VideoHost : platform::Host {
+  int shown = 0;
+  bool isAvailableVungle() override { return true; }
+  void showVungle(const std::string&) override { ++shown; }
+};
+}  // namespace
+
+TEST_F(PlayLayerTest, HintByVideoIsGrantedOnceAndADeclinedVideoReopensTheOffer) {
+  VideoHost host;
+  platform::setHost(&host);
+  SaveData::addPoint(100);  // too few points: only the video can pay
+  start(switchStage());
+  PlayLayer* p = play();
+  tapItem(p->getHintItem());
+  seconds(0.3f);
+  ASSERT_NE(p->getHintVideoItem(), nullptr);
+  EXPECT_FALSE(p->getHintPointsItem()->isEnabled());
+  // Declined: the board stays locked and the offer stands again.
+  tapItem(p->getHintVideoItem());
+  EXPECT_EQ(host.shown, 1);
+  EXPECT_FALSE(p->getHintVideoItem()->isEnabled());
+  EXPECT_FALSE(p->getMenu()->isEnabled());
+  Ad::getInstance()->onOpenAd();
+  Ad::getInstance()->onClosedAd(false);
+  frames(1);
+  ASSERT_NE(p->getHintPanel(), nullptr);
+  EXPECT_TRUE(p->getHintVideoItem()->isEnabled());
+  EXPECT_FALSE(SaveData::isHint(0, 0));
+  // Watched to the end: the hint is granted free, once.
+  tapItem(p->getHintVideoItem());
+  Ad::getInstance()->onOpenAd();
+  Ad::getInstance()->onClosedAd(true);
+  frames(1);
+  EXPECT_TRUE(SaveData::isHint(0, 0));
+  EXPECT_EQ(SaveData::getPoint(), 100);
+  EXPECT_EQ(p->getHintPanel(), nullptr);
+  EXPECT_TRUE(p->isHintShown());
+  EXPECT_TRUE(p->getMenu()->isEnabled());
+  EXPECT_EQ(root->getState(), S::PLAY);
+  platform::setHost(nullptr);
 }

@@ -2,14 +2,20 @@
 // named by NEKO_PLAY_STAGE (an absolute path) straight away, and runs the
 // script given with --script (drags, waits and shots) over it.
 //   play_shots --headless --resources DIR --data-dir DIR --script FILE --shot-dir DIR
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "MainScene.h"
+#include "PlayLayer.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Node.h"
 #include "SaveData.h"
 #include "engine/backend/Run.h"
+#include "platform/PrivacyPolicyPage.h"
 
 namespace {
 struct ShotsApp : AppDelegate {
@@ -17,7 +23,31 @@ struct ShotsApp : AppDelegate {
     if (!AppDelegate::applicationDidFinishLaunching()) return false;
     const char* stage = std::getenv("NEKO_PLAY_STAGE");
     if (const char* pts = std::getenv("NEKO_PLAY_POINTS")) SaveData::addPoint(std::atoi(pts));
-    if (stage && MainScene::getInstance()) MainScene::getInstance()->runStagePlay(stage, 0, 0);
+    MainScene* root = MainScene::getInstance();
+    if (!root) return true;
+    // A fresh data folder opens the privacy page over the title; the
+    // pictures are of the board behind it.
+    for (const char* name : {platform::PrivacyPolicyPage::kDarkLayerName, platform::PrivacyPolicyPage::kPanelName})
+      if (engine::Node* n = root->getChildByName(name)) n->removeFromParent();
+    root->updateInfo();
+    if (stage) root->runStagePlay(stage, 0, 0);
+    // NEKO_PLAY_HOLD="x z": at 2.5 s a finger picks the first tray block and
+    // holds it over column (x, z), so a shot shows the drop cursor.
+    if (const char* hold = std::getenv("NEKO_PLAY_HOLD")) {
+      int x = 0, z = 0;
+      if (std::sscanf(hold, "%d %d", &x, &z) == 2)
+        root->scheduleOnce(
+            [x, z](float) {
+              PlayLayer* play = MainScene::getInstance()->getPlayLayer();
+              const auto& tray = play->getTrayNode()->getChildren();
+              if (tray.empty()) return;
+              auto* input = engine::Director::getInstance()->getEventDispatcher();
+              const engine::Vec2 to = play->getStagePosition(x, 0, z) + play->getDropPlane()->getPosition();
+              input->touchBegan(0, tray.front()->getPosition());
+              input->touchMoved(0, to);
+            },
+            2.5f, "play_shots.hold");
+    }
     return true;
   }
 };
