@@ -9,6 +9,7 @@
 #include "Extension/ExSound.h"
 #include "Helper.h"
 #include "MainScene.h"
+#include "Player.h"
 #include "SaveData.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -41,12 +42,13 @@ ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const 
   return item;
 }
 
-// The cat standing in the lower panel. The walking cat of the play screen is
-// not part of the game yet; until it is, a still picture of a cat stands in.
-Node* createSelectedCat(int /*character*/) {
-  auto* cat = Sprite::createWithSpriteFrameName("ui_hint_cat01.png");
-  cat->setScale(1.6f);
-  return cat;
+// The selected cat stands in the lower panel, drawn like on the boards.
+Node* createSelectedCat(int character) {
+  if (Player* cat = Player::create(character)) {
+    cat->setScale(3.375f);
+    return cat;
+  }
+  return Node::create();
 }
 
 std::string emptyListText() {
