@@ -8,7 +8,7 @@ NEKO_DEB_PACKAGES="build-essential cmake pkg-config git \
 
 neko_install_deps() {
   local missing=""
-  for p in $NEKO_DEB_PACKAGES $NEKO_EXTRA_PACKAGES; do
+  for p in $NEKO_DEB_PACKAGES ${NEKO_EXTRA_PACKAGES:-}; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
   done
   [ -z "$missing" ] && return 0
