@@ -44,6 +44,9 @@ bool Block::init(int blockId) {
 
 bool Block::onTouchBegan(Touch* touch, Event*) {
   if (state != IN_TRAY || !enable || !getParent()) return false;
+  // A hidden tray (its screen has left) takes no touches.
+  for (Node* n = this; n; n = n->getParent())
+    if (!n->isVisible()) return false;
   const Vec2 p = getParent()->convertToNodeSpace(touch->getLocation());
   if (!getBoundingBox().containsPoint(p)) return false;
   state = DRAGGING;

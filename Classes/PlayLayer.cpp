@@ -436,7 +436,10 @@ void PlayLayer::close() {
       tile->runAction(FadeOut::create(0.1f));
     }
   if (trayNode)
-    for (Node* b : trayNode->getChildren()) b->runAction(FadeOut::create(0.1f));
+    for (Node* b : trayNode->getChildren()) {
+      b->runAction(FadeOut::create(0.1f));
+      if (auto* block = dynamic_cast<Block*>(b)) block->setEnable(false);
+    }
   menu->setEnabled(false);
   menu->stopAllActions();
   menu->runAction(FadeOut::create(0.1f));
@@ -594,7 +597,8 @@ Block* PlayLayer::createBlock(int id, const Vec2& position, const Vec2& trayPosi
 }
 
 bool PlayLayer::putBlock(const Vec2& cell, Node* block, int id) {
-  if (phase != PLACING || !boardNode || !cursorNode || !cursorNode->isVisible() || !cursorValid) return false;
+  if (!isOpen() || phase != PLACING || !boardNode || !cursorNode || !cursorNode->isVisible() || !cursorValid)
+    return false;
   const int x = int(cell.x), z = int(cell.y);
   const puzzle::DropTarget t = puzzle::findDropTarget(stageGrid, x, z);
   if (!t.valid || !stageGrid.contains(x, t.level, z)) return false;

@@ -139,6 +139,27 @@ TEST_F(PlayLayerTest, RefusedColumnsSendTheBlockBack) {
   EXPECT_TRUE(p->getPutedBlocks().empty());
 }
 
+TEST_F(PlayLayerTest, ALeavingScreenTakesNoDrops) {
+  start(bridgeStage(true, "[2]"));
+  PlayLayer* p = play();
+  Block* b = trayBlock(0);
+  // Held over a good column while the player goes home with another finger.
+  input()->touchBegan(0, b->getPosition());
+  input()->touchMoved(0, tileCentre(1, 0));
+  frames(1);
+  root->runStageSelect();
+  input()->touchEnded(0, tileCentre(1, 0));
+  frames(1);
+  EXPECT_EQ(p->getBlockId(1, 0, 0), 0);
+  EXPECT_TRUE(p->getPutedBlocks().empty());
+  // Once hidden, the tray does not answer touches at all.
+  seconds(1);
+  ASSERT_FALSE(p->isVisible());
+  input()->touchBegan(0, b->getDefPosition());
+  EXPECT_NE(b->getState(), Block::DRAGGING);
+  input()->touchEnded(0, b->getDefPosition());
+}
+
 TEST_F(PlayLayerTest, SwitchPressedByALandingIsTakenBackByUndo) {
   start(switchStage());
   PlayLayer* p = play();
