@@ -19,6 +19,7 @@
 #include "TutorialLayer.h"
 #include "neko_deployment.h"
 #include "platform/Host.h"
+#include "platform/PrivacyPolicyPage.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Director.h"
@@ -676,6 +677,8 @@ void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {
 }
 
 void MainScene::onBackKey() {
+  // The privacy page is a page over the screen: back closes it first.
+  if (platform::PrivacyPolicyPage::pressBack(this)) return;
   switch (state) {
     case TITLE:
       Director::getInstance()->end();

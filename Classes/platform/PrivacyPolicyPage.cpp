@@ -160,3 +160,22 @@ void PrivacyPolicyPage::show(Node* parent, std::function<void()> onBack) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool PrivacyPolicyPage::pressBack(Node* parent) {
+  if (!isOpen(parent)) return false;
+  Node* panel = parent->getChildByName(kPanelName);
+  if (!panel) return false;
+  for (Node* child : panel->getChildren()) {
+    if (Node* back = child->getChildByName(kBackButtonName)) {
+      if (auto* item = dynamic_cast<ExMenuItem*>(back)) {
+        item->activate();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -26,6 +26,9 @@ class PrivacyPolicyPage {
   // Opens the page over `parent`. A page already open there is left as it is.
   static void show(engine::Node* parent, std::function<void()> onBack);
   static bool isOpen(const engine::Node* parent);
+  // The platform back key while the page is up: same as its back button.
+  // False when no page is open over `parent`.
+  static bool pressBack(engine::Node* parent);
 };
 
 // A sprite frame drawn as nine slices, so a small rounded frame covers a
