@@ -10,6 +10,7 @@
 #include "Helper.h"
 #include "OptionLayer.h"
 #include "PlayLayer.h"
+#include "Player.h"
 #include "ResultLayer.h"
 #include "ReviewLayer.h"
 #include "SaveData.h"
@@ -419,8 +420,36 @@ void MainScene::boxDown() {
 
 // ---------------------------------------------------------------- title cat
 
-void MainScene::showCat() {}
-void MainScene::hideCat() {}
+void MainScene::showCat() {
+  const Geometry g;
+  if (titleCat) titleCat->removeFromParent();
+  titleCat = Player::create();
+  if (!titleCat) return;
+  titleCat->setScale(3.375f);
+  addChild(titleCat, 6);
+  if (Helper::getRand(0.5f)) {
+    titleCat->setPosition(g.cx, g.cy + 260);
+    titleCat->setState(Player::SIT);
+    return;
+  }
+  // Round one isometric cell for ever: 108 across, 54 up or down per leg.
+  titleCat->setPosition(g.cx, g.cy + 314);
+  titleCat->setState(Player::WALK_IN_PLACE);
+  Player* cat = titleCat;
+  auto face = [cat](Player::eDirection d) { return CallFunc::create([cat, d] { cat->setDirection(d); }); };
+  titleCat->runAction(RepeatForever::create(Sequence::create(
+      face(Player::FRONT_LEFT), MoveTo::create(1.2f, Vec2(g.cx - 108, g.cy + 260)), face(Player::FRONT_RIGHT),
+      MoveTo::create(1.2f, Vec2(g.cx, g.cy + 206)), face(Player::BACK_RIGHT),
+      MoveTo::create(1.2f, Vec2(g.cx + 108, g.cy + 260)), face(Player::BACK_LEFT),
+      MoveTo::create(1.2f, Vec2(g.cx, g.cy + 314)), nullptr)));
+}
+
+void MainScene::hideCat() {
+  if (!titleCat) return;
+  // Still visible during the screen change; gone half a second later.
+  titleCat->runAction(Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(), nullptr));
+  titleCat = nullptr;
+}
 void MainScene::visitPlayLayer() {
   const Geometry g;
   Renderer* renderer = Director::getInstance()->getRenderer();
