@@ -59,7 +59,7 @@ const Expect kFiles[] = {
     {"button84", 1, 0.5, 2.5, false},  {"button23", 1, 0.1, 0.8, false}, {"button08", 1, 0.1, 0.8, false},
     {"button68", 1, 0.02, 0.1, false}, {"button65", 1, 0.1, 0.8, false}, {"button58", 1, 0.02, 0.2, false},
     {"button25", 1, 0.05, 0.6, false}, {"bgm_title", 2, 30, 60, true},  {"bgm_play", 2, 30, 60, true},
-    {"bgm_clear", 2, 3, 5.5, true},
+    {"bgm_clear", 2, 24, 40, true},
 };
 
 class PackagedSound : public ::testing::TestWithParam<Expect> {
@@ -77,8 +77,9 @@ TEST_P(PackagedSound, FormatLengthAndPeak) {
   EXPECT_EQ(d_.rate, 44100);
   EXPECT_GE(d_.seconds(), e.minSeconds);
   EXPECT_LE(d_.seconds(), e.maxSeconds);
-  // Never clipping, never so quiet that it vanishes under the music.
-  EXPECT_LE(peakDb(d_), -1.0);
+  // Never clipping, never so quiet that it vanishes under the music; the
+  // music keeps 3 dB of headroom, as effects play on top of it.
+  EXPECT_LE(peakDb(d_), e.music ? -3.0 : -1.0);
   EXPECT_GE(peakDb(d_), e.music ? -9.0 : -7.5);
 }
 
@@ -88,10 +89,9 @@ INSTANTIATE_TEST_SUITE_P(AllFiles, PackagedSound, ::testing::ValuesIn(kFiles),
 class PackagedOneShot : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PackagedOneShot, StartsAndEndsAtSilence) {
-  // Effects, and the fanfare (which the game may restart), must not click
-  // at either end. The start may carry a little codec noise ahead of the
-  // attack, which the attack masks; a sound that starts or stops mid-wave
-  // does not pass.
+  // Effects must not click at either end. The start may carry a little
+  // codec noise ahead of the attack, which the attack masks; a sound that
+  // starts or stops mid-wave does not pass.
   Decoded d = decodeFile(outDir() + std::string(GetParam()) + ".ogg");
   ASSERT_TRUE(d.ok);
   const size_t n = d.frames();
@@ -101,7 +101,7 @@ TEST_P(PackagedOneShot, StartsAndEndsAtSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PackagedOneShot,
                          ::testing::Values("button35", "page09", "button64", "button84", "button23", "button08",
-                                           "button68", "button65", "button58", "button25", "bgm_clear"),
+                                           "button68", "button65", "button58", "button25"),
                          [](const auto& info) { return std::string(info.param); });
 
 class PackagedLoop : public ::testing::TestWithParam<const char*> {};
@@ -142,7 +142,7 @@ TEST_P(PackagedLoop, EndFlowsIntoStart) {
   EXPECT_GE(soundgen::linearToDb(rms(d, 0, w)), soundgen::linearToDb(quiet) - 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, PackagedLoop, ::testing::Values("bgm_title", "bgm_play"),
+INSTANTIATE_TEST_SUITE_P(Loops, PackagedLoop, ::testing::Values("bgm_title", "bgm_play", "bgm_clear"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(PackagedDeterminism, RebuildingFromTheSourcesGivesTheSameBytes) {
