@@ -223,7 +223,6 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   stageGrid = puzzle::Board();
   spriteGrid.clear();
   starRank.clear();
-  hasStage = false;
   if (hintPanel) closeHintDialog(false);
 
   puzzle::StageData data;
@@ -239,7 +238,6 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
     startItem->setScale(1.0f);
     return;
   }
-  hasStage = true;
   stageGrid = data.board;
   spriteGrid.assign(stageGrid.cells().size(), nullptr);
 
@@ -620,28 +618,25 @@ bool PlayLayer::putBlock(const Vec2& cell, Node* block, int id) {
 }
 
 void PlayLayer::landBlock(Node* sprite, int x, int lvl, int z) {
-  auto it = std::find_if(putedBlocks.begin(), putedBlocks.end(), [sprite](const PutedBlock& p) { return p.sprite == sprite; });
-  if (it == putedBlocks.end()) return;
-  std::vector<puzzle::CellChange> changes;
+  PutedBlock* rec = nullptr;
+  for (PutedBlock& p : putedBlocks)
+    if (p.sprite == sprite) rec = &p;
+  if (!rec) return;
   if (lvl > 0) {
-    // A block dropped on a raised switch presses it.
+    // A block dropped on a raised switch presses it; what the press changes
+    // is kept with the block, so that undo can give it back exactly.
     const puzzle::Cell below{x, lvl - 1, z};
     if (stageGrid.getId(below) == puzzle::RED_SWITCH) {
       ExSound::getInstance()->playEffect(kSwitchSound);
-      puzzle::actSwitchRed(stageGrid, below, &changes);
+      puzzle::actSwitchRed(stageGrid, below, &rec->landChanges);
     }
     if (stageGrid.getId(below) == puzzle::BLUE_SWITCH) {
       ExSound::getInstance()->playEffect(kSwitchSound);
-      puzzle::actSwitchBlue(stageGrid, below, &changes);
+      puzzle::actSwitchBlue(stageGrid, below, &rec->landChanges);
     }
-    applyChanges(changes);
+    applyChanges(rec->landChanges);
   }
-  // `it` may be stale if nothing else changed the list; look it up again.
-  for (PutedBlock& p : putedBlocks)
-    if (p.sprite == sprite) {
-      p.landed = true;
-      p.landChanges = changes;
-    }
+  rec->landed = true;
   for (const PutedBlock& h : hintBlocks)
     if (hintShown && h.pos == puzzle::Vec3f{float(x), float(lvl), float(z)}) h.sprite->setVisible(false);
   ExSound::getInstance()->playEffect(kLandSound);

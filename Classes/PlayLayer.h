@@ -130,7 +130,6 @@ class PlayLayer : public ScreenLayer {
   PlayLayer() = default;
 
  private:
-  struct Layout;
   void buildHeader();
   void buildHintMarkers(const puzzle::StageData& data);
   void clearBoard();
@@ -192,7 +191,6 @@ class PlayLayer : public ScreenLayer {
   engine::Node* captionNode = nullptr;
   engine::Sprite* fingerIcon = nullptr;
   engine::Vec2 fingerFrom, fingerTo;
-  bool hasStage = false;  // the last reset read its stage
   int clearRank = 0;
   // Hint dialog.
   engine::Sprite* hintPanel = nullptr;
