@@ -540,3 +540,21 @@ TEST_F(PlayLayerTest, HintByVideoIsGrantedOnceAndADeclinedVideoReopensTheOffer) 
   EXPECT_EQ(root->getState(), S::PLAY);
   platform::setHost(nullptr);
 }
+
+TEST_F(PlayLayerTest, CatPressesSwitchesAndLeavesTracksOnItsWay) {
+  // Along x: a red switch, a raised red block in the way, snow, the can.
+  start(R"({"stage": [[[1],[26],[1],[40],[1]], [[7],[0],[28],[0],[6]]], "have_block": [], "hint": [],
+           "star_rank": [4, 6, 9]})");
+  PlayLayer* p = play();
+  tapItem(p->getStartItem());
+  walkToEnd();
+  ASSERT_EQ(p->getPhase(), PlayLayer::CLEARED);
+  EXPECT_EQ(p->getGauge()->getNum(), 4);
+  EXPECT_EQ(p->getBlockId(1, 0, 0), 27);  // pressed
+  EXPECT_EQ(p->getBlockId(2, 1, 0), 30);  // lowered, walked through
+  EXPECT_EQ(p->getSpriteAt(2, 1, 0)->getTextureRect(), PlayLayer::getBlockRect(30));
+  // Drawn one below its cell, so the cat passing over it is in front.
+  EXPECT_EQ(p->getSpriteAt(2, 1, 0)->getLocalZOrder(), p->getStageZorder(2, 1, 0) - 1);
+  EXPECT_EQ(p->getBlockId(3, 0, 0), 40);  // snow keeps its id
+  EXPECT_EQ(p->getSpriteAt(3, 0, 0)->getTextureRect(), PlayLayer::getBlockRect(41));  // tracks along x
+}
