@@ -527,8 +527,18 @@ void MainScene::visitPlayLayer() {
 
 // ---------------------------------------------------------------- screens
 
+void MainScene::runIfStillCurrent(float delay, const std::function<void()>& step) {
+  const unsigned armed = screenEpoch;
+  runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([this, armed, step] {
+                               if (armed == screenEpoch) step();
+                             }),
+                             nullptr));
+}
+
 void MainScene::runTitleMenu() {
   if (state == TITLE) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   logScreen(0);
   boxDown();
   showMenu(0.3f);
@@ -560,18 +570,22 @@ void MainScene::stageSelectEntryStep() {
 
 void MainScene::runStageSelect() {
   if (state == STAGE_SELECT) return;
+  // A second call while the entry step is still pending (a double tap during
+  // the closing animation) does nothing.
+  if (stageSelectPending) return;
+  ++screenEpoch;
   logScreen(1);
   playLayer->close();
   boxDown();
   hideMenu();
   showInfo(0.3f, true);
-  if (state == PLAY) {
-    runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { stageSelectEntryStep(); }),
-                               nullptr));
-  } else if (state == ALERT) {
-    alertLayer->close();
-    runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { stageSelectEntryStep(); }),
-                               nullptr));
+  if (state == PLAY || state == ALERT) {
+    if (state == ALERT) alertLayer->close();
+    stageSelectPending = true;
+    runIfStillCurrent(0.2f, [this] {
+      stageSelectPending = false;
+      stageSelectEntryStep();
+    });
   } else {
     stageSelectEntryStep();
   }
@@ -584,6 +598,8 @@ void MainScene::runStageSelect() {
 
 void MainScene::runOption() {
   if (state == OPTION) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   logScreen(6);
   hideMenu();
   showInfo(0.3f, true);
@@ -595,6 +611,8 @@ void MainScene::runOption() {
 
 void MainScene::runShop() {
   if (state == SHOP) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   logScreen(5);
   hideMenu();
   showInfo(0.3f, true);
@@ -607,6 +625,8 @@ void MainScene::runShop() {
 
 void MainScene::runStagePlay(const std::string& file, int level, int stage) {
   if (state == PLAY) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   const Geometry g;
   logScreen(2);
   playLayer->reset(file, level, stage);
@@ -627,13 +647,22 @@ void MainScene::runStagePlay(const std::string& file, int level, int stage) {
 
 void MainScene::retry(const std::string& file, int level, int stage) {
   if (state != PLAY && state != RESULT) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   const Geometry g;
   logScreen(2);
   playLayer->close();
+  // The rebuild and reopening happen behind the curtain, and only if the
+  // player is still on this retry (not gone home meanwhile).
+  const unsigned armed = screenEpoch;
   PlayLayer* play = playLayer;
-  playLayer->runAction(Sequence::create(DelayTime::create(0.5f),
-                                        CallFunc::create([play, file, level, stage] { play->reset(file, level, stage); }),
-                                        DelayTime::create(0.5f), CallFunc::create([play] { play->open(); }), nullptr));
+  playLayer->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this, armed, play, file, level, stage] {
+                                          if (armed == screenEpoch) play->reset(file, level, stage);
+                                        }),
+                                        DelayTime::create(0.5f), CallFunc::create([this, armed, play] {
+                                          if (armed == screenEpoch) play->open();
+                                        }),
+                                        nullptr));
   titleBox->stopAllActions();
   titleBox->runAction(Sequence::create(
       Spawn::create(FadeIn::create(0.2f), MoveTo::create(0.2f, Vec2(g.cx, g.cy - 10)), nullptr),
@@ -646,6 +675,8 @@ void MainScene::retry(const std::string& file, int level, int stage) {
 
 void MainScene::runResult(bool, int points, int rank, int level, int stage) {
   if (state != PLAY) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   logScreen(4);
   showInfo(0.3f, true);
   updateInfo();
@@ -656,6 +687,8 @@ void MainScene::runResult(bool, int points, int rank, int level, int stage) {
 
 void MainScene::runTutorial() {
   if (state == TUTORIAL) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   logScreen(7);
   hideMenu();
   showInfo(0.3f, true);
@@ -668,6 +701,8 @@ void MainScene::runTutorial() {
 
 void MainScene::runReview() {
   if (state == REVIEW) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   showInfo(0.3f, true);
   reviewLayer->open();
   stageSelectLayer->close();
@@ -680,6 +715,8 @@ void MainScene::runReview() {
 
 void MainScene::runGacha() {
   if (state == GACHA) return;
+  ++screenEpoch;
+  stageSelectPending = false;
   if (gachaLayer->reset()) {
     showInfo(0.3f, true);
     gachaLayer->open();
@@ -691,8 +728,12 @@ void MainScene::runGacha() {
 
 void MainScene::endGacha() {
   gachaLayer->close();
+  // Only a draw hands back to the result; a late call from elsewhere must not
+  // pop the result over another screen.
+  if (state != GACHA && state != RESULT) return;
+  ++screenEpoch;
   resultLayer->open();
-  if (state == GACHA) state = RESULT;
+  state = RESULT;
 }
 
 void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {

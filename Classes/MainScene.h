@@ -123,6 +123,9 @@ class MainScene : public engine::Layer {
   void stageSelectEntryStep();
   void onRunStagePlay(const std::string& file, int level, int stage);
   void logScreen(int screen);
+  // Runs `step` after `delay` seconds on this layer, only if the screen is
+  // still the one that armed it.
+  void runIfStillCurrent(float delay, const std::function<void()>& step);
 
   PlayLayer* playLayer = nullptr;
   StageSelectLayer* stageSelectLayer = nullptr;
@@ -148,6 +151,10 @@ class MainScene : public engine::Layer {
   Player* titleCat = nullptr;
   std::string textureSetFile;
   int showUnlockLevel = -1;
+  // Bumped by every screen switch; a delayed step armed by one switch runs
+  // only if no other switch happened since (late steps stay harmless).
+  unsigned screenEpoch = 0;
+  bool stageSelectPending = false;
   int barCount = 0;
   int bandCount = 0;
 

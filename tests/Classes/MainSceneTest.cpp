@@ -135,3 +135,32 @@ TEST(AtlasTable, LanguageRows) {
   EXPECT_STREQ(AppDelegate::atlasesForLanguage(9)[0], "texture/tp_main.dat");
   for (int code : {0, 2, 1, 17}) EXPECT_STREQ(AppDelegate::atlasesForLanguage(code)[6], "texture/tp_en_other.dat");
 }
+
+TEST_F(MainSceneTest, LateStepsOfAnEarlierScreenDoNotFire) {
+  // Retry, then leave for stage select before the board reopens.
+  root->runStageSelect();
+  root->runStagePlay("x", 0, 0);
+  root->retry("x", 0, 0);
+  seconds(0.3f);
+  root->runStageSelect();
+  seconds(1.5f);
+  EXPECT_EQ(root->getState(), S::STAGE_SELECT);
+  EXPECT_FALSE(root->getPlayLayer()->isOpen());
+
+  // Back pressed twice while leaving play: one entry step, one stage select.
+  root->runStagePlay("y", 0, 1);
+  root->runStageSelect();
+  frames(3);
+  root->runStageSelect();
+  root->runTitleMenu();  // and away again: the late entry step must not open stage select
+  seconds(0.5f);
+  EXPECT_EQ(root->getState(), S::TITLE);
+  EXPECT_FALSE(root->getStageSelectLayer()->isOpen());
+
+  // A late hand-back from the capsule draw over another screen.
+  root->runStageSelect();
+  seconds(0.3f);
+  root->endGacha();
+  EXPECT_EQ(root->getState(), S::STAGE_SELECT);
+  EXPECT_FALSE(root->getResultLayer()->isOpen());
+}
