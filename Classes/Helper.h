@@ -47,7 +47,10 @@ void initRand();
 // Test/demo hook: when enabled, initRand expands this seed instead of reading
 // the system's random device, so scripted runs repeat exactly.
 void setSeedOverride(bool enabled, uint32_t seed);
-int getRand(int lo, int hi);            // closed range, lo <= hi
+// Seeds the generator from these words through the standard seed sequence
+// (initRand feeds it ten words from the system's random device).
+void initRandWithSeedSequence(const std::vector<uint32_t>& words);
+int getRand(int lo, int hi);            // closed range; lo when lo > hi
 double getRand(double lo, double hi);   // lo + u * (hi - lo), u in [0, 1]
 bool getRand(float p);                  // true with probability p
 

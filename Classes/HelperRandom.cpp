@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <vector>
 #include <sys/time.h>
 
 namespace Helper {
@@ -34,16 +35,21 @@ void initRand() {
     std::random_device dev;
     for (auto& w : words) w = dev();
   }
+  initRandWithSeedSequence(std::vector<uint32_t>(std::begin(words), std::end(words)));
+}
+
+void initRandWithSeedSequence(const std::vector<uint32_t>& words) {
   // std::seed_seq is the standard seed-sequence mixing (0x8b8b8b8b fill,
   // 1664525 / 1566083941, lags 11/306/317 for 624 words), and the engine's
   // mt19937 seeding from it fixes an all-zero state as required.
-  std::seed_seq seq(std::begin(words), std::end(words));
+  std::seed_seq seq(words.begin(), words.end());
   generator() = std::mt19937(seq);
 }
 
 uint32_t nextRaw() { return static_cast<uint32_t>(generator()()); }
 
 int getRand(int lo, int hi) {
+  if (lo > hi) return lo;  // an empty range: answer its low end, draw nothing
   const uint32_t n = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo) + 1u;
   if (n == 0) return static_cast<int>(static_cast<uint32_t>(lo) + nextRaw());
   const uint32_t scale = 0xFFFFFFFFu / n;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <vector>
 
 namespace {
 struct SeededHelper : ::testing::Test {
@@ -73,4 +75,27 @@ TEST(HelperText, ReplaceStringNeverRescansItsReplacement) {
   EXPECT_EQ(Helper::replaceString("abc", "", "x"), "abc");
   EXPECT_EQ(Helper::createCenterPointWithParent(3, 4, engine::Size(0, 0)).x, 3);
   EXPECT_EQ(Helper::createCenterPointWithParent(0, 0, engine::Size(100, 50)).y, 25);
+}
+
+TEST(HelperRandomSeeding, IsTheStandardGeneratorOverTheStandardSeedSequence) {
+  // The published check value of MT19937: the 10000th output for seed 5489.
+  std::mt19937 reference;
+  reference.discard(9999);
+  EXPECT_EQ(reference(), 4123659995u);
+
+  const std::vector<uint32_t> words = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  std::seed_seq seq(words.begin(), words.end());
+  std::mt19937 expected(seq);
+  Helper::initRandWithSeedSequence(words);
+  for (int i = 0; i < 50; ++i) {
+    // Over the whole 32-bit range the draw is lo + one raw output.
+    const uint32_t raw = static_cast<uint32_t>(Helper::getRand(INT32_MIN, INT32_MAX)) - 0x80000000u;
+    ASSERT_EQ(raw, expected()) << i;
+  }
+}
+
+TEST(HelperRandomSeeding, EmptyRangeAnswersItsLowEnd) {
+  Helper::initRandWithSeedSequence({7});
+  EXPECT_EQ(Helper::getRand(5, 2), 5);
+  EXPECT_EQ(Helper::getRand(0, -1), 0);
 }
