@@ -24,6 +24,7 @@
 #include "SaveData.h"
 #include "ToolkitFixture.h"
 #include "engine/asset/FileUtils.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/asset/TextureCache.h"
 #include "neko_deployment.h"
@@ -74,6 +75,10 @@ class PlayFixture : public ToolkitFixture {
     ToolkitFixture::TearDown();
     MainScene::resetInstanceForTests();
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::AudioEngine::stopAll();
+    engine::AudioEngine::uncacheAll();
+    engine::TextureCache::getInstance()->resetForTests();
+    engine::TextureCache::getInstance()->removeAllTextures();
     ExSaveData::destroyInstanceForTests();
     SaveData::resetForTests();
     engine::FileUtils::destroyInstance();
