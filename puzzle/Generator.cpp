@@ -1,6 +1,7 @@
 #include "puzzle/Generator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -12,7 +13,8 @@ namespace puzzle {
 namespace {
 
 bool has(const GenerateOptions& o, const char* m) {
-  return std::find(o.mechanics.begin(), o.mechanics.end(), m) != o.mechanics.end();
+  return std::find(o.mechanics.begin(), o.mechanics.end(), m) != o.mechanics.end() ||
+         std::find(o.extras.begin(), o.extras.end(), m) != o.extras.end();
 }
 
 int topLevel(const Board& b, int x, int z) {
@@ -42,6 +44,8 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
       if (has(o, "ledge") || has(o, "stairs") || has(o, "jump_pad")) h += chance(30) ? 1 : 0;
       if (h > 1 && chance(30)) h += 1;
       if (has(o, "ledge") && chance(8)) h = 0;
+      // Walls: columns two above the floor that turn the cat round.
+      if (has(o, "wall") && h == 1 && chance(12)) h = 3;
       h = std::min(h, H - 2);
       for (int y = 0; y < h; ++y) b.setId(x, y, z, ground);
     }
@@ -161,6 +165,7 @@ std::set<std::string> mechanicsUsed(const StageData& s, const std::vector<DropRe
     if (w.pressedRed) used.insert("red_switch");
     if (w.pressedBlue) used.insert("blue_switch");
     if (w.snow) used.insert("snow");
+    if (w.motion == eMotion::TURN_BACK) used.insert("wall");
     // A seat counts when the cat passes right by one.
     for (int d = 0; d < 4; ++d) {
       const Cell c = cellOf(w.to);
@@ -213,6 +218,7 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
               [](const HintEntry& a, const HintEntry& h) { return a.trayIndex < h.trayIndex; });
     const SimResult h = simulate(s, hintDrops(s));
     if (!h.ok || !h.cleared() || h.stars < 3) continue;
+    if (o.nonTrivial && solvedByTrivialPlacement(s)) continue;
     // The stage must make the cat meet every mechanic it is about.
     if (o.requireMechanics) {
       const auto used = mechanicsUsed(s, hintDrops(s));
@@ -227,12 +233,114 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
     picojson::array mech;
     for (const auto& m : o.mechanics) mech.push_back(picojson::value(m));
     gen["mechanics"] = picojson::value(mech);
+    picojson::array extra;
+    for (const auto& m : o.extras) extra.push_back(picojson::value(m));
+    if (!extra.empty()) gen["extras"] = picojson::value(extra);
     gen["solutions"] = picojson::value(double(r.solutionCount));
     gen["nodes"] = picojson::value(double(r.nodes));
     s.extra["generator"] = picojson::value(gen);
     return s;
   }
   return {};
+}
+
+bool solvedByTrivialPlacement(const StageData& s) {
+  std::vector<DropRequest> drops;
+  for (size_t i = 0; i <= s.haveBlock.size(); ++i) {
+    const SimResult r = simulate(s, drops);
+    if (!r.ok) return false;
+    if (i == s.haveBlock.size()) return r.cleared();
+    int hole = -1;
+    for (size_t j = 0; j + 1 < r.path.size() && hole < 0; ++j)
+      if (r.path[j + 1].y < r.path[j].y) hole = int(j + 1);
+    if (hole < 0) return false;
+    const Cell c = cellOf(r.path[size_t(hole)]);
+    drops.push_back({int(i), c.x, c.z, -1});
+  }
+  return false;
+}
+
+namespace {
+
+// A symmetry of the box: optionally swap x and z, then flip x and/or z.
+struct Symmetry {
+  bool swap, flipX, flipZ;
+  eDirection map(eDirection d) const {
+    int dx = directionDx(d), dz = directionDz(d);
+    if (swap) std::swap(dx, dz);
+    if (flipX) dx = -dx;
+    if (flipZ) dz = -dz;
+    return dx < 0 ? BACK_RIGHT : dx > 0 ? FRONT_LEFT : dz < 0 ? BACK_LEFT : FRONT_RIGHT;
+  }
+};
+
+// Directed ids in groups of four, each listed in direction order 0..3
+// (BACK_LEFT, BACK_RIGHT, FRONT_LEFT, FRONT_RIGHT).
+int directedId(int id, const Symmetry& sym) {
+  struct Group {
+    int ids[4];
+  };
+  static const Group groups[] = {
+      {{STAIRS_BACK_LEFT, STAIRS_BACK_RIGHT, STAIRS_FRONT_LEFT, STAIRS_FRONT_RIGHT}},
+      {{ARROW_BACK_LEFT, ARROW_BACK_RIGHT, ARROW_FRONT_LEFT, ARROW_FRONT_RIGHT}},
+      {{RED_ARROW_BACK_LEFT, RED_ARROW_BACK_RIGHT, RED_ARROW_FRONT_LEFT, RED_ARROW_FRONT_RIGHT}},
+      {{BLUE_ARROW_BACK_LEFT, BLUE_ARROW_BACK_RIGHT, BLUE_ARROW_FRONT_LEFT, BLUE_ARROW_FRONT_RIGHT}},
+  };
+  for (const auto& g : groups)
+    for (int d = 0; d < 4; ++d)
+      if (g.ids[d] == id) return g.ids[int(sym.map(eDirection(d)))];
+  return id;
+}
+
+bool isPlainId(int id) {
+  return (id >= 1 && id <= 5) || (id >= 8 && id <= 11) || (id >= 20 && id <= 23) || (id >= 31 && id <= 34) ||
+         (id >= 43 && id <= 47) || isSnow(id);
+}
+
+}  // namespace
+
+std::string symmetryKey(const StageData& s) {
+  const Board& b = s.board;
+  std::vector<int> tray;
+  for (int id : s.haveBlock) tray.push_back(isPlainId(id) ? 1 : id);
+  std::string best;
+  for (int m = 0; m < 8; ++m) {
+    const Symmetry sym{bool(m & 1), bool(m & 2), bool(m & 4)};
+    const int R = sym.swap ? b.getCols() : b.getRows(), C = sym.swap ? b.getRows() : b.getCols();
+    std::string k = std::to_string(b.getLevels()) + "x" + std::to_string(R) + "x" + std::to_string(C) + ":";
+    for (int y = 0; y < b.getLevels(); ++y)
+      for (int x = 0; x < R; ++x)
+        for (int z = 0; z < C; ++z) {
+          int sx = sym.flipX ? R - 1 - x : x, sz = sym.flipZ ? C - 1 - z : z;
+          if (sym.swap) std::swap(sx, sz);
+          const int id = b.getId(sx, y, sz);
+          k += std::to_string(isPlainId(id) ? 1 : directedId(id, sym)) + ",";
+        }
+    std::vector<int> t = tray;
+    for (int& id : t) id = directedId(id, sym);
+    std::sort(t.begin(), t.end());
+    k += "|";
+    for (int id : t) k += std::to_string(id) + ",";
+    if (best.empty() || k < best) best = k;
+  }
+  return best;
+}
+
+Difficulty measureDifficulty(const StageData& s) {
+  Difficulty d;
+  d.tray = int(s.haveBlock.size());
+  SolveOptions all;
+  all.all = true;
+  const SolveResult r = solve(s, all);
+  d.steps = r.bestSteps;
+  d.nodes = r.nodes;
+  d.deadEndRate = r.deadEndRate();
+  d.solutions = r.solutionCount;
+  // Tray size weighs most; the search effort and how many of its boards are
+  // dead ends tell stages of one tray size apart.
+  d.score = 1.5 * d.tray + 0.7 * std::log2(1.0 + double(d.nodes)) + 2.0 * d.deadEndRate + 0.04 * d.steps -
+            0.3 * (d.solutions - 1);
+  return d;
 }
 
 }  // namespace puzzle

@@ -18,14 +18,19 @@ struct GenerateOptions {
   int tray = 1;                        // blocks to take into the tray
   int minSteps = 4;                    // shortest walk worth a stage
   int maxSolutions = 3;                // distinct clearing boards allowed
-  // Mechanics to sprinkle: "ledge", "stairs", "arrow", "jump_pad", "seat",
-  // "red_switch", "blue_switch", "red_arrow", "blue_arrow", "snow".
+  // Mechanics to build: "wall", "ledge", "stairs", "arrow", "jump_pad",
+  // "seat", "red_switch", "blue_switch", "red_arrow", "blue_arrow", "snow".
   std::vector<std::string> mechanics;
   bool requireMechanics = true;        // the solution's walk meets every mechanic listed
+  // Mechanics that may appear on the board without being required.
+  std::vector<std::string> extras;
+  // Refuse stages that plugging the first hole in the cat's way, block by
+  // block in tray order, already clears.
+  bool nonTrivial = false;
   int attempts = 4000;                 // candidates tried before giving up
 };
 
-inline constexpr int kGeneratorVersion = 1;
+inline constexpr int kGeneratorVersion = 2;
 
 struct GenerateStats {
   int attempts = 0;
@@ -35,5 +40,25 @@ struct GenerateStats {
 // One proven stage, or an empty StageData when no candidate passed. The
 // stage's "generator" member records seed, version and options.
 StageData generateStage(const GenerateOptions& options, GenerateStats* stats = nullptr);
+
+// The naive play: walk, drop the next tray block into the column where the
+// cat first goes down (a hole or a ledge), walk again. True when that clears.
+bool solvedByTrivialPlacement(const StageData& stage);
+
+// The same text for two stages whose boards and trays differ only by a
+// mirror or turn of the box (with every directed block turned along) or by
+// the colour of plain blocks.
+std::string symmetryKey(const StageData& stage);
+
+// How hard a stage is to solve: the solver's effort on it.
+struct Difficulty {
+  int tray = 0;
+  int steps = 0;          // fewest steps of a clear
+  int64_t nodes = 0;      // boards the solver searched
+  double deadEndRate = 0; // share of them from which nothing clears
+  int solutions = 0;      // distinct clearing boards
+  double score = 0;       // one number that grows with all of the above
+};
+Difficulty measureDifficulty(const StageData& stage);
 
 }  // namespace puzzle

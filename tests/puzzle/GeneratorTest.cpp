@@ -49,3 +49,91 @@ TEST(Generator, StagesAreProvenAndUseTheirMechanic) {
     EXPECT_EQ(writeStage(generateStage(o)), writeStage(s));
   }
 }
+
+namespace {
+
+// The gap fixture: the cat walks along x and falls into the hole at x = 1.
+StageData gapStage() {
+  StageData s;
+  s.board = Board(2, 4, 1);
+  for (int x : {0, 2, 3}) s.board.setId(x, 0, 0, 1);
+  s.board.setId(0, 1, 0, START);
+  s.board.setId(3, 1, 0, GOAL);
+  s.haveBlock = {1};
+  s.hints = {{0, {1, 0, 0}}};
+  s.starRank = {3, 4, 5};
+  return s;
+}
+
+// The same box turned a quarter: rows become columns, and the arrows turn along.
+StageData transposed(const StageData& s) {
+  StageData t = s;
+  const Board& b = s.board;
+  t.board = Board(b.getLevels(), b.getCols(), b.getRows());
+  for (int y = 0; y < b.getLevels(); ++y)
+    for (int x = 0; x < b.getRows(); ++x)
+      for (int z = 0; z < b.getCols(); ++z) {
+        int id = b.getId(x, y, z);
+        if (id == ARROW_FRONT_LEFT) id = ARROW_FRONT_RIGHT;
+        else if (id == ARROW_FRONT_RIGHT) id = ARROW_FRONT_LEFT;
+        t.board.setId(z, y, x, id);
+      }
+  return t;
+}
+
+}  // namespace
+
+TEST(Generator, TrivialPlacementPlugsTheFirstHole) {
+  EXPECT_TRUE(solvedByTrivialPlacement(gapStage()));
+  // The block has to go elsewhere: the cat must be turned by a wall first.
+  StageData s;
+  s.board = Board(3, 3, 3);
+  for (int x = 0; x < 3; ++x)
+    for (int z = 0; z < 3; ++z) s.board.setId(x, 0, z, 1);
+  s.board.setId(0, 0, 0, ARROW_FRONT_RIGHT);
+  s.board.setId(0, 1, 0, START);
+  s.board.setId(0, 1, 2, GOAL);
+  s.board.setId(0, 0, 1, EMPTY);
+  s.haveBlock = {1};
+  s.starRank = {10, 12, 15};
+  // The cat turns FRONT_RIGHT and falls at (0, 1): plugging it clears.
+  EXPECT_TRUE(solvedByTrivialPlacement(s));
+  // Without the arrow it paces along x, turned by the box edges, and never
+  // meets the hole: the naive play has nothing to plug.
+  s.board.setId(0, 0, 0, 1);
+  EXPECT_FALSE(solvedByTrivialPlacement(s));
+}
+
+TEST(Generator, SymmetryKeyMatchesMirrorsAndPlainColoursOnly) {
+  StageData s = gapStage();
+  s.board.setId(2, 0, 0, ARROW_FRONT_LEFT);
+  const std::string key = symmetryKey(s);
+  EXPECT_EQ(symmetryKey(transposed(s)), key);
+  StageData recoloured = s;
+  recoloured.board.setId(3, 0, 0, 4);
+  EXPECT_EQ(symmetryKey(recoloured), key);
+  StageData other = s;
+  other.board.setId(2, 0, 0, ARROW_BACK_LEFT);  // turns the other way: a different puzzle
+  EXPECT_NE(symmetryKey(other), key);
+  StageData moreTray = s;
+  moreTray.haveBlock.push_back(1);
+  EXPECT_NE(symmetryKey(moreTray), key);
+}
+
+TEST(Generator, DifficultyGrowsWithTheSearch) {
+  GenerateOptions small;
+  small.seed = 7;
+  small.tray = 1;
+  GenerateOptions big = small;
+  big.tray = 3;
+  big.rows = big.cols = 6;
+  const StageData a = generateStage(small), b = generateStage(big);
+  ASSERT_FALSE(a.isEmpty());
+  ASSERT_FALSE(b.isEmpty());
+  const Difficulty da = measureDifficulty(a), db = measureDifficulty(b);
+  EXPECT_EQ(da.tray, 1);
+  EXPECT_EQ(db.tray, 3);
+  EXPECT_GT(db.nodes, da.nodes);
+  EXPECT_GT(db.score, da.score);
+  EXPECT_EQ(da.steps, a.starRank[0]);
+}

@@ -2,7 +2,11 @@
 
 #include <picojson.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <map>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -14,6 +18,7 @@
 #include "puzzle/Generator.h"
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
+#include "StageSet.h"
 
 namespace stagetool {
 
@@ -33,7 +38,15 @@ const char* kUsage =
     "      --place \"i:x,y,z;...\"     tray block i first, in the order listed\n"
     "      --hint                    the stage's hint, in tray order\n"
     "  solve FILE [--all] [--max-nodes N]   best solution (or every solution) as JSON\n"
-    "  report FILE...                difficulty figures as JSON\n"
+    "  report FILE... [--table] [--png DIR --resources DIR]\n"
+    "                                difficulty figures as JSON; --table: a text table per\n"
+    "                                folder (level); --png: one picture of the boards per\n"
+    "                                folder, drawn with the block art of the resources\n"
+    "  build-set [--plan FILE] [--out DIR] [--threads N] [--levels 1,2,...]\n"
+    "                                makes every stage of the level plan (default\n"
+    "                                content/lists/levels.json into content/stages);\n"
+    "                                --levels remakes only those, keeping the rest\n"
+    "  pack --content DIR --out DIR  scrambled stage files, stage_list.dat, shop_list.dat\n"
     "  generate [--seed N] [--count K] [--size RxC] [--levels H] [--tray N]\n"
     "           [--mechanics a,b,...] [--min-steps N] [--out DIR]\n"
     "                                proven new stages; to DIR as stage_SEED.json, else the\n"
@@ -362,6 +375,101 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
   return rc;
 }
 
+// Mechanics the cat meets on the hint's walk, in a fixed order.
+std::string metMechanics(const StageData& s) {
+  std::set<std::string> m;
+  const SimResult r = simulate(s, hintDrops(s), true);
+  for (const auto& st : r.trace) {
+    const WalkStep& w = st.walk;
+    if (w.motion == eMotion::TURN_BACK) m.insert("wall");
+    if (w.motion == eMotion::JUMP && !w.up && w.to.y < w.from.y) m.insert("ledge");
+    if (w.motion == eMotion::CLIMB || w.descend) m.insert("stairs");
+    if (w.arrowTurned) {
+      const int g = w.groundId;
+      m.insert(g >= RED_ARROW_BACK_LEFT && g <= RED_ARROW_FRONT_LEFT     ? "red_arrow"
+               : g >= BLUE_ARROW_BACK_LEFT && g <= BLUE_ARROW_FRONT_LEFT ? "blue_arrow"
+                                                                         : "arrow");
+    }
+    if (w.up) m.insert("jump_pad");
+    if (w.pressedRed) m.insert("red_switch");
+    if (w.pressedBlue) m.insert("blue_switch");
+    if (w.snow) m.insert("snow");
+  }
+  for (int id : s.board.cells())
+    if (id == SEAT) m.insert("seat");
+  std::string text;
+  for (const char* k : {"wall", "ledge", "stairs", "arrow", "jump_pad", "seat", "red_switch", "blue_switch",
+                        "red_arrow", "blue_arrow", "snow"})
+    if (m.count(k)) text += std::string(text.empty() ? "" : ",") + k;
+  return text.empty() ? "-" : text;
+}
+
+// A table per folder (one folder holds one level) and, when asked, one
+// picture of its boards.
+int reportSet(const std::vector<std::string>& files, bool table, const std::string& pngDir,
+              const std::string& resources, std::ostream& out, std::ostream& err) {
+  std::map<std::string, std::vector<std::string>> groups;
+  for (const auto& f : files) groups[std::filesystem::path(f).parent_path().filename().string()].push_back(f);
+  int rc = 0;
+  for (auto& [name, list] : groups) {
+    std::sort(list.begin(), list.end());
+    std::vector<StageData> stages;
+    std::vector<std::string> captions;
+    if (table) {
+      out << "== " << (name.empty() ? "." : name) << " ==\n";
+      char head[200];
+      std::snprintf(head, sizeof head, "%-16s %-7s %4s %5s %8s %6s %4s %6s  %s\n", "stage", "size", "tray", "steps",
+                    "nodes", "dead%", "sols", "score", "mechanics met");
+      out << head;
+    }
+    double sum = 0;
+    int trayMin = 99, trayMax = 0;
+    for (const auto& f : list) {
+      StageData s;
+      std::string why;
+      if (!loadStage(f, s, &why)) {
+        err << f << ": " << why << "\n";
+        rc = 1;
+        continue;
+      }
+      const Difficulty d = measureDifficulty(s);
+      const std::string stem = std::filesystem::path(f).stem().string();
+      sum += d.score;
+      trayMin = std::min(trayMin, d.tray);
+      trayMax = std::max(trayMax, d.tray);
+      if (table) {
+        char line[300];
+        const std::string size = std::to_string(s.board.getRows()) + "x" + std::to_string(s.board.getCols()) + "x" +
+                                 std::to_string(s.board.getLevels());
+        std::snprintf(line, sizeof line, "%-16s %-7s %4d %5d %8lld %6.1f %4d %6.2f  %s\n", stem.c_str(),
+                      size.c_str(), d.tray, d.steps, (long long)d.nodes, 100.0 * d.deadEndRate, d.solutions, d.score,
+                      metMechanics(s).c_str());
+        out << line;
+      }
+      captions.push_back(stem + "  tray " + std::to_string(d.tray) + "  steps " + std::to_string(d.steps) +
+                         "  score " + std::to_string(int(d.score * 10) / 10.0).substr(0, 4));
+      stages.push_back(std::move(s));
+    }
+    if (table && !stages.empty()) {
+      char line[200];
+      std::snprintf(line, sizeof line, "   %zu stages, tray %d..%d, mean score %.2f\n\n", stages.size(), trayMin,
+                    trayMax, sum / double(stages.size()));
+      out << line;
+    }
+    if (!pngDir.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(pngDir, ec);
+      const std::string png = (std::filesystem::path(pngDir) / ((name.empty() ? "stages" : name) + ".png")).string();
+      std::string why;
+      if (!renderStrip(stages, captions, resources, png, &why)) {
+        err << why << "\n";
+        rc = 1;
+      }
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 bool loadStage(const std::string& path, StageData& stage, std::string* error) {
@@ -430,9 +538,49 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
   if (cmd == "generate") return runGenerate(args, out, err);
+  if (cmd == "build-set" || cmd == "pack") {
+    std::string plan = "content/lists/levels.json", outDir = cmd == "pack" ? "" : "content/stages", content;
+    int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::set<int> only;
+    for (size_t i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (i + 1 >= args.size()) return usage(err, "option " + a + " needs a value");
+      const std::string& v = args[++i];
+      if (a == "--plan" && cmd == "build-set") plan = v;
+      else if (a == "--out") outDir = v;
+      else if (a == "--content" && cmd == "pack") content = v;
+      else if (a == "--levels" && cmd == "build-set") {
+        std::vector<int> n;
+        if (!parseInts(v, n)) return usage(err, "--levels needs numbers from 1");
+        for (int l : n) {
+          if (l < 1) return usage(err, "--levels needs numbers from 1");
+          only.insert(l - 1);
+        }
+      }
+      else if (a == "--threads" && cmd == "build-set") {
+        std::vector<int> n;
+        if (!parseInts(v, n) || n.size() != 1 || n[0] < 1) return usage(err, "--threads needs a number");
+        threads = n[0];
+      } else {
+        return usage(err, "unknown option " + a + " for " + cmd);
+      }
+    }
+    if (cmd == "pack") {
+      if (content.empty() || outDir.empty()) return usage(err, "pack needs --content and --out");
+      return packContent(content, outDir, err) ? 0 : 1;
+    }
+    SetPlan p;
+    std::string why;
+    if (!loadPlan(plan, p, &why)) {
+      err << plan << ": " << why << "\n";
+      return 1;
+    }
+    return buildSet(p, outDir, threads, err, only) ? 0 : 1;
+  }
   std::vector<std::string> files;
   std::string placements, place;
-  bool all = false, useHint = false, havePlacements = false, havePlace = false;
+  bool all = false, useHint = false, havePlacements = false, havePlace = false, table = false;
+  std::string pngDir, resources;
   int64_t maxNodes = SolveOptions{}.maxNodes;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -462,6 +610,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       havePlace = true;
     } else if (a == "--hint" && cmd == "simulate") {
       useHint = true;
+    } else if (a == "--table" && cmd == "report") {
+      table = true;
+    } else if ((a == "--png" || a == "--resources") && cmd == "report") {
+      if (!needValue(a == "--png" ? pngDir : resources)) return usage(err, a + " needs a folder");
     } else if (!a.empty() && a[0] == '-') {
       return usage(err, "unknown option " + a + " for " + cmd);
     } else {
@@ -518,6 +670,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
 
+  if (cmd == "report" && (table || !pngDir.empty())) {
+    if (files.empty()) return usage(err, "report needs at least one file");
+    if (!pngDir.empty() && resources.empty()) return usage(err, "--png needs --resources");
+    return reportSet(files, table, pngDir, resources, out, err);
+  }
   if (cmd == "check" || cmd == "report") {
     if (files.empty()) return usage(err, cmd + " needs at least one file");
     int rc = 0;

@@ -1,0 +1,538 @@
+#include "StageSet.h"
+
+#include <cairo.h>
+#include <picojson.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "engine/asset/FileUtils.h"
+#include "neko_deployment.h"
+#include "puzzle/Solver.h"
+
+namespace stagetool {
+
+using picojson::array;
+using picojson::object;
+using picojson::value;
+using namespace puzzle;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readText(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(f);
+}
+
+std::string scrambled(std::string text) {
+  engine::scrambleBytes(reinterpret_cast<uint8_t*>(text.data()), text.size(), neko::deployment::kSCRAMBLE_KEY);
+  return text;
+}
+
+std::string two(int n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
+}
+
+std::vector<std::string> strings(const value& v) {
+  std::vector<std::string> out;
+  if (v.is<array>())
+    for (const auto& e : v.get<array>())
+      if (e.is<std::string>()) out.push_back(e.get<std::string>());
+  return out;
+}
+
+bool pair(const value& v, int& a, int& b) {
+  if (!v.is<array>() || v.get<array>().size() != 2) return false;
+  const auto& x = v.get<array>();
+  if (!x[0].is<double>() || !x[1].is<double>()) return false;
+  a = int(x[0].get<double>());
+  b = int(x[1].get<double>());
+  return a <= b;
+}
+
+}  // namespace
+
+bool parsePlan(const std::string& text, SetPlan& plan, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    plan = SetPlan{};
+    return false;
+  };
+  value root;
+  const std::string perr = picojson::parse(root, text);
+  if (!perr.empty() || !root.is<object>()) return fail("not a JSON object");
+  const auto& o = root.get<object>();
+  auto num = [&](const object& ob, const char* k, double def) {
+    auto it = ob.find(k);
+    return it != ob.end() && it->second.is<double>() ? it->second.get<double>() : def;
+  };
+  plan.seed = uint32_t(num(o, "seed", 1));
+  plan.stagesPerLevel = int(num(o, "stages_per_level", 16));
+  if (plan.stagesPerLevel < 1 || plan.stagesPerLevel > 64) return fail("stages_per_level out of range");
+  auto lv = o.find("levels");
+  if (lv == o.end() || !lv->second.is<array>() || lv->second.get<array>().empty()) return fail("no levels");
+  for (const auto& e : lv->second.get<array>()) {
+    if (!e.is<object>()) return fail("a level is not an object");
+    const auto& l = e.get<object>();
+    LevelPlan p;
+    auto str = [&](const char* k) {
+      auto it = l.find(k);
+      return it != l.end() && it->second.is<std::string>() ? it->second.get<std::string>() : std::string();
+    };
+    p.name = str("name");
+    p.nameJa = str("nameJa");
+    p.nameSp = str("nameSp");
+    if (p.name.empty()) return fail("level " + std::to_string(plan.levels.size()) + " has no name");
+    p.unlock = int(num(l, "unlock", 0));
+    p.mechanics = l.count("mechanics") ? strings(l.at("mechanics")) : std::vector<std::string>{};
+    p.extras = l.count("extras") ? strings(l.at("extras")) : std::vector<std::string>{};
+    if (!l.count("tray") || !pair(l.at("tray"), p.trayMin, p.trayMax) || p.trayMin < 1 || p.trayMax > 7)
+      return fail("level " + p.name + ": tray needs [min, max] within 1..7");
+    if (!l.count("size") || !pair(l.at("size"), p.sizeMin, p.sizeMax) || p.sizeMin < 3 || p.sizeMax > kMaxExtent)
+      return fail("level " + p.name + ": size needs [min, max] within 3..9");
+    p.height = int(num(l, "height", 4));
+    if (p.height < 3 || p.height > 7) return fail("level " + p.name + ": height needs 3..7");
+    p.nonTrivialFrom = int(num(l, "non_trivial_from", 0));
+    plan.levels.push_back(std::move(p));
+  }
+  if (plan.levels.front().unlock != 0) return fail("the first level must be open from the start");
+  for (size_t i = 1; i < plan.levels.size(); ++i)
+    if (plan.levels[i].unlock < plan.levels[i - 1].unlock) return fail("unlock stars must not fall");
+  return true;
+}
+
+bool loadPlan(const std::string& path, SetPlan& plan, std::string* error) {
+  std::string text;
+  if (!readText(path, text)) {
+    if (error) *error = path + ": cannot read";
+    return false;
+  }
+  return parsePlan(text, plan, error);
+}
+
+std::string stageSourceName(int level, int stage) {
+  return "level_" + two(level + 1) + "/stage_" + two(level + 1) + "_" + two(stage + 1) + ".json";
+}
+
+std::string stagePackageName(int level, int stage) {
+  return "stage/stage_" + two(level + 1) + "_" + two(stage + 1) + ".dat";
+}
+
+namespace {
+
+struct Made {
+  StageData stage;
+  Difficulty difficulty;
+  std::string key;
+  int slot = 0;
+};
+
+// One stage for slot `slot` of level `level`, unlike every key in `taken`.
+// `round` moves to fresh seeds when an earlier stage took this one's board.
+bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::set<std::string>& taken, Made& out) {
+  const LevelPlan& lp = plan.levels[size_t(level)];
+  const int n = plan.stagesPerLevel;
+  const int tray = lp.trayMin + (lp.trayMax - lp.trayMin + 1) * slot / n;
+  // When nothing passes, relax step by step: the naive-play rule, the walk
+  // length, then one block less, then one mechanic less.
+  for (int relax = 0; relax < 6; ++relax) {
+    for (int k = 0; k < (relax == 0 ? 24 : 10); ++k) {
+      GenerateOptions o;
+      o.seed = plan.seed + uint32_t(level) * 1000003u + uint32_t(slot) * 10007u + uint32_t(round) * 211u +
+               uint32_t(relax) * 30u + uint32_t(k);
+      const int span = lp.sizeMax - lp.sizeMin + 1;
+      const int size = lp.sizeMin + (slot * span / n + k) % span;
+      o.rows = size;
+      o.cols = std::max(3, size - int((o.seed >> 2) % 2));
+      if (o.seed % 2) std::swap(o.rows, o.cols);
+      o.levels = lp.height;
+      o.tray = std::max(1, tray - (relax >= 3 ? 1 : 0));
+      o.mechanics = lp.mechanics;
+      o.extras = lp.extras;
+      // Last resort: the walk need not meet the first mechanic of the list
+      // (an older one); it may still be on the board.
+      if (relax == 5 && o.mechanics.size() > 1) {
+        o.extras.push_back(o.mechanics.front());
+        o.mechanics.erase(o.mechanics.begin());
+      }
+      o.nonTrivial = slot >= lp.nonTrivialFrom && relax == 0;
+      o.minSteps = relax >= 2 && relax != 3 ? 4 : 4 + level / 7 + slot / 6;
+      o.attempts = 1500;
+      StageData s = generateStage(o);
+      if (s.isEmpty()) continue;
+      const std::string key = symmetryKey(s);
+      if (taken.count(key)) continue;
+      out.key = key;
+      out.slot = slot;
+      out.difficulty = measureDifficulty(s);
+      auto& gen = s.extra["generator"].get<object>();
+      gen["level"] = value(double(level));
+      gen["slot"] = value(double(slot));
+      out.stage = std::move(s);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool makeLevel(const SetPlan& plan, int level, int round, const std::set<std::string>& outside,
+               std::vector<Made>& out, std::string& why) {
+  std::set<std::string> taken = outside;
+  out.clear();
+  for (int slot = 0; slot < plan.stagesPerLevel; ++slot) {
+    Made m;
+    if (!makeSlot(plan, level, slot, round, taken, m)) {
+      why = "level " + std::to_string(level + 1) + " stage slot " + std::to_string(slot + 1) + ": nothing passed";
+      return false;
+    }
+    taken.insert(m.key);
+    out.push_back(std::move(m));
+  }
+  // Easiest first: the curve rises through the level.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Made& a, const Made& b) { return a.difficulty.score < b.difficulty.score; });
+  return true;
+}
+
+}  // namespace
+
+bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, std::ostream& log,
+              const std::set<int>& only) {
+  const int L = int(plan.levels.size());
+  auto wanted = [&](int l) { return only.empty() || only.count(l); };
+  // Boards of the levels kept as they are on disk.
+  std::set<std::string> kept;
+  for (int l = 0; l < L; ++l)
+    if (!wanted(l))
+      for (int st = 0; st < plan.stagesPerLevel; ++st) {
+        std::string text, why;
+        StageData d;
+        if (readText((fs::path(stagesDir) / stageSourceName(l, st)).string(), text) && parseStage(text, d, &why))
+          kept.insert(symmetryKey(d));
+      }
+  std::vector<std::vector<Made>> levels(static_cast<size_t>(L));
+  std::vector<std::string> errors(static_cast<size_t>(L));
+  std::vector<char> ok(static_cast<size_t>(L), 0);  // not vector<bool>: threads write neighbours
+  std::mutex logMutex;
+  int next = 0;
+  std::mutex nextMutex;
+  auto worker = [&] {
+    for (;;) {
+      int l;
+      {
+        std::lock_guard<std::mutex> g(nextMutex);
+        while (next < L && !wanted(next)) ++next;
+        if (next >= L) return;
+        l = next++;
+      }
+      ok[static_cast<size_t>(l)] = makeLevel(plan, l, 0, kept, levels[size_t(l)], errors[size_t(l)]);
+      std::lock_guard<std::mutex> g(logMutex);
+      log << "level " << l + 1 << (ok[size_t(l)] ? " made" : " FAILED: " + errors[size_t(l)]) << std::endl;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < std::max(1, threads); ++t) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
+
+  // Levels were made apart; a board an earlier level already has is made
+  // again, in level order, so the result does not depend on thread timing.
+  std::set<std::string> all = kept;
+  bool done = true;
+  std::error_code ec;
+  for (int l = 0; l < L; ++l) {
+    if (!wanted(l)) continue;
+    if (!ok[size_t(l)]) {
+      done = false;
+      continue;
+    }
+    bool clash = false;
+    for (const auto& m : levels[size_t(l)]) clash = clash || all.count(m.key);
+    for (int round = 1; clash && round < 20; ++round) {
+      std::string why;
+      if (!makeLevel(plan, l, round, all, levels[size_t(l)], why)) {
+        log << "level " << l + 1 << ": " << why << std::endl;
+        break;
+      }
+      clash = false;
+      log << "level " << l + 1 << " made again (a board of an earlier level)" << std::endl;
+    }
+    if (clash || int(levels[size_t(l)].size()) != plan.stagesPerLevel) {
+      done = false;
+      continue;
+    }
+    for (const auto& m : levels[size_t(l)]) all.insert(m.key);
+    const fs::path dir = fs::path(stagesDir) / fs::path(stageSourceName(l, 0)).parent_path();
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    for (int st = 0; st < int(levels[size_t(l)].size()); ++st) {
+      const std::string path = (fs::path(stagesDir) / stageSourceName(l, st)).string();
+      if (!writeBytes(path, writeStage(levels[size_t(l)][size_t(st)].stage))) {
+        log << path << ": cannot write" << std::endl;
+        done = false;
+      }
+    }
+  }
+  return done;
+}
+
+std::string makeStageList(const SetPlan& plan) {
+  array list;
+  for (int l = 0; l < int(plan.levels.size()); ++l) {
+    object o;
+    o["level"] = value(double(l + 1));
+    o["name"] = value(plan.levels[size_t(l)].name);
+    o["unlock"] = value(double(plan.levels[size_t(l)].unlock));
+    array files;
+    for (int s = 0; s < plan.stagesPerLevel; ++s) files.push_back(value(stagePackageName(l, s)));
+    o["stage_file"] = value(files);
+    list.push_back(value(o));
+  }
+  object root;
+  root["list"] = value(list);
+  return value(root).serialize(true);
+}
+
+bool makeShopList(const std::string& catalogText, std::string& out, std::string* error) {
+  value root;
+  const std::string perr = picojson::parse(root, catalogText);
+  if (!perr.empty() || !root.is<object>()) {
+    if (error) *error = "catalogue is not a JSON object";
+    return false;
+  }
+  object shop;
+  for (const char* group : {"texture", "character"}) {
+    const bool cat = std::strcmp(group, "character") == 0;
+    auto it = root.get<object>().find(group);
+    if (it == root.get<object>().end() || !it->second.is<array>()) {
+      if (error) *error = std::string("catalogue has no \"") + group + "\" list";
+      return false;
+    }
+    array items;
+    for (const auto& e : it->second.get<array>()) {
+      const std::string at = std::string(group) + " " + std::to_string(items.size());
+      if (!e.is<object>()) {
+        if (error) *error = at + " is not an object";
+        return false;
+      }
+      const auto& src = e.get<object>();
+      object item;
+      std::vector<std::pair<const char*, int>> members = {{"name", 0},  {"nameEn", 0}, {"nameSp", 0},
+                                                          {"index", 1}, {"file", 0},   {"thumb", 0},
+                                                          {"price", 1}};
+      if (cat) {
+        members.push_back({"offset", 1});
+        members.push_back({"anime", 2});
+      }
+      for (const auto& [k, kind] : members) {
+        auto m = src.find(k);
+        const bool fits = m != src.end() && (kind == 0   ? m->second.is<std::string>() && !m->second.get<std::string>().empty()
+                                             : kind == 1 ? m->second.is<double>()
+                                                         : m->second.is<bool>());
+        if (!fits) {
+          if (error) *error = at + ": \"" + k + "\" missing or of the wrong type";
+          return false;
+        }
+        item[k] = m->second;
+      }
+      items.push_back(value(item));
+    }
+    shop[group] = value(items);
+  }
+  out = value(shop).serialize(true);
+  return true;
+}
+
+bool packContent(const std::string& contentDir, const std::string& outDir, std::ostream& err) {
+  SetPlan plan;
+  std::string why;
+  const fs::path content(contentDir);
+  if (!loadPlan((content / "lists/levels.json").string(), plan, &why)) {
+    err << "levels: " << why << "\n";
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  bool ok = true;
+  for (int l = 0; l < int(plan.levels.size()); ++l)
+    for (int s = 0; s < plan.stagesPerLevel; ++s) {
+      const fs::path src = content / "stages" / stageSourceName(l, s);
+      std::string text;
+      StageData stage;
+      if (!readText(src.string(), text) || !parseStage(text, stage, &why)) {
+        err << src.string() << ": " << (text.empty() ? "cannot read" : why) << "\n";
+        ok = false;
+        continue;
+      }
+      stage.extra.clear();  // the game reads only the four members
+      const fs::path dst = fs::path(outDir) / fs::path(stagePackageName(l, s)).filename();
+      if (!writeBytes(dst.string(), scrambled(writeStage(stage)))) {
+        err << dst.string() << ": cannot write\n";
+        ok = false;
+      }
+    }
+  if (!writeBytes((fs::path(outDir) / "stage_list.dat").string(), scrambled(makeStageList(plan)))) {
+    err << "stage_list.dat: cannot write\n";
+    ok = false;
+  }
+  std::string catalog, shop;
+  if (!readText((content / "catalog.json").string(), catalog) || !makeShopList(catalog, shop, &why)) {
+    err << "catalog.json: " << (catalog.empty() ? "cannot read" : why) << "\n";
+    return false;
+  }
+  if (!writeBytes((fs::path(outDir) / "shop_list.dat").string(), scrambled(shop))) {
+    err << "shop_list.dat: cannot write\n";
+    ok = false;
+  }
+  return ok;
+}
+
+namespace {
+
+struct PngReader {
+  const std::vector<uint8_t>* data;
+  size_t at = 0;
+  static cairo_status_t read(void* closure, unsigned char* buf, unsigned int len) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->at + len > r->data->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(buf, r->data->data() + r->at, len);
+    r->at += len;
+    return CAIRO_STATUS_SUCCESS;
+  }
+};
+
+// Texel projection of the board (the game draws it 3.375 times larger).
+constexpr double kAcross = 16, kDown = 8, kLevel = 17, kCell = 36;
+constexpr int kTileW = 340, kTileH = 330;
+
+}  // namespace
+
+bool renderStrip(const std::vector<StageData>& stages, const std::vector<std::string>& captions,
+                 const std::string& resourcesDir, const std::string& pngPath, std::string* error) {
+  auto* fu = engine::FileUtils::getInstance();
+  fu->setEncryptKey(neko::deployment::kSCRAMBLE_KEY);
+  fu->setEncryptExtension(".dat");
+  const std::string sheetPath = (fs::path(resourcesDir) / "texture/block.dat").string();
+  std::error_code ec;
+  if (!fs::is_regular_file(sheetPath, ec)) {
+    if (error) *error = sheetPath + ": missing (build the resources first)";
+    return false;
+  }
+  const std::vector<uint8_t> png = fu->getDataFromFile(fs::absolute(sheetPath, ec).string());
+  PngReader reader{&png};
+  cairo_surface_t* sheet = cairo_image_surface_create_from_png_stream(&PngReader::read, &reader);
+  if (cairo_surface_status(sheet) != CAIRO_STATUS_SUCCESS) {
+    if (error) *error = sheetPath + ": not a PNG";
+    cairo_surface_destroy(sheet);
+    return false;
+  }
+  const int perRow = 4;
+  const int rows = std::max(1, (int(stages.size()) + perRow - 1) / perRow);
+  // Twice the texel size, the pixels kept sharp, so a reviewer sees the art.
+  const int zoom = 2;
+  cairo_surface_t* out =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, zoom * perRow * kTileW, zoom * rows * kTileH);
+  cairo_t* cr = cairo_create(out);
+  cairo_scale(cr, zoom, zoom);
+  cairo_set_source_rgb(cr, 0.93, 0.91, 0.86);
+  cairo_paint(cr);
+  for (size_t i = 0; i < stages.size(); ++i) {
+    const StageData& s = stages[i];
+    const Board& b = s.board;
+    const double ox = double(i % perRow) * kTileW, oy = double(i / perRow) * kTileH;
+    cairo_save(cr);
+    cairo_rectangle(cr, ox + 2, oy + 2, kTileW - 4, kTileH - 4);
+    cairo_set_source_rgb(cr, 0.98, 0.97, 0.94);
+    cairo_fill(cr);
+    // Centre the box: x + z runs along the screen's height.
+    const double cx = ox + kTileW / 2.0 + kAcross * (b.getRows() - b.getCols()) / 2.0;
+    const double cy = oy + 40 + kLevel * b.getLevels();
+    Board shown = b;
+    std::set<size_t> hinted;
+    for (const auto& h : s.hints) {
+      if (h.trayIndex < 0 || h.trayIndex >= int(s.haveBlock.size())) continue;
+      shown.setId(h.cell, s.haveBlock[size_t(h.trayIndex)]);
+      if (b.contains(h.cell.x, h.cell.y, h.cell.z)) hinted.insert(b.index(h.cell.x, h.cell.y, h.cell.z));
+    }
+    // Painter's order of the placing phase: by column, then level.
+    std::vector<std::pair<int, size_t>> order;
+    for (size_t c = 0; c < shown.cells().size(); ++c) {
+      const Cell cell = shown.cellAt(c);
+      order.push_back({(cell.x + cell.z) * 9 + cell.y, c});
+    }
+    std::stable_sort(order.begin(), order.end());
+    for (const auto& [z, c] : order) {
+      (void)z;
+      const Cell cell = shown.cellAt(c);
+      const int id = shown.cells()[c];
+      const double px = cx + kAcross * (cell.z - cell.x), py = cy + kDown * (cell.x + cell.z) - kLevel * cell.y;
+      if (id == START) {
+        cairo_arc(cr, px, py + 4, 7, 0, 6.2832);
+        cairo_set_source_rgb(cr, 0.85, 0.35, 0.2);
+        cairo_fill(cr);
+        continue;
+      }
+      if (id < 1) continue;
+      const Rect r = getBlockRect(id);
+      cairo_save(cr);
+      cairo_rectangle(cr, px - kCell / 2, py - kCell / 2, kCell, kCell);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, sheet, px - kCell / 2 - r.x, py - kCell / 2 - r.y);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      cairo_paint_with_alpha(cr, hinted.count(c) ? 0.45 : 1.0);
+      cairo_restore(cr);
+    }
+    // Caption and tray.
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.25);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 13);
+    cairo_move_to(cr, ox + 10, oy + kTileH - 14);
+    cairo_show_text(cr, i < captions.size() ? captions[i].c_str() : "");
+    for (size_t t = 0; t < s.haveBlock.size(); ++t) {
+      const Rect r = getBlockRect(s.haveBlock[t]);
+      const double tx = ox + 10 + double(t) * 30, ty = oy + 8;
+      cairo_save(cr);
+      cairo_translate(cr, tx, ty);
+      cairo_scale(cr, 0.75, 0.75);
+      cairo_rectangle(cr, 0, 0, kCell, kCell);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, sheet, -r.x, -r.y);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  const cairo_status_t st = cairo_surface_write_to_png(out, pngPath.c_str());
+  cairo_surface_destroy(out);
+  cairo_surface_destroy(sheet);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    if (error) *error = pngPath + ": cannot write";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stagetool
