@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -91,6 +93,10 @@ bool ensureOpen() {
   const int n = Mix_AllocateChannels(s.maxInstances);
   s.channelIds.assign(static_cast<size_t>(n), -1);
   s.open = true;
+  // Whoever forgets end() (a test, an early exit) still frees the decoded
+  // sounds and closes the device before the process goes.
+  static const bool closesAtExit = (std::atexit([] { AudioEngine::end(); }) == 0);
+  (void)closesAtExit;
   return true;
 }
 

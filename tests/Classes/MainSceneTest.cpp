@@ -128,6 +128,7 @@ TEST(ResolutionPolicy, FixedWidthOnlyAboveTwoThirds) {
     EXPECT_NEAR(view->getVisibleSize().width, c.visW, 0.5f);
     EXPECT_NEAR(view->getVisibleSize().height, c.visH, 0.5f);
   }
+  engine::AutoreleasePool::getInstance()->clear();  // no frame loop here to drain it
 }
 
 TEST(AtlasTable, LanguageRows) {

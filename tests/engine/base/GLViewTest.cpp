@@ -16,7 +16,12 @@ struct PolicyCase {
   float visibleW, visibleH;
 };
 
-TEST(GLViewTest, ResolutionPoliciesGiveTheVisibleSize) {
+// No frame loop drains the pool in these tests: the fixture does.
+struct GLViewTest : ::testing::Test {
+  void TearDown() override { AutoreleasePool::getInstance()->clear(); }
+};
+
+TEST_F(GLViewTest, ResolutionPoliciesGiveTheVisibleSize) {
   const PolicyCase cases[] = {
       {1080, 1620, ResolutionPolicy::FIXED_HEIGHT, 1080, 1620},   // ratio exactly 1.5
       {10000, 15001, ResolutionPolicy::FIXED_WIDTH, 1080, 1621},  // 1.5001: fixed width
@@ -35,7 +40,7 @@ TEST(GLViewTest, ResolutionPoliciesGiveTheVisibleSize) {
   }
 }
 
-TEST(GLViewTest, WindowPixelsMapToWorldWithYUp) {
+TEST_F(GLViewTest, WindowPixelsMapToWorldWithYUp) {
   GLView* v = GLView::createWithRect("t", Rect(0, 0, 540, 960));
   v->setDesignResolutionSize(1080, 1620, ResolutionPolicy::FIXED_WIDTH);
   EXPECT_EQ(v->convertWindowToWorld(Vec2(0, 960)), Vec2(0, 0));
@@ -44,7 +49,7 @@ TEST(GLViewTest, WindowPixelsMapToWorldWithYUp) {
   EXPECT_EQ(v->convertWorldToWindow(Vec2(540, 758)), Vec2(270, 581));
 }
 
-TEST(GLViewTest, ResizeKeepsTheVisibleAreaAndLetterboxes) {
+TEST_F(GLViewTest, ResizeKeepsTheVisibleAreaAndLetterboxes) {
   GLView* v = GLView::createWithRect("t", Rect(0, 0, 540, 960));
   v->setDesignResolutionSize(1080, 1620, ResolutionPolicy::FIXED_WIDTH);
   v->setFrameSize(1080, 960);  // wider window: bars left and right
