@@ -1,5 +1,112 @@
 #include "TutorialLayer.h"
 
+#include <cstdio>
+
+#include "Extension/ExMenu.h"
+#include "Extension/ExMenuItem.h"
+#include "Extension/ExSound.h"
+#include "Gauge.h"
+#include "Helper.h"
+#include "MainScene.h"
+#include "Player.h"
+#include "engine/action/Actions.h"
+#include "engine/asset/TextureCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/PageView.h"
+#include "puzzle/Board.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kLanguageSpanish = 5;
+constexpr int kLanguageJapanese = 9;
+const Color4B kTextColor(92, 76, 54, 255);
+
+// The four boards, [page][y][x][z]. 7 is where the cat starts, 6 the can;
+// page 1's 8 at (1, 0, 1) is the block the demonstration drops.
+constexpr int kBoards[TutorialLayer::kPageCount][3][3][3] = {
+    {{{9, 9, 9}, {9, 8, 9}, {9, 9, 9}}, {{0, 7, 0}, {0, 0, 0}, {0, 6, 0}}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {{{19, 10, 16}, {10, 10, 10}, {18, 10, 17}},
+     {{19, 13, 7}, {0, 0, 0}, {0, 0, 0}},
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {{{8, 8, 8}, {8, 9, 9}, {9, 9, 9}}, {{9, 9, 9}, {9, 7, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {{{10, 10, 10}, {10, 10, 10}, {10, 10, 10}},
+     {{10, 10, 10}, {10, 7, 10}, {10, 10, 10}},
+     {{10, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+};
+
+// Captions: Japanese, English, Spanish.
+constexpr const char* kCaptions[TutorialLayer::kPageCount][3] = {
+    {"ブロックをおいて\nネコをネコ缶にみちびこう！", "Place the block to \nlead the cat to \nthe canned cat food !",
+     "Utiliza los bloques \ny ayuda al gato \na encontrar su comida !"},
+    {"矢印ブロックにのると\nその方向にまがります",
+     "If the cat gets \non a block with an arrow,\n it will turn towards \nthat direction.",
+     "Si el gato sube \na un bloque de flecha, \ngirará en esa dirección."},
+    {"カベにあたると引き返します", "Cat turns back \nif there is a wall.",
+     "Si choca contra \nuna pared,\n se devolverá."},
+    {"すすめなくなったり\nゲージがなくなると\nゲームオーバー……",
+     "The game will be over when \nthe cat can't move forward, \nor the gauge runs out.",
+     "El juego terminará cuando \nel gato no pueda avanzar, \no la barra se agote."},
+};
+
+// Page 1's demonstration: where the cat starts and where the can stands.
+constexpr float kCatStart[3] = {0, 1, 1};
+constexpr float kCanCell[3] = {2, 1, 1};
+constexpr float kDropCell[3] = {1, 0, 1};
+constexpr float kDropFromLevel = 5;
+const Vec2 kBoxRest(0, -5);
+const Vec2 kBoxLifted(0, 500);
+const Vec2 kCanAway(-300, 700);
+constexpr int kBoxZorder = 100;
+
+Sprite* blockSprite(int id) {
+  Texture2D* tex = TextureCache::getInstance()->addImage(TutorialLayer::kBlockSheet);
+  if (!tex) {
+    // The board still lays out; it just shows nothing where the cubes are.
+    static bool logged = false;
+    if (!logged) NEKO_LOGW("tutorial: block sheet %s missing, boards drawn empty", TutorialLayer::kBlockSheet);
+    logged = true;
+    return Sprite::create();
+  }
+  tex->setAliasTexParameters();
+  return Sprite::createWithTexture(tex, TutorialLayer::getBlockRect(id));
+}
+
+ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
+  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
+    if (action) action();
+  });
+  item->setZoomScale(0.9f);
+  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
+  item->setPosition(p);
+  item->setDefPosition(p);
+  return item;
+}
+
+Label* makeLabel(const std::string& text, TextHAlignment h) {
+  Label* l = Label::createWithTTF(text, TutorialLayer::kFont, TutorialLayer::kFontSize, Size::ZERO, h,
+                                  TextVAlignment::TOP);
+  l->setTextColor(kTextColor);
+  return l;
+}
+
+// Fades an arrow in or out only when it is not already there, so that a
+// page turn in the middle of a fade does not restart it.
+void showArrow(ExMenuItem* item, bool shown) {
+  item->setEnabled(shown);
+  if (shown && item->getOpacity() == 0) item->runAction(FadeIn::create(0.1f));
+  if (!shown && item->getOpacity() == 255) item->runAction(FadeOut::create(0.1f));
+}
+
+}  // namespace
+
 TutorialLayer* TutorialLayer::create() {
   auto* l = new TutorialLayer();
   if (!l->init()) {
@@ -10,8 +117,299 @@ TutorialLayer* TutorialLayer::create() {
   return l;
 }
 
-void TutorialLayer::reset(const std::string& file, int level, int stage) {
-  file_ = file;
-  level_ = level;
-  stage_ = stage;
+Vec2 TutorialLayer::getStagePosition(float x, float y, float z) {
+  const puzzle::Point2 p = puzzle::getStagePosition(x, y, z);
+  return Vec2(p.x, p.y);
+}
+
+// The page boards are never placed on, so one order serves throughout.
+int TutorialLayer::getStageZorder(float x, float y, float z) { return int(x + y + z); }
+
+Rect TutorialLayer::getBlockRect(int id) {
+  const puzzle::Rect r = puzzle::getBlockRect(id);
+  return Rect(float(r.x), float(r.y), float(r.w), float(r.h));
+}
+
+TutorialLayer::Grid TutorialLayer::getPageBoard(int page) {
+  if (page < 0 || page >= kPageCount) return {};
+  Grid g(3, std::vector<std::vector<int>>(3, std::vector<int>(3, 0)));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x)
+      for (int z = 0; z < 3; ++z) g[y][x][z] = kBoards[page][y][x][z];
+  return g;
+}
+
+std::string TutorialLayer::getCaption(int page, int language) {
+  if (page < 0 || page >= kPageCount) return "";
+  const int column = language == kLanguageJapanese ? 0 : language == kLanguageSpanish ? 2 : 1;
+  return kCaptions[page][column];
+}
+
+bool TutorialLayer::init() {
+  if (!ScreenLayer::init()) return false;
+  auto* d = Director::getInstance();
+  const Vec2 o = d->getVisibleOrigin();
+  const Size s = d->getVisibleSize();
+
+  panel = Sprite::createWithSpriteFrameName("ui_tutorial_bg.png");
+  panel->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  addChild(panel);
+
+  pageLabel = makeLabel("1/4", TextHAlignment::LEFT);
+  pageLabel->setPosition(Helper::createCenterPointWithParent(340, 480, panel));
+  panel->addChild(pageLabel);
+
+  pageView = ui::PageView::create();
+  pageView->setContentSize(Size(880, 1100));
+  pageView->setAnchorPoint(Vec2(0.5f, 0.5f));
+  pageView->setPosition(Helper::createCenterPointWithParent(0, 0, panel));
+  panel->addChild(pageView);
+
+  backItem = makeButton("ui_btn_back.png", 0, -440, panel, [this] { leave(); });
+  prevItem = makeButton("ui_select_btn_left.png", -440, 0, panel, [this] {
+    if (curPage > 0) pageView->scrollToPage(curPage - 1);
+  });
+  nextItem = makeButton("ui_select_btn_right.png", 440, 0, panel, [this] {
+    if (curPage + 1 < kPageCount) pageView->scrollToPage(curPage + 1);
+  });
+  menu = ExMenu::createWithArray({backItem, prevItem, nextItem});
+  menu->setPosition(0, 0);
+  menu->setActivateSoundFileName(kButtonSound);
+  panel->addChild(menu);
+
+  // A tap beside the panel leaves, like the back button.
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(false);
+  listener->onTouchBegan = [this](Touch* t, Event*) {
+    if (!isVisible() || panel->getScaleY() != 1.0f) return false;
+    outsideTap = isOutsideBand(t);
+    return true;
+  };
+  listener->onTouchMoved = [this](Touch* t, Event*) {
+    if (!isOutsideBand(t)) outsideTap = false;
+  };
+  listener->onTouchEnded = [this](Touch* t, Event*) {
+    const bool tap = outsideTap && isOutsideBand(t);
+    outsideTap = false;
+    if (tap) leave();
+  };
+  listener->onTouchCancelled = [this](Touch*, Event*) { outsideTap = false; };
+  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+  hide();
+  scheduleUpdate();
+  return true;
+}
+
+Rect TutorialLayer::getBand() const {
+  const Rect box = panel->getBoundingBox();
+  const auto* d = Director::getInstance();
+  return Rect(d->getVisibleOrigin().x, box.getMinY(), d->getVisibleSize().width, box.size.height);
+}
+
+bool TutorialLayer::isOutsideBand(Touch* t) const {
+  return !getBand().containsPoint(convertToNodeSpace(t->getLocation()));
+}
+
+void TutorialLayer::reset(const std::string& file, int lv, int st) {
+  stageFile = file;
+  level = lv;
+  stage = st;
+}
+
+void TutorialLayer::leave() {
+  if (MainScene* root = MainScene::getInstance()) {
+    if (!stageFile.empty()) root->runStagePlay(stageFile, level, stage);
+    else root->runTitleMenu();
+  }
+  close();
+}
+
+void TutorialLayer::open() {
+  // A reopening before the last close finished must not keep (or later lose)
+  // the old pages: they go now, and the pending clear is cancelled below.
+  clearPages();
+  pageGrids.clear();
+  cats.clear();
+  pageView->setCurrentPageIndex(0);
+
+  openPanel(panel);
+  menu->setEnabled(true);
+  prevItem->stopAllActions();
+  nextItem->stopAllActions();
+  prevItem->setOpacity(0);
+  nextItem->setOpacity(255);
+  outsideTap = false;
+
+  for (int p = 0; p < kPageCount; ++p) buildPage(p);
+}
+
+void TutorialLayer::buildPage(int p) {
+  const Size size = pageView->getContentSize();
+  ui::Layout* page = ui::Layout::create();
+  page->setContentSize(size);
+  pageView->insertPage(page, p);
+
+  Label* caption = makeLabel(getCaption(p, Helper::getCurrentLanguage()), TextHAlignment::CENTER);
+  caption->setLineSpacing(-10);
+  caption->setPosition(Helper::createCenterPointWithParent(0, -150, page));
+  page->addChild(caption);
+
+  Node* board = Node::create();
+  board->setPosition(Helper::createCenterPointWithParent(0, 150, page));
+  page->addChild(board);
+
+  const Grid grid = getPageBoard(p);
+  // The cat asks the rules about this page's board and nothing else.
+  const puzzle::Board rules = puzzle::Board::fromGrid(grid);
+  Player* cat = Player::create();
+  if (cat) {
+    cat->setScale(kBlockScale);
+    cat->setPosYFunc([rules](float x, float y, float z) { return puzzle::getLandingHeight(rules, x, y, z); });
+    cat->setBlockIdFunc([rules](int x, int y, int z) { return rules.getId(x, y, z); });
+    cat->setEndFunc([](bool) {});
+    cat->setWalkCountUpFunc([] {});
+  } else {
+    NEKO_LOGE("tutorial: the cat of page %d could not be created; the page shows its board only", p + 1);
+  }
+  // One entry per page, so that index i is always page i's cat.
+  cats.push_back(cat);
+
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x)
+      for (int z = 0; z < 3; ++z) {
+        const int id = grid[y][x][z];
+        const float fx = float(x), fy = float(y), fz = float(z);
+        if (id == puzzle::EMPTY) continue;
+        if (id == puzzle::START) {
+          if (!cat) continue;
+          cat->setPos(fx, fy, fz);
+          cat->setPosition(getStagePosition(fx, fy, fz));
+          board->addChild(cat, getStageZorder(fx, fy, fz));
+          continue;
+        }
+        Sprite* block = blockSprite(id);
+        block->setScale(kBlockScale);
+        block->setPosition(getStagePosition(fx, fy, fz));
+        board->addChild(block, getStageZorder(fx, fy, fz));
+        if (p == 0 && x == 1 && y == 0 && z == 1) dropBlock = block;
+        if (p == 0 && id == puzzle::GOAL) can = block;
+      }
+  pageGrids.push_back(grid);
+
+  switch (p) {
+    case 1:
+    case 2:
+      if (cat) cat->walk();
+      break;
+    case 3:
+      if (Gauge* gauge = Gauge::create(500)) {
+        gauge->setStarRank({10, 20, 30});
+        gauge->addNum(30);
+        gauge->update(1.0f);  // full at once
+        gauge->setPosition(Helper::createCenterPointWithParent(0, 50, page));
+        page->addChild(gauge);
+        gauge->hideNum();
+      }
+      break;
+    case 0: {
+      box = Sprite::createWithSpriteFrameName("ui_tutorial_box.png");
+      box->setPosition(kBoxRest);
+      board->addChild(box, kBoxZorder);
+      if (cat) cat->setEndFunc([this](bool) { restartDemonstration(); });
+      box->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { startDemonstration(); }),
+                                      nullptr));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TutorialLayer::startDemonstration() {
+  Player* cat = cats.empty() ? nullptr : cats[0];
+  if (!cat || !box) return;
+  cat->setState(Player::IDLE);
+  cat->setPos(kCatStart[0], kCatStart[1], kCatStart[2]);
+  cat->setPosition(getStagePosition(kCatStart[0], kCatStart[1], kCatStart[2]));
+  if (can) {
+    can->stopAllActions();
+    can->setPosition(getStagePosition(kCanCell[0], kCanCell[1], kCanCell[2]));
+    can->setLocalZOrder(getStageZorder(kCanCell[0], kCanCell[1], kCanCell[2]));
+  }
+  box->runAction(Spawn::create(MoveTo::create(1.0f, kBoxLifted), FadeOut::create(1.0f), nullptr));
+  if (dropBlock) {
+    dropBlock->stopAllActions();
+    dropBlock->setPosition(getStagePosition(kDropCell[0], kDropFromLevel, kDropCell[2]));
+    dropBlock->setOpacity(0);
+    dropBlock->runAction(Sequence::create(
+        DelayTime::create(0.8f), FadeIn::create(0.2f),
+        MoveTo::create(0.8f, getStagePosition(kDropCell[0], kDropCell[1], kDropCell[2])), CallFunc::create([this] {
+          if (curPage == 0) ExSound::getInstance()->playEffect(kDropSound);
+        }),
+        DelayTime::create(0.2f), CallFunc::create([this] {
+          if (!cats.empty() && cats[0]) cats[0]->walk();
+        }),
+        nullptr));
+  }
+}
+
+void TutorialLayer::restartDemonstration() {
+  if (can) {
+    can->setLocalZOrder(getStageZorder(3, 3, 3));  // in front of the whole board
+    can->runAction(EaseBackIn::create(MoveTo::create(0.5f, kCanAway)));
+  }
+  if (box)
+    box->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.2f), MoveTo::create(0.5f, kBoxRest),
+                                    DelayTime::create(1.0f), CallFunc::create([this] { startDemonstration(); }),
+                                    nullptr));
+}
+
+void TutorialLayer::clearPages() {
+  pageView->removeAllPages();
+  // The pages held the cats and page 1's pieces; forget them with the pages.
+  cats.clear();
+  dropBlock = can = box = nullptr;
+}
+
+void TutorialLayer::close() {
+  if (!closePanel(panel)) return;
+  // closePanel() queued a plain hide; the tutorial also lets its pages go.
+  stopActionByTag(kCloseActionTag);
+  Action* later = Sequence::create(DelayTime::create(kHideDelay), CallFunc::create([this] {
+                                     hide();
+                                     clearPages();
+                                   }),
+                                   nullptr);
+  later->setTag(kCloseActionTag);
+  runAction(later);
+  menu->setEnabled(false);
+}
+
+void TutorialLayer::hide() { ScreenLayer::hide(); }
+
+void TutorialLayer::update(float) {
+  if (!isVisible()) return;
+  const int count = int(pageView->getPageCount());
+  const int index = int(pageView->getCurrentPageIndex());
+  if (count > 0 && index != curPage) {
+    if (curPage >= 0) ExSound::getInstance()->playEffect(kPageSound);
+    curPage = index;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", curPage + 1, count);
+    pageLabel->setString(text);
+    showArrow(prevItem, curPage != 0);
+    showArrow(nextItem, curPage + 1 != count);
+  }
+  for (size_t i = 0; i < cats.size(); ++i) {
+    Player* cat = cats[i];
+    if (!cat) continue;
+    cat->setMute(int(i) != curPage);
+    const puzzle::Vec3f pos = cat->getPos();
+    cat->setPosition(getStagePosition(pos.x, pos.y, pos.z) + cat->getOffset());
+    // Page 1's waiting cat sorts as if on the floor, so the falling block
+    // passes in front of it.
+    const bool waiting = i == 0 && cat->getState() == Player::IDLE;
+    cat->setLocalZOrder(getStageZorder(pos.x, waiting ? 0.0f : pos.y, pos.z));
+  }
 }

@@ -1,19 +1,118 @@
-// The tutorial screen. A layer created once by the root layer and then
-// opened, closed and hidden; its content is built as the screen lands.
+// The how-to-play screen: a panel of four pages turned by two arrows or a
+// swipe. Each page runs a live 3 x 3 x 3 board with the same walking cat as
+// the play screen, moving by the same rules, under a caption in the player's
+// language: a block dropped so the cat reaches the can, arrows and stairs, a
+// wall that turns the cat back, and a full step gauge.
+//
+// Created once by the root layer and then opened, closed and hidden. Opened
+// from the title (nothing follows) or before the player's very first stage,
+// in which case leaving the tutorial starts that stage.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "ScreenLayer.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+class Label;
+class Sprite;
+class Touch;
+namespace ui {
+class PageView;
+}
+}  // namespace engine
+class ExMenu;
+class ExMenuItem;
+class Player;
 
 class TutorialLayer : public ScreenLayer {
  public:
+  // [y][x][z], y the level.
+  using Grid = std::vector<std::vector<std::vector<int>>>;
+
+  static constexpr int kPageCount = 4;
+  static constexpr float kBlockScale = 3.375f;
+  static constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
+  static constexpr float kFontSize = 56;
+  static constexpr const char* kPageSound = "sound/page09.ogg";
+  static constexpr const char* kDropSound = "sound/button23.ogg";
+  static constexpr const char* kButtonSound = "sound/button35.ogg";
+  static constexpr const char* kBlockSheet = "texture/block.dat";
+  // Tag of the delayed hide-and-clear that close() runs on the layer; the
+  // same tag as the plain screens use, so that open() cancels it.
+  static constexpr int kCloseActionTag = kHideActionTag;
+
   static TutorialLayer* create();
+  bool init() override;
+  void update(float dt) override;
+
   // An empty file with -1, -1: the tutorial alone, no stage afterwards.
   void reset(const std::string& file, int level, int stage);
+  void open() override;
+  void close() override;
+  void hide() override;
+
+  // Projection, drawing order and image cell of the page boards.
+  static engine::Vec2 getStagePosition(float x, float y, float z);
+  static int getStageZorder(float x, float y, float z);
+  static engine::Rect getBlockRect(int id);
+
+  // The fixed board and caption of a page (0-based); language codes as
+  // Helper::getCurrentLanguage() gives them (9 Japanese, 5 Spanish, else
+  // English). Out-of-range pages give an empty grid and an empty caption.
+  static Grid getPageBoard(int page);
+  static std::string getCaption(int page, int language);
+
+  // Inspection (tests, scripted runs).
+  engine::Sprite* getPanel() const { return panel; }
+  ExMenu* getMenu() const { return menu; }
+  ExMenuItem* getBackItem() const { return backItem; }
+  ExMenuItem* getPrevItem() const { return prevItem; }
+  ExMenuItem* getNextItem() const { return nextItem; }
+  engine::Label* getPageLabel() const { return pageLabel; }
+  engine::ui::PageView* getPageView() const { return pageView; }
+  int getCurPage() const { return curPage; }
+  const std::string& getStageFile() const { return stageFile; }
+  int getLevel() const { return level; }
+  int getStage() const { return stage; }
+  const std::vector<Grid>& getPageGrids() const { return pageGrids; }
+  const std::vector<Player*>& getCats() const { return cats; }
+  engine::Sprite* getDropBlock() const { return dropBlock; }
+  engine::Sprite* getCan() const { return can; }
+  engine::Sprite* getBox() const { return box; }
+  // The band beside which a tap leaves: the full visible width at the
+  // panel's height (layer coordinates).
+  engine::Rect getBand() const;
+
+ protected:
+  TutorialLayer() = default;
 
  private:
-  std::string file_;
-  int level_ = -1, stage_ = -1;
+  void buildPage(int p);
+  void clearPages();
+  void leave();
+  void startDemonstration();
+  void restartDemonstration();
+  bool isOutsideBand(engine::Touch* touch) const;
+
+  engine::Sprite* panel = nullptr;
+  ExMenu* menu = nullptr;
+  ExMenuItem* backItem = nullptr;
+  ExMenuItem* prevItem = nullptr;
+  ExMenuItem* nextItem = nullptr;
+  engine::Label* pageLabel = nullptr;
+  engine::ui::PageView* pageView = nullptr;
+  int curPage = -1;
+  int level = 0;
+  int stage = 0;
+  std::string stageFile;
+  std::vector<Grid> pageGrids;
+  std::vector<Player*> cats;  // not owning: the pages hold them
+  bool outsideTap = false;
+  // Page 1's demonstration pieces (not owning; null while no pages exist).
+  engine::Sprite* dropBlock = nullptr;
+  engine::Sprite* can = nullptr;
+  engine::Sprite* box = nullptr;
 };
