@@ -345,7 +345,7 @@ void TutorialLayer::startDemonstration() {
     dropBlock->runAction(Sequence::create(
         DelayTime::create(0.8f), FadeIn::create(0.2f),
         MoveTo::create(0.8f, getStagePosition(kDropCell[0], kDropCell[1], kDropCell[2])), CallFunc::create([this] {
-          if (curPage == 0) ExSound::getInstance()->playEffect(kDropSound);
+          if (curPage == 0 && isVisible()) ExSound::getInstance()->playEffect(kDropSound);
         }),
         DelayTime::create(0.2f), CallFunc::create([this] {
           if (!cats.empty() && cats[0]) cats[0]->walk();
@@ -386,7 +386,12 @@ void TutorialLayer::close() {
   menu->setEnabled(false);
 }
 
-void TutorialLayer::hide() { ScreenLayer::hide(); }
+void TutorialLayer::hide() {
+  ScreenLayer::hide();
+  // Pages that outlive the screen for a moment keep walking; none is heard.
+  for (Player* cat : cats)
+    if (cat) cat->setMute(true);
+}
 
 void TutorialLayer::update(float) {
   if (!isVisible()) return;

@@ -201,6 +201,16 @@ TEST_F(TutorialTest, SwipesTurnPagesAndOnlyThePageOnScreenIsHeard) {
   for (size_t i = 0; i < cats.size(); ++i) EXPECT_EQ(cats[i]->getMute(), i != 0) << "cat " << i;
 }
 
+TEST_F(TutorialTest, AHiddenScreenIsSilent) {
+  boot();
+  openTutorial();
+  turnTo(1);
+  ASSERT_FALSE(tut()->getCats()[1]->getMute());
+  tut()->hide();
+  seconds(1);
+  for (Player* cat : tut()->getCats()) EXPECT_TRUE(cat->getMute());
+}
+
 TEST_F(TutorialTest, ReopeningAfterLeavingOnTheLastPageStartsAtPageOne) {
   boot();
   openTutorial();
