@@ -376,12 +376,12 @@ bool loadGPG(const std::string& json) {
   }
   ExSaveData* snapshot = ExSaveData::create();
   snapshot->setJson(json);
-  const int snapshotStar = snapshot->getInteger("star", 0);
-  if (record.star >= snapshotStar) return false;
-
+  // "More stars" means the stars its stage records hold (repair recomputes
+  // the total): a snapshot that only claims a big number is not progress.
   SaveData adopted;
   readFromStore(*snapshot, adopted);
   repair(adopted);
+  if (record.star >= adopted.star) return false;
   SaveData merged = merge(record, adopted);
 
   // The snapshot's content replaces the store's, keeping any key of the local

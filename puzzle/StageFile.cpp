@@ -1,5 +1,7 @@
 #include "puzzle/StageFile.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -37,7 +39,12 @@ bool readNumbers(const picojson::value& v, std::vector<int>& out) {
 
 bool parseInto(const std::string& text, StageData& s, std::string* error) {
   picojson::value root;
-  const std::string err = picojson::parse(root, text);
+  std::string err;
+  try {
+    err = picojson::parse(root, text);
+  } catch (const std::exception&) {  // a number beyond double range throws (with no message)
+    err = "a number is out of range";
+  }
   if (!err.empty()) return fail(error, "not JSON: " + err.substr(0, err.find('\n')));
   if (!root.is<picojson::object>()) return fail(error, "not a JSON object");
   const auto& obj = root.get<picojson::object>();

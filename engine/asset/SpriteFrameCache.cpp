@@ -1,5 +1,7 @@
 #include "engine/asset/SpriteFrameCache.h"
 
+#include <stdexcept>
+
 #include <picojson.h>
 
 #include "engine/asset/FileUtils.h"
@@ -45,7 +47,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     return false;
   }
   picojson::value root;
-  const std::string err = picojson::parse(root, text);
+  std::string err;
+  try {
+    err = picojson::parse(root, text);
+  } catch (const std::exception&) {  // a number beyond double range throws (with no message)
+    err = "a number is out of range";
+  }
   if (!err.empty() || !root.is<picojson::object>()) {
     NEKO_LOGE("atlas '%s' is not valid JSON: %s", atlasFile.c_str(), err.empty() ? "not an object" : err.c_str());
     return false;

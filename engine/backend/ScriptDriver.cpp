@@ -1,6 +1,8 @@
 #include "engine/backend/ScriptDriver.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +25,17 @@ bool toNumber(const std::string& s, float& v) {
   char* end = nullptr;
   errno = 0;
   const double d = std::strtod(s.c_str(), &end);
-  if (s.empty() || errno != 0 || *end != '\0' || !std::isfinite(d)) return false;
+  // Beyond float range the cast below would not be a number at all.
+  if (s.empty() || errno != 0 || *end != '\0' || !std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
   v = static_cast<float>(d);
   return true;
 }
 
-int framesFor(float seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
+int framesFor(float seconds) {
+  const double frames = std::round(static_cast<double>(seconds) * 60.0);
+  if (frames <= 0) return 0;
+  return frames >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(frames);
+}
 }  // namespace
 
 void ScriptDriver::registerExpectation(const std::string& what, Expectation check) {

@@ -73,7 +73,12 @@ NEKO_FUZZ_TARGET(atlas) {
     NEKO_FUZZ_CHECK(cache->isSpriteFramesWithFileLoaded(kAtlas));
     // Every frame that was kept can be drawn: it lies inside its page.
     picojson::value root;
-    if (picojson::parse(root, nekofuzz::asText(data, size)).empty() && root.is<picojson::object>() &&
+    bool parsed = false;
+    try {
+      parsed = picojson::parse(root, nekofuzz::asText(data, size)).empty();
+    } catch (const std::exception&) {  // out-of-range numbers: nothing to compare
+    }
+    if (parsed && root.is<picojson::object>() &&
         root.contains("frames") && root.get("frames").is<picojson::object>()) {
       for (const auto& [name, v] : root.get("frames").get<picojson::object>()) {
         const engine::SpriteFrame* f = cache->findSpriteFrame(name);

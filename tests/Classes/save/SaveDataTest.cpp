@@ -442,7 +442,8 @@ TEST_F(CloudTest, SnapshotWithMoreStarsWinsItsScalarsAndMergesProgress) {
   SaveData::save();
   const std::string snapshot = R"({"star":4,"point":40,"bgm":10,"signin":false,"newestLevel":1,"clearCount":9,
       "character":1,"character_unlock":[{"unlock":false},{"unlock":true}],
-      "leveldata":[{"stagedata":[{},{"clear":true,"starRank":3,"highScore":30,"playNum":1}]}],"cloudOnly":1})";
+      "leveldata":[{"stagedata":[{},{"clear":true,"starRank":3,"highScore":30,"playNum":1},
+      {"clear":true,"starRank":1,"highScore":10,"playNum":1}]}],"cloudOnly":1})";
   const std::string fileBefore = readRaw(savePath());
   ASSERT_TRUE(SaveData::loadGPG(snapshot));
   EXPECT_EQ(refreshes, 1);
@@ -459,12 +460,12 @@ TEST_F(CloudTest, SnapshotWithMoreStarsWinsItsScalarsAndMergesProgress) {
   EXPECT_FALSE(SaveData::isLockCharacter(1));
   EXPECT_FALSE(SaveData::isLockCharacter(3));
   EXPECT_EQ(SaveData::getNewestLevel(), 2);
-  EXPECT_EQ(SaveData::getStar(), 5);
+  EXPECT_EQ(SaveData::getStar(), 6);  // 2 kept + 3 adopted + 1 new
   EXPECT_EQ(readRaw(savePath()), fileBefore);  // written by the next save
 
   SaveData::save();
   relaunch();
-  EXPECT_EQ(SaveData::getStar(), 5);
+  EXPECT_EQ(SaveData::getStar(), 6);
   EXPECT_EQ(SaveData::getPoint(), 40);
   EXPECT_TRUE(SaveData::isHint(2, 0));
   EXPECT_EQ(ExSaveData::getInstance()->getInteger("cloudOnly", 0), 1);
@@ -534,3 +535,13 @@ TEST_F(CloudTest, SnapshotBeforeTheLocalLoadIsComparedWithTheLocalSave) {
 }
 
 }  // namespace
+
+TEST_F(CloudTest, ASnapshotThatOnlyClaimsStarsIsNotAdopted) {
+  SaveData::addPoint(120);
+  SaveData::gameclear(0, 0, 1, 10);
+  SaveData::save();
+  // A big "star" field without the stage records to back it is not progress.
+  EXPECT_FALSE(SaveData::loadGPG(R"({"star":1000,"point":999999})"));
+  EXPECT_EQ(SaveData::getPoint(), 130);
+  EXPECT_EQ(SaveData::getStar(), 1);
+}
