@@ -93,6 +93,14 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
   sprinkle("blue_arrow", 6, [&] { return BLUE_ARROW_BACK_LEFT + pick(4); });
   sprinkle("snow", 12, [&] { return SNOW; });
 
+  // Nothing solid, and no coloured block that could rise, over stairs: the
+  // climbing cat would end inside it.
+  for (int id = STAIRS_BACK_RIGHT; id <= STAIRS_FRONT_LEFT; ++id)
+    for (const Cell& c : b.find(id)) {
+      const int above = b.getId(c.x, c.y + 1, c.z);
+      if (above >= 0 && (!isPassable(above) || above == RED_BLOCK_DOWN || above == BLUE_BLOCK_DOWN)) return false;
+    }
+
   // The cat starts on a plain column.
   const int sx = pick(R), sz = pick(C);
   const int st = topLevel(b, sx, sz);

@@ -4,6 +4,7 @@
 #include <picojson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -198,12 +199,29 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::se
 }
 
 bool makeLevel(const SetPlan& plan, int level, int round, const std::set<std::string>& outside,
-               std::vector<Made>& out, std::string& why) {
+               std::vector<Made>& out, std::string& why, int threads = 1) {
+  const int n = plan.stagesPerLevel;
+  // Slots are made apart (in parallel when there are threads to spare),
+  // then a slot whose board an earlier slot has is made again, in slot order,
+  // so the result does not depend on the number of threads.
+  std::vector<Made> made(static_cast<size_t>(n));
+  std::vector<char> ok(static_cast<size_t>(n), 0);
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    for (int slot; (slot = next++) < n;)
+      ok[size_t(slot)] = makeSlot(plan, level, slot, round, outside, made[size_t(slot)]);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::min(threads, n); ++t) pool.emplace_back(worker);
+  worker();
+  for (auto& t : pool) t.join();
   std::set<std::string> taken = outside;
   out.clear();
-  for (int slot = 0; slot < plan.stagesPerLevel; ++slot) {
-    Made m;
-    if (!makeSlot(plan, level, slot, round, taken, m)) {
+  for (int slot = 0; slot < n; ++slot) {
+    Made& m = made[size_t(slot)];
+    for (int again = 1; ok[size_t(slot)] && taken.count(m.key) && again < 20; ++again)
+      ok[size_t(slot)] = makeSlot(plan, level, slot, round + 1000 * again, taken, m);
+    if (!ok[size_t(slot)] || taken.count(m.key)) {
       why = "level " + std::to_string(level + 1) + " stage slot " + std::to_string(slot + 1) + ": nothing passed";
       return false;
     }
@@ -232,6 +250,10 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
         if (readText((fs::path(stagesDir) / stageSourceName(l, st)).string(), text) && parseStage(text, d, &why))
           kept.insert(symmetryKey(d));
       }
+  int count = 0;
+  for (int l = 0; l < L; ++l) count += wanted(l) ? 1 : 0;
+  const int levelThreads = std::max(1, std::min(threads, count));
+  const int slotThreads = std::max(1, threads / levelThreads);
   std::vector<std::vector<Made>> levels(static_cast<size_t>(L));
   std::vector<std::string> errors(static_cast<size_t>(L));
   std::vector<char> ok(static_cast<size_t>(L), 0);  // not vector<bool>: threads write neighbours
@@ -247,13 +269,14 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
         if (next >= L) return;
         l = next++;
       }
-      ok[static_cast<size_t>(l)] = makeLevel(plan, l, 0, kept, levels[size_t(l)], errors[size_t(l)]);
+      ok[static_cast<size_t>(l)] =
+          makeLevel(plan, l, 0, kept, levels[size_t(l)], errors[size_t(l)], slotThreads);
       std::lock_guard<std::mutex> g(logMutex);
       log << "level " << l + 1 << (ok[size_t(l)] ? " made" : " FAILED: " + errors[size_t(l)]) << std::endl;
     }
   };
   std::vector<std::thread> pool;
-  for (int t = 0; t < std::max(1, threads); ++t) pool.emplace_back(worker);
+  for (int t = 0; t < levelThreads; ++t) pool.emplace_back(worker);
   for (auto& t : pool) t.join();
 
   // Levels were made apart; a board an earlier level already has is made
@@ -271,7 +294,7 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
     for (const auto& m : levels[size_t(l)]) clash = clash || all.count(m.key);
     for (int round = 1; clash && round < 20; ++round) {
       std::string why;
-      if (!makeLevel(plan, l, round, all, levels[size_t(l)], why)) {
+      if (!makeLevel(plan, l, round, all, levels[size_t(l)], why, slotThreads)) {
         log << "level " << l + 1 << ": " << why << std::endl;
         break;
       }
