@@ -82,6 +82,10 @@ void Director::setNextScene() {
 void Director::stepFrame(float dt, bool draw) {
   if (!animating_) return;
   deltaTime_ = dt;
+  if (frameStart_) {
+    const std::function<void()> fn = frameStart_;  // it may replace itself
+    fn();
+  }
   if (!paused_) scheduler_->update(dt);
   // Sound-finished callbacks are collected on the audio side and delivered
   // here, on the engine thread.
@@ -130,6 +134,7 @@ void Director::resetForTests() {
   totalFrames_ = 0;
   totalTime_ = 0;
   deltaTime_ = 0;
+  frameStart_ = nullptr;
 }
 
 }  // namespace engine

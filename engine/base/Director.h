@@ -4,8 +4,9 @@
 // fixed logic step; nothing here knows about windows or clocks.
 //
 // Contracts:
-// - stepFrame(dt, draw): scheduler (actions first), pending scene switch,
-//   optional draw of the running scene, then the autorelease pool drains.
+// - stepFrame(dt, draw): the frame-start function, scheduler (actions
+//   first), pending scene switch, optional draw of the running scene, then
+//   the autorelease pool drains.
 // - runWithScene/replaceScene take effect at the next stepFrame (the old
 //   scene gets onExit + cleanup, the new one onEnter), as on the phone engine.
 // - stopAnimation() halts logic and drawing until startAnimation(); end()
@@ -15,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "engine/base/GLView.h"
 #include "engine/base/Types.h"
@@ -71,6 +74,13 @@ class Director {
 
   // One logic step of dt seconds; draws when `draw` and a renderer is set.
   void stepFrame(float dt, bool draw = true);
+  // Run first in every step, before any action or update, also while the
+  // logic is paused (host answers queued from other threads are delivered
+  // this way, and must arrive while, say, a video holds the game paused).
+  // One function; setting another replaces it, nullptr removes it;
+  // resetForTests() removes it too.
+  void setFrameStartFunc(std::function<void()> fn) { frameStart_ = std::move(fn); }
+  bool hasFrameStartFunc() const { return static_cast<bool>(frameStart_); }
   // Draws the running scene now (screenshots); no logic.
   void drawScene();
 
@@ -102,6 +112,7 @@ class Director {
   uint64_t totalFrames_ = 0;
   double totalTime_ = 0;
   float deltaTime_ = 0;
+  std::function<void()> frameStart_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/base/Director.h"
@@ -34,6 +35,8 @@ BlendMode blendModeFor(const BlendFunc& f) {
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), id_(g_nextId++) {
   alive().insert(id_);
+  SDL_RendererInfo info;
+  software_ = sdl && SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   verts_.reserve(4096);
   indices_.reserve(6144);
 }
@@ -110,6 +113,10 @@ void Renderer::drawQuad(Texture2D* tex, const HSV& hsv, const Vec2 c[4], float u
   drawQuad(t, c, u0, v0, u1, v1, color, blend);
 }
 
+namespace {
+bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+}  // namespace
+
 void Renderer::drawQuad(SDL_Texture* t, const Vec2 c[4], float u0, float v0, float u1, float v1,
                         const Color4B& color, BlendMode blend) {
   if (color.a == 0 && blend != BlendMode::NONE) return;
@@ -120,7 +127,127 @@ void Renderer::drawQuad(SDL_Texture* t, const Vec2 c[4], float u0, float v0, flo
   v[2] = {{c[2].x, c[2].y}, col, {u0, v0}};
   v[3] = {{c[3].x, c[3].y}, col, {u1, v0}};
   static const int idx[6] = {0, 1, 2, 2, 1, 3};
-  drawTriangles(t, blend, v, 4, idx, 6);
+  if (!software_) {
+    drawTriangles(t, blend, v, 4, idx, 6);
+    return;
+  }
+  // SDL's software renderer copies a quad as a rectangle only when its
+  // corners come in the order (left-bottom, right-bottom, left-top,
+  // right-top) on the output with exactly equal coordinates; anything else
+  // goes to its triangle filler, whose texel maths overflows 32 bits on
+  // large quads (that half of the quad samples the image from elsewhere).
+  const bool upright = near(c[0].y, c[1].y) && near(c[2].y, c[3].y) && near(c[0].x, c[2].x) && near(c[1].x, c[3].x);
+  if (upright && !near(c[0].x, c[1].x) && !near(c[0].y, c[2].y)) {
+    // Relabel the corners in output order (a flip or mirror of the node
+    // only changes which corner is where) and make the edges exact.
+    const bool mirrorX = c[1].x < c[0].x;  // the node's right edge lies left on the output
+    const bool mirrorY = c[2].y > c[0].y;  // its top lies lower (output y grows downwards)
+    const int left = mirrorX ? 1 : 0, right = 1 - left, bottom = mirrorY ? 2 : 0, top = 2 - bottom;
+    SDL_Vertex w[4] = {v[left + bottom], v[right + bottom], v[left + top], v[right + top]};
+    w[2].position.x = w[0].position.x;
+    w[3].position.x = w[1].position.x;
+    w[1].position.y = w[0].position.y;
+    w[3].position.y = w[2].position.y;
+    drawTriangles(t, blend, w, 4, idx, 6);
+    return;
+  }
+  // Anything else is drawn as triangles, cut into cells small enough for the
+  // filler's arithmetic (4 x cell area x texture size must stay well below
+  // 2^31, and so must its edges squared); more cuts across the image's
+  // longer texel run, since SDL maps each cell one texel short.
+  int tw = 1, th = 1;
+  if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  const Vec2 ex{c[1].x - c[0].x, c[1].y - c[0].y}, ey{c[2].x - c[0].x, c[2].y - c[0].y};
+  const double area = std::fabs(static_cast<double>(ex.x) * ey.y - static_cast<double>(ex.y) * ey.x);
+  const double need = std::sqrt(4.0 * area * std::max({tw, th, 1}) / (1u << 30));
+  const double runX = std::max(std::fabs(u1 - u0) * tw, 1.0f), runY = std::max(std::fabs(v1 - v0) * th, 1.0f);
+  auto cuts = [](double n, double edge) {
+    return std::clamp(static_cast<int>(std::ceil(std::max(n, edge / 8192.0))), 1, 64);
+  };
+  const int nx = cuts(need * std::sqrt(runX / runY), std::hypot(ex.x, ex.y));
+  const int ny = cuts(need * std::sqrt(runY / runX), std::hypot(ey.x, ey.y));
+  const bool quarter = near(c[0].x, c[1].x) && near(c[2].x, c[3].x) && near(c[0].y, c[2].y) && near(c[1].y, c[3].y);
+  if (quarter && !near(c[0].y, c[1].y) && !near(c[0].x, c[2].x)) {
+    if (!t) {
+      // A plain colour: it is just an upright rectangle.
+      const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+      const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
+      const Vec2 r[4] = {{x0, y1}, {x1, y1}, {x0, y0}, {x1, y0}};
+      drawQuad(t, r, u0, v0, u1, v1, color, blend);
+      return;
+    }
+    // Too large for one cell: SDL turns the image exactly (one draw call of
+    // its own). Otherwise triangles, which keep the batch.
+    if (nx * ny > 1 && drawQuarterTurned(t, c, u0, v0, u1, v1, col, blend)) return;
+  }
+  // Unshared corners, so that SDL cannot take a quarter-turned cell for an
+  // upright rectangle and copy it unturned.
+  std::vector<SDL_Vertex>& cells = cellVerts_;
+  cells.clear();
+  auto at = [&](int i, int j) {
+    const float s = static_cast<float>(i) / nx, r = static_cast<float>(j) / ny;
+    SDL_Vertex p;
+    p.position = {c[0].x + s * ex.x + r * ey.x, c[0].y + s * ex.y + r * ey.y};
+    p.color = col;
+    p.tex_coord = {u0 + s * (u1 - u0), v1 + r * (v0 - v1)};
+    return p;
+  };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const SDL_Vertex bl = at(i, j), br = at(i + 1, j), tl = at(i, j + 1), tr = at(i + 1, j + 1);
+      cells.insert(cells.end(), {bl, br, tl, tl, br, tr});
+    }
+  std::vector<int>& flat = cellIndices_;
+  flat.resize(cells.size());
+  for (size_t i = 0; i < flat.size(); ++i) flat[i] = static_cast<int>(i);
+  drawTriangles(t, blend, cells.data(), static_cast<int>(cells.size()), flat.data(), static_cast<int>(flat.size()));
+}
+
+bool Renderer::drawQuarterTurned(SDL_Texture* t, const Vec2 c[4], float u0, float v0, float u1, float v1,
+                                 const SDL_Color& col, BlendMode blend) {
+  // SDL draws an image turned by a multiple of 90 degrees exactly with
+  // SDL_RenderCopyEx: the image is laid into an unturned rectangle about
+  // the centre, flipped, then turned clockwise (output y grows downwards).
+  // Find the turn and flips that send the image's axes where the quad has
+  // them: texture x runs along the node's x when u1 > u0, texture y against
+  // the node's y when v1 > v0.
+  auto unit = [](float x, float y) {  // the axis (x, y) runs along, as a unit step
+    return std::fabs(x) > std::fabs(y) ? SDL_Point{x > 0 ? 1 : -1, 0} : SDL_Point{0, y > 0 ? 1 : -1};
+  };
+  const Vec2 ex{c[1].x - c[0].x, c[1].y - c[0].y}, ey{c[2].x - c[0].x, c[2].y - c[0].y};
+  const float su = u1 >= u0 ? 1.0f : -1.0f, sv = v1 >= v0 ? 1.0f : -1.0f;
+  const SDL_Point wantU = unit(ex.x * su, ex.y * su), wantV = unit(-ey.x * sv, -ey.y * sv);
+  for (int turn = 0; turn < 4; ++turn)
+    for (int flip = 0; flip < 4; ++flip) {
+      SDL_Point u{(flip & SDL_FLIP_HORIZONTAL) ? -1 : 1, 0}, v{0, (flip & SDL_FLIP_VERTICAL) ? -1 : 1};
+      for (int k = 0; k < turn; ++k) {  // a quarter clockwise on the output: (x, y) -> (-y, x)
+        u = SDL_Point{-u.y, u.x};
+        v = SDL_Point{-v.y, v.x};
+      }
+      if (u.x != wantU.x || u.y != wantU.y || v.x != wantV.x || v.y != wantV.y) continue;
+      int tw = 0, th = 0;
+      SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+      const SDL_Rect src{static_cast<int>(std::min(u0, u1) * tw), static_cast<int>(std::min(v0, v1) * th),
+                         static_cast<int>(std::fabs(u1 - u0) * tw + 0.5f),
+                         static_cast<int>(std::fabs(v1 - v0) * th + 0.5f)};
+      // Unturned, the rectangle is as wide as the node's x edge is long.
+      const float w = std::hypot(ex.x, ex.y), h = std::hypot(ey.x, ey.y);
+      const float cx = (c[1].x + c[2].x) * 0.5f, cy = (c[1].y + c[2].y) * 0.5f;
+      const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+      flush();
+      Uint8 r = 255, g = 255, b = 255, a = 255;
+      SDL_GetTextureColorMod(t, &r, &g, &b);
+      SDL_GetTextureAlphaMod(t, &a);
+      SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(t, col.a);
+      SDL_SetTextureBlendMode(t, hasOverride_ ? override_ : sdlBlend(blend));
+      const int rc = SDL_RenderCopyExF(sdl_, t, &src, &dst, 90.0 * turn, nullptr, static_cast<SDL_RendererFlip>(flip));
+      SDL_SetTextureColorMod(t, r, g, b);
+      SDL_SetTextureAlphaMod(t, a);
+      ++drawCalls_;
+      return rc == 0;
+    }
+  return false;
 }
 
 void Renderer::drawTriangles(SDL_Texture* tex, BlendMode blend, const SDL_Vertex* v, int nVerts, const int* idx,

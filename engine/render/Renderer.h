@@ -4,6 +4,11 @@
 // (the view transform from the design resolution is the root), so their
 // vertices are final window coordinates.
 //
+// On SDL's software renderer quads are laid out for its two drawing paths:
+// upright rectangles (any flip or mirror) in the corner order it copies as a
+// rectangle, everything else as triangles cut small enough for its integer
+// maths (large quarter turns go through SDL_RenderCopyEx instead).
+//
 // Blending is straight (non-premultiplied) alpha: SDL_image loads straight
 // alpha, SDL_BLENDMODE_BLEND expects it. The vertex colour carries colour,
 // tint and opacity.
@@ -82,6 +87,8 @@ class Renderer {
 
  private:
   void applyClip();
+  bool drawQuarterTurned(SDL_Texture* t, const Vec2 c[4], float u0, float v0, float u1, float v1,
+                         const SDL_Color& col, BlendMode blend);
   SDL_Renderer* sdl_;
   unsigned id_;
   SDL_Texture* batchTex_ = nullptr;
@@ -89,6 +96,8 @@ class Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<SDL_Rect> clips_;
+  std::vector<SDL_Vertex> cellVerts_;  // scratch for quads cut into cells
+  std::vector<int> cellIndices_;
   struct TargetState {
     SDL_Texture* target;
     std::vector<SDL_Rect> clips;
@@ -99,6 +108,7 @@ class Renderer {
   SDL_BlendMode override_ = SDL_BLENDMODE_BLEND;
   bool hasOverride_ = false;
   int customBlend_ = -1;  // -1 unknown, 0 no, 1 yes
+  bool software_ = false;  // SDL's software renderer: quads are laid out for its rectangle and triangle paths
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
@@ -35,9 +36,19 @@ Texture2D::~Texture2D() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
+namespace {
+// Draws what the renderer still holds back before one of our textures goes:
+// its pending batch may be waiting to be drawn with it.
+void flushBefore(unsigned rendererId) {
+  Renderer* r = Director::getInstance()->getRenderer();
+  if (r && r->getId() == rendererId) r->flush();
+}
+}  // namespace
+
 void Texture2D::dropTextures() {
   // Textures of a destroyed renderer were freed with it.
   if (Renderer::isAlive(rendererId_)) {
+    if (texture_ || !variants_.empty()) flushBefore(rendererId_);
     if (texture_) SDL_DestroyTexture(texture_);
     for (auto& [k, v] : variants_) SDL_DestroyTexture(v);
   }
@@ -126,6 +137,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
   if (it != variants_.end()) return it->second;
   // Bound the cache: an animated hue could otherwise make 360 textures per image.
   if (variants_.size() >= 48) {
+    flushBefore(rendererId_);
     SDL_DestroyTexture(variants_.begin()->second);
     variants_.erase(variants_.begin());
   }

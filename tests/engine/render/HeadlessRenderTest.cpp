@@ -3,6 +3,8 @@
 // half a pixel per design unit, y flipped.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -114,6 +116,38 @@ TEST_F(RenderTest, ColourOpacityFlipAndHueReachThePixels) {
   EXPECT_TRUE(near(pixel(300, 560), 255, 0, 0, 4));
 }
 
+// More recoloured variants of one image in a frame than its cache keeps:
+// each new hue here is the lowest, so the variant the cache drops is the one
+// the previous sprite is still waiting to be drawn with. Every sprite must
+// still show its own hue.
+TEST_F(RenderTest, HueVariantsDroppedFromTheCacheMidFrameStillDraw) {
+  writePng("red.png", 2, 2, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  Scene* s = Scene::create();
+  s->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+  constexpr int kSprites = 60;
+  for (int i = 0; i < kSprites; ++i) {
+    Sprite* sp = Sprite::create("red.png");
+    sp->setScale(20);  // 40 units -> 20 pixels
+    sp->setPosition(60 + (i % 10) * 100.0f, 200 + (i / 10) * 100.0f);
+    sp->setHSV(HSV{static_cast<float>(300 - 4 * i), 1, 1});
+    s->addChild(sp);
+  }
+  runAndDraw(s);
+  for (int i = 0; i < kSprites; ++i) {
+    const Rgba c = pixel(30 + (i % 10) * 50, 960 - 100 - (i / 10) * 50);
+    float hr, hg, hb;  // the hue the sprite must show, as the renderer turns red
+    const float h = static_cast<float>(300 - 4 * i);
+    const float x = 1 - std::fabs(std::fmod(h / 60, 2.0f) - 1);
+    const int sector = static_cast<int>(h / 60);
+    const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
+    hr = rgb[sector][0] * 255;
+    hg = rgb[sector][1] * 255;
+    hb = rgb[sector][2] * 255;
+    EXPECT_TRUE(near(c, static_cast<int>(hr + 0.5f), static_cast<int>(hg + 0.5f), static_cast<int>(hb + 0.5f), 3))
+        << "sprite " << i << " shows " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+}
+
 TEST_F(RenderTest, BlendPresetsAddMultiplyAndBatchesLendTheirs) {
   writePng("grey.png", 2, 2, [](int, int) { return Rgba{100, 100, 100, 255}; });
   Scene* s = Scene::create();
@@ -192,6 +226,63 @@ TEST_F(RenderTest, AlphaThresholdStencilMasksByTexelAlpha) {
   EXPECT_TRUE(near(pixel(220, 480), 40, 40, 40));
   EXPECT_TRUE(near(pixel(320, 480), 0, 255, 0));
   EXPECT_TRUE(near(pixel(100, 100), 0, 255, 0));
+}
+
+class FullSizeRenderTest : public RenderTest {
+ protected:
+  void SetUp() override { setUpWithSize(1080, 1920); }  // one pixel per design unit
+};
+
+// A large image drawn about as large as the screen, in every mirror and
+// turn: each sampled pixel must show (within SDL's own rounding) the texel
+// that lies there. The software renderer copies upright rectangles as
+// rectangles; any other corner order went through its triangle filler, whose
+// texel maths overflows at this size and samples the image from elsewhere.
+TEST_F(FullSizeRenderTest, MirroredAndTurnedLargeQuadsShowTheRightTexels) {
+  constexpr int kSize = 1024;
+  // Texel (x, y) -> red, green: the low bytes of x and y; blue: their high bits.
+  writePng("big.png", kSize, kSize, [](int x, int y) {
+    return Rgba{static_cast<uint8_t>(x & 255), static_cast<uint8_t>(y & 255),
+                static_cast<uint8_t>((x >> 8) * 16 + (y >> 8)), 255};
+  });
+  struct Case {
+    const char* name;
+    bool flipX, flipY;
+    float scaleX, scaleY, rotation;
+  };
+  const Case cases[] = {
+      {"plain", false, false, 1, 1, 0},         {"flipX", true, false, 1, 1, 0},
+      {"flipY", false, true, 1, 1, 0},          {"mirrorX", false, false, -1, 1, 0},
+      {"mirrorY", false, false, 1, -1, 0},      {"mirrorY+flipY", false, true, 1, -1, 0},
+      {"half turn", false, false, 1, 1, 180},   {"quarter", false, false, 1, 1, 90},
+      {"three quarters", false, false, 1, 1, 270}, {"quarter+flipX", true, false, 1, 1, 90},
+      {"slanted", false, false, 1, 1, 30},      {"slanted+mirrorX", false, false, -1, 1, -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene* s = sceneWithBackground();
+    Sprite* sp = Sprite::create("big.png");
+    sp->setFlippedX(c.flipX);
+    sp->setFlippedY(c.flipY);
+    sp->setScaleX(c.scaleX * 1000.0f / kSize);
+    sp->setScaleY(c.scaleY * 1000.0f / kSize);
+    sp->setRotation(c.rotation);
+    sp->setPosition(540, 960);
+    s->addChild(sp);
+    Director::getInstance()->replaceScene(s);
+    Director::getInstance()->stepFrame(1.0f / 60, true);
+    const Affine toPixels = renderer_->getViewTransform() * sp->getNodeToWorldTransform();
+    for (float fu : {0.15f, 0.4f, 0.6f, 0.85f})
+      for (float fv : {0.15f, 0.4f, 0.6f, 0.85f}) {
+        const Vec2 p = toPixels.apply(Vec2(fu * kSize, fv * kSize));
+        const Rgba got = pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        const int wantX = static_cast<int>((c.flipX ? 1 - fu : fu) * kSize);
+        const int wantY = static_cast<int>((c.flipY ? fv : 1 - fv) * kSize);  // image rows run downwards
+        const int gotX = (got.b / 16) * 256 + got.r, gotY = (got.b % 16) * 256 + got.g;
+        EXPECT_LE(std::abs(gotX - wantX), 4) << "texel x at u " << fu << " v " << fv;
+        EXPECT_LE(std::abs(gotY - wantY), 4) << "texel y at u " << fu << " v " << fv;
+      }
+  }
 }
 
 }  // namespace
