@@ -1,14 +1,11 @@
 #include "platform/HostCallbacks.h"
 
-#include <climits>
 #include <deque>
 #include <mutex>
 
 #include "Ad.h"
 #include "Native.h"
 #include "engine/base/Director.h"
-#include "engine/base/Scheduler.h"
-#include "engine/scene/Node.h"
 
 namespace platform {
 
@@ -23,20 +20,6 @@ std::deque<std::function<void()>>& queue() {
   static std::deque<std::function<void()>> q;
   return q;
 }
-
-// A node that is never in a scene; the scheduler only calls its update.
-class CallbackPump : public engine::Node {
- public:
-  static CallbackPump* instance() {
-    static CallbackPump* pump = [] {
-      auto* p = new CallbackPump();
-      p->init();
-      return p;  // lives for the whole process
-    }();
-    return pump;
-  }
-  void update(float) override { HostCallbacks::deliver(); }
-};
 
 }  // namespace
 
@@ -76,15 +59,14 @@ size_t HostCallbacks::deliver() {
   return batch.size();
 }
 
+// Host answers are delivered first thing in every frame, before actions and
+// updates, so a screen sees them in the frame they arrive.
 void HostCallbacks::attach() {
-  engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-  CallbackPump* pump = CallbackPump::instance();
-  if (!scheduler->isUpdateScheduled(pump)) scheduler->scheduleUpdate(pump, INT_MIN, false);
+  engine::Director* d = engine::Director::getInstance();
+  if (!d->hasFrameStartFunc()) d->setFrameStartFunc([] { HostCallbacks::deliver(); });
 }
 
-bool HostCallbacks::isAttached() {
-  return engine::Director::getInstance()->getScheduler()->isUpdateScheduled(CallbackPump::instance());
-}
+bool HostCallbacks::isAttached() { return engine::Director::getInstance()->hasFrameStartFunc(); }
 
 size_t HostCallbacks::pending() {
   std::lock_guard<std::mutex> lock(queueMutex());
