@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -35,10 +34,15 @@ std::set<std::string> framesOf(const std::string& atlas) {
   return names;
 }
 
-// Every string literal naming a packaged file in the game's code.
+// Every string literal naming a packaged file in the game's code: a quoted
+// run of name characters that ends in ".<extension>".
 std::set<std::string> literalsInCode(const std::string& extension) {
   std::set<std::string> out;
-  const std::regex lit("\"([A-Za-z0-9_/%.]+\\." + extension + ")\"");
+  const std::string suffix = "." + extension;
+  auto nameChar = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '/' ||
+           c == '%' || c == '.';
+  };
   for (const auto& e : fs::recursive_directory_iterator(kSource / "Classes")) {
     if (!e.is_regular_file()) continue;
     const auto ext = e.path().extension();
@@ -47,7 +51,15 @@ std::set<std::string> literalsInCode(const std::string& extension) {
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
-    for (std::sregex_iterator it(text.begin(), text.end(), lit), end; it != end; ++it) out.insert((*it)[1]);
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+      size_t end = open + 1;
+      while (end < text.size() && nameChar(text[end])) ++end;
+      if (end >= text.size() || text[end] != '"') continue;
+      const std::string name = text.substr(open + 1, end - open - 1);
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.insert(name);
+      open = end;  // the closing quote is not the start of another literal
+    }
   }
   return out;
 }
@@ -84,6 +96,7 @@ bool notPackaged(const std::string& n) {
 TEST(ContentCoverage, EveryFrameTheCodeNamesIsInEveryLanguage) {
   const char* prefixes[] = {"tp_", "tp_sp_", "tp_en_"};
   const char* atlases[] = {"main", "game", "stage", "option", "shop", "gacha", "other"};
+  ASSERT_GT(literalsInCode("png").size(), 100u);  // the scanner still sees the code's names
   const std::set<std::string> thumbs = framesOf("texture/tp_thumbnail.dat");
   for (const char* lang : prefixes) {
     std::set<std::string> frames = thumbs;
