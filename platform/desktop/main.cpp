@@ -1,6 +1,8 @@
 // Desktop entry point: parses the command line, fixes the random seed when
 // asked, registers the game's script checks and hands over to the engine.
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "AppDelegate.h"
@@ -17,6 +19,26 @@
 namespace {
 void registerScriptChecks() {
   using engine::ScriptDriver;
+  const auto parseInt = [](const std::string& text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || v < -1000000000L || v > 1000000000L) return false;
+    out = static_cast<int>(v);
+    return true;
+  };
+  // `expect NAME LEVEL STAGE N`: one number read from the save of one stage.
+  const auto registerStageExpectation = [parseInt](const std::string& name, std::function<int(int, int)> read) {
+    ScriptDriver::registerExpectation(
+        name, [parseInt, read](const std::vector<std::string>& args) -> std::optional<std::string> {
+          int level = 0, stage = 0, want = 0;
+          if (args.size() != 3 || !parseInt(args[0], level) || !parseInt(args[1], stage) ||
+              !parseInt(args[2], want) || level < 1 || stage < 1)
+            return "LEVEL STAGE N (level and stage from 1)";
+          const int got = read(level - 1, stage - 1);
+          if (got == want) return std::nullopt;
+          return std::to_string(got);
+        });
+  };
   ScriptDriver::registerExpectation("state", [](const std::vector<std::string>& args) -> std::optional<std::string> {
     MainScene* root = MainScene::getInstance();
     const std::string got = root ? MainScene::stateName(root->getState()) : "no root layer";
@@ -34,6 +56,19 @@ void registerScriptChecks() {
     if (got == want) return std::nullopt;
     return std::to_string(got);
   });
+  ScriptDriver::registerExpectation("star", [parseInt](const std::vector<std::string>& args) -> std::optional<std::string> {
+    int want = 0;
+    if (args.size() != 1 || !parseInt(args[0], want)) return "one number";
+    const int got = SaveData::getStar();
+    if (got == want) return std::nullopt;
+    return std::to_string(got);
+  });
+  // Stage records as the player counts them: level and stage from 1. `rank`
+  // is the stars the stage select shows (0 = not cleared), `cleared` and
+  // `hint` are 1 or 0.
+  registerStageExpectation("rank", [](int level, int stage) { return SaveData::getStarRank(level, stage); });
+  registerStageExpectation("cleared", [](int level, int stage) { return SaveData::isClear(level, stage) ? 1 : 0; });
+  registerStageExpectation("hint", [](int level, int stage) { return SaveData::isHint(level, stage) ? 1 : 0; });
 }
 }  // namespace
 

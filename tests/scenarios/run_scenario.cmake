@@ -1,17 +1,32 @@
 # Runs one scenario from a clean data folder and checks that it passed and
-# that every `shot` in the script produced a PNG.
+# that every `shot` in the script produced a PNG. A scenario NAME.txt may have
+# a follow-up NAME.after.txt (passed as AFTER): it runs once the first process
+# has exited, with the same data folder, so it sees exactly what a player
+# restarting the game would see.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${GAME} --headless --seed 1 --lang en --data-dir ${OUT}/data --shot-dir ${OUT}
-                        --script ${SCRIPT}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "scenario failed (exit ${rc}):\n${out}\n${err}")
-endif()
-file(STRINGS ${SCRIPT} shots REGEX "^shot ")
-foreach(line ${shots})
-  string(REGEX REPLACE "^shot +" "" png "${line}")
-  if(NOT EXISTS ${OUT}/${png})
-    message(FATAL_ERROR "scenario did not write ${png}")
+
+function(run_script script)
+  execute_process(COMMAND ${GAME} --headless --seed 1 --lang en --data-dir ${OUT}/data --shot-dir ${OUT}
+                          --script ${script}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "scenario ${script} failed (exit ${rc}):\n${out}\n${err}")
   endif()
-endforeach()
+  file(STRINGS ${script} shots REGEX "^shot ")
+  foreach(line ${shots})
+    string(REGEX REPLACE "^shot +" "" png "${line}")
+    string(STRIP "${png}" png)
+    if(NOT EXISTS ${OUT}/${png})
+      message(FATAL_ERROR "scenario ${script} did not write ${png}")
+    endif()
+  endforeach()
+endfunction()
+
+run_script(${SCRIPT})
+if(AFTER)
+  if(NOT EXISTS ${OUT}/data)
+    message(FATAL_ERROR "scenario ${SCRIPT} left no data folder for ${AFTER}")
+  endif()
+  run_script(${AFTER})
+endif()
