@@ -198,39 +198,24 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::se
   return false;
 }
 
-bool makeLevel(const SetPlan& plan, int level, int round, const std::set<std::string>& outside,
-               std::vector<Made>& out, std::string& why, int threads = 1) {
-  const int n = plan.stagesPerLevel;
-  // Slots are made apart (in parallel when there are threads to spare),
-  // then a slot whose board an earlier slot has is made again, in slot order,
-  // so the result does not depend on the number of threads.
-  std::vector<Made> made(static_cast<size_t>(n));
-  std::vector<char> ok(static_cast<size_t>(n), 0);
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    for (int slot; (slot = next++) < n;)
-      ok[size_t(slot)] = makeSlot(plan, level, slot, round, outside, made[size_t(slot)]);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min(threads, n); ++t) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
-  std::set<std::string> taken = outside;
-  out.clear();
-  for (int slot = 0; slot < n; ++slot) {
+// Puts a level together from its separately made slots: a slot whose board
+// an earlier slot or level has is made again, in slot order, so the result
+// does not depend on the number of threads. Easiest first after that.
+bool settleLevel(const SetPlan& plan, int level, std::vector<Made>& made, std::vector<char>& ok,
+                 std::set<std::string>& taken, std::string& why) {
+  for (int slot = 0; slot < plan.stagesPerLevel; ++slot) {
     Made& m = made[size_t(slot)];
     for (int again = 1; ok[size_t(slot)] && taken.count(m.key) && again < 20; ++again)
-      ok[size_t(slot)] = makeSlot(plan, level, slot, round + 1000 * again, taken, m);
+      ok[size_t(slot)] = makeSlot(plan, level, slot, 1000 * again, taken, m);
     if (!ok[size_t(slot)] || taken.count(m.key)) {
       why = "level " + std::to_string(level + 1) + " stage slot " + std::to_string(slot + 1) + ": nothing passed";
       return false;
     }
     taken.insert(m.key);
-    out.push_back(std::move(m));
   }
-  // Easiest first: the curve rises through the level.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Made& a, const Made& b) { return a.difficulty.score < b.difficulty.score; });
+  // The curve rises through the level.
+  std::stable_sort(made.begin(), made.end(),
+                   [](const Made& x, const Made& y) { return x.difficulty.score < y.difficulty.score; });
   return true;
 }
 
@@ -238,84 +223,65 @@ bool makeLevel(const SetPlan& plan, int level, int round, const std::set<std::st
 
 bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, std::ostream& log,
               const std::set<int>& only) {
-  const int L = int(plan.levels.size());
+  const int L = int(plan.levels.size()), n = plan.stagesPerLevel;
   auto wanted = [&](int l) { return only.empty() || only.count(l); };
   // Boards of the levels kept as they are on disk.
   std::set<std::string> kept;
   for (int l = 0; l < L; ++l)
     if (!wanted(l))
-      for (int st = 0; st < plan.stagesPerLevel; ++st) {
+      for (int st = 0; st < n; ++st) {
         std::string text, why;
         StageData d;
         if (readText((fs::path(stagesDir) / stageSourceName(l, st)).string(), text) && parseStage(text, d, &why))
           kept.insert(symmetryKey(d));
       }
-  int count = 0;
-  for (int l = 0; l < L; ++l) count += wanted(l) ? 1 : 0;
-  const int levelThreads = std::max(1, std::min(threads, count));
-  const int slotThreads = std::max(1, threads / levelThreads);
-  std::vector<std::vector<Made>> levels(static_cast<size_t>(L));
-  std::vector<std::string> errors(static_cast<size_t>(L));
-  std::vector<char> ok(static_cast<size_t>(L), 0);  // not vector<bool>: threads write neighbours
+  // Every slot of every wanted level is one task; the late, heavy levels go first.
+  std::vector<std::pair<int, int>> tasks;
+  for (int l = L - 1; l >= 0; --l)
+    if (wanted(l))
+      for (int st = 0; st < n; ++st) tasks.push_back({l, st});
+  std::vector<std::vector<Made>> made(static_cast<size_t>(L), std::vector<Made>(static_cast<size_t>(n)));
+  std::vector<std::vector<char>> ok(static_cast<size_t>(L), std::vector<char>(static_cast<size_t>(n), 0));
+  std::atomic<size_t> next{0};
   std::mutex logMutex;
-  int next = 0;
-  std::mutex nextMutex;
   auto worker = [&] {
-    for (;;) {
-      int l;
-      {
-        std::lock_guard<std::mutex> g(nextMutex);
-        while (next < L && !wanted(next)) ++next;
-        if (next >= L) return;
-        l = next++;
+    for (size_t i; (i = next++) < tasks.size();) {
+      const auto [l, st] = tasks[i];
+      ok[size_t(l)][size_t(st)] = makeSlot(plan, l, st, 0, kept, made[size_t(l)][size_t(st)]);
+      if (!ok[size_t(l)][size_t(st)]) {
+        std::lock_guard<std::mutex> g(logMutex);
+        log << "level " << l + 1 << " slot " << st + 1 << ": nothing passed" << std::endl;
       }
-      ok[static_cast<size_t>(l)] =
-          makeLevel(plan, l, 0, kept, levels[size_t(l)], errors[size_t(l)], slotThreads);
-      std::lock_guard<std::mutex> g(logMutex);
-      log << "level " << l + 1 << (ok[size_t(l)] ? " made" : " FAILED: " + errors[size_t(l)]) << std::endl;
     }
   };
   std::vector<std::thread> pool;
-  for (int t = 0; t < levelThreads; ++t) pool.emplace_back(worker);
+  for (int t = 0; t < std::max(1, threads); ++t) pool.emplace_back(worker);
   for (auto& t : pool) t.join();
 
-  // Levels were made apart; a board an earlier level already has is made
-  // again, in level order, so the result does not depend on thread timing.
   std::set<std::string> all = kept;
   bool done = true;
   std::error_code ec;
   for (int l = 0; l < L; ++l) {
     if (!wanted(l)) continue;
-    if (!ok[size_t(l)]) {
+    std::string why;
+    std::set<std::string> taken = all;
+    if (!settleLevel(plan, l, made[size_t(l)], ok[size_t(l)], taken, why)) {
+      log << why << std::endl;
       done = false;
       continue;
     }
-    bool clash = false;
-    for (const auto& m : levels[size_t(l)]) clash = clash || all.count(m.key);
-    for (int round = 1; clash && round < 20; ++round) {
-      std::string why;
-      if (!makeLevel(plan, l, round, all, levels[size_t(l)], why, slotThreads)) {
-        log << "level " << l + 1 << ": " << why << std::endl;
-        break;
-      }
-      clash = false;
-      log << "level " << l + 1 << " made again (a board of an earlier level)" << std::endl;
-    }
-    if (clash || int(levels[size_t(l)].size()) != plan.stagesPerLevel) {
-      done = false;
-      continue;
-    }
-    for (const auto& m : levels[size_t(l)]) all.insert(m.key);
+    all = std::move(taken);
     const fs::path dir = fs::path(stagesDir) / fs::path(stageSourceName(l, 0)).parent_path();
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
-    for (int st = 0; st < int(levels[size_t(l)].size()); ++st) {
+    for (int st = 0; st < n; ++st) {
       const std::string path = (fs::path(stagesDir) / stageSourceName(l, st)).string();
-      if (!writeBytes(path, writeStage(levels[size_t(l)][size_t(st)].stage))) {
+      if (!writeBytes(path, writeStage(made[size_t(l)][size_t(st)].stage))) {
         log << path << ": cannot write" << std::endl;
         done = false;
       }
     }
+    log << "level " << l + 1 << " made" << std::endl;
   }
   return done;
 }

@@ -411,8 +411,10 @@ int reportSet(const std::vector<std::string>& files, bool table, const std::stri
   std::map<std::string, std::vector<std::string>> groups;
   for (const auto& f : files) groups[std::filesystem::path(f).parent_path().filename().string()].push_back(f);
   int rc = 0;
+  std::string curve;  // one line a level: the curve across the set
   for (auto& [name, list] : groups) {
     std::sort(list.begin(), list.end());
+    std::set<std::string> met;
     std::vector<StageData> stages;
     std::vector<std::string> captions;
     if (table) {
@@ -437,13 +439,19 @@ int reportSet(const std::vector<std::string>& files, bool table, const std::stri
       sum += d.score;
       trayMin = std::min(trayMin, d.tray);
       trayMax = std::max(trayMax, d.tray);
+      const std::string mech = metMechanics(s);
+      for (size_t p = 0, q; p < mech.size(); p = q + 1) {
+        q = mech.find(',', p);
+        if (q == std::string::npos) q = mech.size();
+        if (mech.compare(p, q - p, "-") != 0) met.insert(mech.substr(p, q - p));
+      }
       if (table) {
         char line[300];
         const std::string size = std::to_string(s.board.getRows()) + "x" + std::to_string(s.board.getCols()) + "x" +
                                  std::to_string(s.board.getLevels());
         std::snprintf(line, sizeof line, "%-16s %-7s %4d %5d %8lld %6.1f %4d %6.2f  %s\n", stem.c_str(),
                       size.c_str(), d.tray, d.steps, (long long)d.nodes, 100.0 * d.deadEndRate, d.solutions, d.score,
-                      metMechanics(s).c_str());
+                      mech.c_str());
         out << line;
       }
       captions.push_back(stem + "  tray " + std::to_string(d.tray) + "  steps " + std::to_string(d.steps) +
@@ -455,6 +463,11 @@ int reportSet(const std::vector<std::string>& files, bool table, const std::stri
       std::snprintf(line, sizeof line, "   %zu stages, tray %d..%d, mean score %.2f\n\n", stages.size(), trayMin,
                     trayMax, sum / double(stages.size()));
       out << line;
+      std::string all;
+      for (const auto& m : met) all += (all.empty() ? "" : ",") + m;
+      std::snprintf(line, sizeof line, "%-12s tray %d..%d  mean score %6.2f  %s\n", name.c_str(), trayMin, trayMax,
+                    sum / double(stages.size()), all.c_str());
+      curve += line;
     }
     if (!pngDir.empty()) {
       std::error_code ec;
@@ -467,6 +480,7 @@ int reportSet(const std::vector<std::string>& files, bool table, const std::stri
       }
     }
   }
+  if (table && groups.size() > 1) out << "== curve ==\n" << curve;
   return rc;
 }
 
