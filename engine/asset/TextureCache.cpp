@@ -24,6 +24,16 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     failed_.insert(name);
     return nullptr;
   }
+  // PNGs are decoded when first drawn; anything else (or a PNG with a broken
+  // header) is decoded now, so that its failure shows here.
+  Texture2D* t = nullptr;
+  int w = 0, h = 0;
+  if (Texture2D::readPngSize(bytes.data(), bytes.size(), w, h)) t = Texture2D::createWithPngData(std::move(bytes), name);
+  if (t) {
+    t->retain();
+    textures_[name] = t;
+    return t;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!s) {
@@ -31,7 +41,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     failed_.insert(name);
     return nullptr;
   }
-  Texture2D* t = Texture2D::createWithSurface(s, name);
+  t = Texture2D::createWithSurface(s, name);
   if (!t) {
     failed_.insert(name);
     return nullptr;

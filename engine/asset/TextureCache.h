@@ -1,6 +1,9 @@
 // Loads images once by name. Reads go through FileUtils (search paths,
 // descrambling of ".dat" names) and SDL_image. A missing or broken file logs
 // one line naming it and returns nullptr; it is not retried every frame.
+// PNG pixels are decoded on first use (see Texture2D): a PNG whose header
+// reads but whose data is broken gives a texture that logs once and draws
+// nothing.
 // Textures start with nearest filtering (pixel-art sheets); atlas pages are
 // switched to linear by the SpriteFrameCache.
 #pragma once

@@ -23,12 +23,16 @@ using FinishCallback = std::function<void(int, const std::string&)>;
 struct Instance {
   std::string file;
   Mix_Chunk* chunk = nullptr;
+  Mix_Music* music = nullptr;  // set when the sound plays through the music stream
   int channel = -1;
   bool loop = false;
   float volume = 1;
   AudioEngine::AudioState state = AudioEngine::AudioState::PLAYING;
   FinishCallback onFinish;
   Uint32 startTicks = 0, pausedAt = 0, pausedTotal = 0;
+  // A looping stream told to stop looping ends when it has played this long
+  // (ms, pauses not counted); -1 none.
+  double endAtMs = -1;
 };
 
 struct State {
@@ -40,6 +44,12 @@ struct State {
   int frequency = MIX_DEFAULT_FREQUENCY, channelsOut = 2;
   Uint16 format = MIX_DEFAULT_FORMAT;
   std::map<std::string, Mix_Chunk*> chunks;
+  // Long sounds (music) are streamed from their encoded bytes, which must
+  // stay put while the mixer reads them: map nodes never move.
+  std::map<std::string, std::vector<uint8_t>> streams;
+  size_t streamBytes = 512 * 1024;
+  double streamSeconds = 5.0;
+  int streamId = -1;  // the instance on the music stream, -1 none
   std::set<std::string> failed;  // logged once each
   std::map<int, Instance> instances;
   // Per mixer channel: the id that last played there (-1 none). A channel
@@ -100,26 +110,80 @@ bool ensureOpen() {
   return true;
 }
 
-Mix_Chunk* loadChunk(const std::string& file) {
+Mix_Music* openStream(const std::vector<uint8_t>& data) {
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  return rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+}
+
+// What a file plays as once loaded.
+enum class Loaded { NONE, CHUNK, STREAM };
+
+// Loads `file` on first use: long sounds keep their encoded bytes for the
+// music stream (decoding a whole music track takes long and tens of MB);
+// short ones are decoded into a chunk. *chunk is set for CHUNK.
+Loaded loadSound(const std::string& file, Mix_Chunk** chunk) {
   State& s = st();
+  *chunk = nullptr;
   auto it = s.chunks.find(file);
-  if (it != s.chunks.end()) return it->second;
-  if (s.failed.count(file)) return nullptr;
+  if (it != s.chunks.end()) {
+    *chunk = it->second;
+    return Loaded::CHUNK;
+  }
+  if (s.streams.count(file)) return Loaded::STREAM;
+  if (s.failed.count(file)) return Loaded::NONE;
   std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(file);
   if (data.empty()) {
     NEKO_LOGW("AudioEngine: cannot read sound \"%s\"; it stays silent", file.c_str());
     s.failed.insert(file);
-    return nullptr;
+    return Loaded::NONE;
+  }
+  bool stream = data.size() > s.streamBytes;
+  if (!stream) {
+    // Opening a stream only reads the header, so the length costs little.
+    if (Mix_Music* m = openStream(data)) {
+      const double len = Mix_MusicDuration(m);
+      stream = len > s.streamSeconds;
+      Mix_FreeMusic(m);
+    }
+  }
+  if (stream) {
+    Mix_Music* m = openStream(data);
+    if (m) {
+      Mix_FreeMusic(m);
+      s.streams[file] = std::move(data);
+      return Loaded::STREAM;
+    }
+    // Not a format the stream reads: try it as a chunk below.
   }
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!chunk) {
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (!c) {
     NEKO_LOGW("AudioEngine: cannot decode sound \"%s\" (%s); it stays silent", file.c_str(), Mix_GetError());
     s.failed.insert(file);
+    return Loaded::NONE;
+  }
+  s.chunks[file] = c;
+  *chunk = c;
+  return Loaded::CHUNK;
+}
+
+// Starts the streamed `file` on the music stream; nullptr on failure.
+Mix_Music* startStream(const std::string& file, bool loop, float volume) {
+  State& s = st();
+  auto it = s.streams.find(file);
+  if (it == s.streams.end()) return nullptr;
+  Mix_Music* m = openStream(it->second);
+  if (!m) {
+    NEKO_LOGW("AudioEngine: cannot stream sound \"%s\" (%s)", file.c_str(), Mix_GetError());
     return nullptr;
   }
-  s.chunks[file] = chunk;
-  return chunk;
+  Mix_VolumeMusic(mixVolume(volume));
+  if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
+    NEKO_LOGW("AudioEngine: cannot play sound \"%s\" (%s)", file.c_str(), Mix_GetError());
+    Mix_FreeMusic(m);
+    return nullptr;
+  }
+  return m;
 }
 
 float chunkSeconds(const Mix_Chunk* chunk) {
@@ -165,7 +229,23 @@ void finishNaturally(int id) {
   Instance* inst = findInstance(id);
   if (!inst) return;
   releaseChannel(id, *inst);
-  if (inst->loop) {
+  if (inst->music) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(inst->music);
+    inst->music = nullptr;
+    s.streamId = -1;
+    if (inst->loop) {
+      // Loop switched on after the sound started: play it again under its id.
+      if (Mix_Music* m = startStream(inst->file, true, inst->volume)) {
+        inst->music = m;
+        inst->startTicks = SDL_GetTicks();
+        inst->pausedTotal = 0;
+        inst->endAtMs = -1;
+        s.streamId = id;
+        return;
+      }
+    }
+  } else if (inst->loop) {
     // Loop switched on after the sound started: play it again under its id.
     int previous = -1;
     const int c = startChannel(inst->chunk, true, inst->volume, &previous);
@@ -191,8 +271,15 @@ void haltInstance(int id) {
   if (!inst) return;
   releaseChannel(id, *inst);
   const int c = inst->channel;
+  Mix_Music* m = inst->music;
   s.instances.erase(id);
-  if (c >= 0) Mix_HaltChannel(c);
+  if (m) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(m);
+    s.streamId = -1;
+  } else if (c >= 0) {
+    Mix_HaltChannel(c);
+  }
 }
 
 }  // namespace
@@ -205,12 +292,17 @@ void AudioEngine::end() {
   State& s = st();
   if (s.open) {
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& kv : s.instances)
+      if (kv.second.music) Mix_FreeMusic(kv.second.music);
     for (auto& kv : s.chunks) Mix_FreeChunk(kv.second);
     Mix_CloseAudio();
     Mix_Quit();
     if (s.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   s.chunks.clear();
+  s.streams.clear();
+  s.streamId = -1;
   s.failed.clear();
   s.instances.clear();
   s.channelIds.clear();
@@ -223,8 +315,26 @@ void AudioEngine::end() {
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
   if (!ensureOpen()) return INVALID_AUDIO_ID;
   State& s = st();
-  Mix_Chunk* chunk = loadChunk(file);
-  if (!chunk) return INVALID_AUDIO_ID;
+  Mix_Chunk* chunk = nullptr;
+  const Loaded kind = loadSound(file, &chunk);
+  if (kind == Loaded::NONE) return INVALID_AUDIO_ID;
+  if (kind == Loaded::STREAM) {
+    // One music stream: a new long sound replaces the one playing.
+    if (s.streamId >= 0) haltInstance(s.streamId);
+    Mix_Music* m = startStream(file, loop, volume);
+    if (!m) return INVALID_AUDIO_ID;
+    const int id = s.nextId++;
+    if (s.nextId < 0) s.nextId = 0;
+    Instance inst;
+    inst.file = file;
+    inst.music = m;
+    inst.loop = loop;
+    inst.volume = clampVolume(volume);
+    inst.startTicks = SDL_GetTicks();
+    s.instances[id] = std::move(inst);
+    s.streamId = id;
+    return id;
+  }
   int previous = -1;
   const int c = startChannel(chunk, loop, volume, &previous);
   if (c < 0) {
@@ -252,6 +362,19 @@ void AudioEngine::setLoop(int id, bool loop) {
   Instance* inst = findInstance(id);
   if (!inst || inst->loop == loop) return;
   inst->loop = loop;
+  if (inst->music) {
+    // A stream playing with loops cannot be told to stop at its end: note
+    // where this pass ends and let update() end it there.
+    inst->endAtMs = -1;
+    if (!loop) {
+      const double len = Mix_MusicDuration(inst->music) * 1000.0;
+      if (len <= 0) return;
+      const Uint32 now = inst->state == AudioState::PAUSED ? inst->pausedAt : SDL_GetTicks();
+      const double played = now - inst->startTicks - inst->pausedTotal;
+      inst->endAtMs = played + (len - std::fmod(played, len));
+    }
+    return;
+  }
   if (!loop) {
     // The mixer cannot change a playing channel's loop count: let it stop at
     // the end of the pass it is playing.
@@ -274,7 +397,10 @@ void AudioEngine::setVolume(int id, float volume) {
   Instance* inst = findInstance(id);
   if (!inst) return;
   inst->volume = clampVolume(volume);
-  Mix_Volume(inst->channel, mixVolume(inst->volume));
+  if (inst->music)
+    Mix_VolumeMusic(mixVolume(inst->volume));
+  else
+    Mix_Volume(inst->channel, mixVolume(inst->volume));
 }
 
 float AudioEngine::getVolume(int id) {
@@ -285,7 +411,10 @@ float AudioEngine::getVolume(int id) {
 void AudioEngine::pause(int id) {
   Instance* inst = findInstance(id);
   if (!inst || inst->state != AudioState::PLAYING) return;
-  Mix_Pause(inst->channel);
+  if (inst->music)
+    Mix_PauseMusic();
+  else
+    Mix_Pause(inst->channel);
   inst->state = AudioState::PAUSED;
   inst->pausedAt = SDL_GetTicks();
 }
@@ -297,7 +426,10 @@ void AudioEngine::pauseAll() {
 void AudioEngine::resume(int id) {
   Instance* inst = findInstance(id);
   if (!inst || inst->state != AudioState::PAUSED) return;
-  Mix_Resume(inst->channel);
+  if (inst->music)
+    Mix_ResumeMusic();
+  else
+    Mix_Resume(inst->channel);
   inst->state = AudioState::PLAYING;
   inst->pausedTotal += SDL_GetTicks() - inst->pausedAt;
 }
@@ -316,6 +448,10 @@ void AudioEngine::stopAll() {
 
 float AudioEngine::getDuration(int id) {
   Instance* inst = findInstance(id);
+  if (inst && inst->music) {
+    const double len = Mix_MusicDuration(inst->music);
+    return len > 0 ? static_cast<float>(len) : TIME_UNKNOWN;
+  }
   return inst ? chunkSeconds(inst->chunk) : TIME_UNKNOWN;
 }
 
@@ -342,13 +478,22 @@ int AudioEngine::getPlayingAudioCount() { return static_cast<int>(st().instances
 void AudioEngine::preload(const std::string& file) { preload(file, nullptr); }
 
 void AudioEngine::preload(const std::string& file, const std::function<void(bool)>& callback) {
-  const bool ok = ensureOpen() && loadChunk(file) != nullptr;
+  Mix_Chunk* chunk = nullptr;
+  const bool ok = ensureOpen() && loadSound(file, &chunk) != Loaded::NONE;
   if (callback) callback(ok);
 }
 
 void AudioEngine::uncache(const std::string& file) {
   State& s = st();
   s.failed.erase(file);
+  if (s.streams.count(file)) {
+    std::vector<int> ids;
+    for (auto& kv : s.instances)
+      if (kv.second.music && kv.second.file == file) ids.push_back(kv.first);
+    for (int id : ids) haltInstance(id);
+    s.streams.erase(file);
+    return;
+  }
   auto it = s.chunks.find(file);
   if (it == s.chunks.end()) return;
   std::vector<int> ids;
@@ -364,7 +509,13 @@ void AudioEngine::uncacheAll() {
   stopAll();
   for (auto& kv : s.chunks) Mix_FreeChunk(kv.second);
   s.chunks.clear();
+  s.streams.clear();
   s.failed.clear();
+}
+
+void AudioEngine::setStreamThreshold(size_t bytes, float seconds) {
+  st().streamBytes = bytes;
+  st().streamSeconds = seconds;
 }
 
 void AudioEngine::update() {
@@ -372,8 +523,15 @@ void AudioEngine::update() {
   if (s.open) {
     // Paused channels count as playing, so only sounds that ran out show up.
     std::vector<int> ended;
-    for (const auto& [id, inst] : s.instances)
-      if (Mix_Playing(inst.channel) == 0) ended.push_back(id);
+    for (const auto& [id, inst] : s.instances) {
+      if (inst.music) {
+        const bool pastEnd = inst.endAtMs >= 0 && inst.state == AudioState::PLAYING &&
+                             SDL_GetTicks() - inst.startTicks - inst.pausedTotal >= inst.endAtMs;
+        if (Mix_PlayingMusic() == 0 || pastEnd) ended.push_back(id);
+      } else if (Mix_Playing(inst.channel) == 0) {
+        ended.push_back(id);
+      }
+    }
     for (int id : ended) finishNaturally(id);
   }
   // Callbacks last, from a copy: they may play, stop or end sounds.

@@ -1,5 +1,9 @@
-// Id-based sound player on SDL_mixer: music and effects alike are decoded
-// whole into memory and played on mixer channels.
+// Id-based sound player on SDL_mixer. Short sounds are decoded whole into
+// memory and played on mixer channels; long ones (music: over 512 KB encoded
+// or over 5 s) play through SDL_mixer's single music stream from their
+// encoded bytes, so a track is never decoded whole. Only one long sound
+// plays at a time: starting another stops the first (no finish callback).
+// The API is the same for both.
 //
 // - play2d returns an audio id, or INVALID_AUDIO_ID when nothing plays (the
 //   file is missing or broken, every channel is busy, or there is no audio
@@ -12,6 +16,7 @@
 // Engine thread only, apart from SDL_mixer's own audio thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -67,6 +72,10 @@ class AudioEngine {
   // Stops the file's sounds and frees its data.
   static void uncache(const std::string& file);
   static void uncacheAll();
+
+  // Sounds over `bytes` encoded or `seconds` long are streamed. Applies to
+  // files loaded after the call (tests force the stream with 0, 0).
+  static void setStreamThreshold(size_t bytes, float seconds);
 
   // Delivers finished sounds' callbacks; call once per frame on the engine thread.
   static void update();

@@ -1,9 +1,11 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -11,17 +13,76 @@
 
 namespace engine {
 
+namespace {
+// Takes ownership of `surface`; RGBA32 or nullptr (logged).
+SDL_Surface* toRgba(SDL_Surface* surface, const std::string& name) {
+  if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(surface);
+  if (!rgba) NEKO_LOGE("texture '%s': cannot convert pixels: %s", name.c_str(), SDL_GetError());
+  return rgba;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+}  // namespace
+
+bool Texture2D::readPngSize(const uint8_t* data, size_t n, int& w, int& h) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  // Signature, then the IHDR chunk: length, "IHDR", width, height.
+  if (!data || n < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    return false;
+  const uint32_t pw = bigEndian32(data + 16), ph = bigEndian32(data + 20);
+  // Beyond this no renderer takes it, and the pixel buffer size would overflow.
+  constexpr uint32_t kMaxSide = 16384;
+  if (pw == 0 || ph == 0 || pw > kMaxSide || ph > kMaxSide) return false;
+  w = static_cast<int>(pw);
+  h = static_cast<int>(ph);
+  return true;
+}
+
+Texture2D* Texture2D::createWithPngData(std::vector<uint8_t> png, const std::string& name) {
+  int w = 0, h = 0;
+  if (!readPngSize(png.data(), png.size(), w, h)) return nullptr;
+  auto* t = new Texture2D();
+  t->encoded_ = std::move(png);
+  t->width_ = w;
+  t->height_ = h;
+  t->name_ = name;
+  t->autorelease();
+  return t;
+}
+
+void Texture2D::decode() const {
+  if (surface_ || encoded_.empty()) return;
+  std::vector<uint8_t> bytes = std::move(encoded_);
+  encoded_.clear();
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!s) {
+    NEKO_LOGE("image '%s' cannot be decoded: %s", name_.c_str(), IMG_GetError());
+    return;
+  }
+  s = toRgba(s, name_);
+  if (!s) return;
+  if (s->w != width_ || s->h != height_) {
+    NEKO_LOGE("image '%s': decoded %dx%d, header said %dx%d", name_.c_str(), s->w, s->h, width_, height_);
+    SDL_FreeSurface(s);
+    return;
+  }
+  surface_ = s;
+}
+
+SDL_Surface* Texture2D::getSurface() const {
+  decode();
+  return surface_;
+}
+
 Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string& name) {
   if (!surface) return nullptr;
-  SDL_Surface* rgba = surface;
-  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-    rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    if (!rgba) {
-      NEKO_LOGE("texture '%s': cannot convert pixels: %s", name.c_str(), SDL_GetError());
-      return nullptr;
-    }
-  }
+  SDL_Surface* rgba = toRgba(surface, name);
+  if (!rgba) return nullptr;
   auto* t = new Texture2D();
   t->surface_ = rgba;
   t->width_ = rgba->w;
@@ -120,7 +181,9 @@ uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) 
 }  // namespace
 
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererId, const HSV& hsv) {
-  if (!surface_ || !renderer) return nullptr;
+  if (!renderer) return nullptr;
+  decode();
+  if (!surface_) return nullptr;
   if (rendererId != rendererId_) {
     dropTextures();
     rendererId_ = rendererId;
@@ -173,6 +236,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
 }
 
 uint8_t Texture2D::alphaAt(int x, int y) const {
+  decode();
   if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return static_cast<const uint8_t*>(surface_->pixels)[y * surface_->pitch + x * 4 + 3];
 }

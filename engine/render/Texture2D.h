@@ -3,11 +3,19 @@
 // can be made on the CPU (SDL_RenderGeometry can only multiply texels by a
 // vertex colour; it cannot rotate hue). Variants are cached per quantised
 // (hue 1 degree, saturation/value 1/64) shift.
+//
+// A texture can also be made from still-encoded PNG bytes: its size comes
+// from the PNG header at once, and the pixels are decoded on the engine
+// thread the first time something needs them (drawing, alphaAt, getSurface).
+// Start-up loads far more atlas pages than the first screen shows, and
+// inflating them all was most of the start-up time.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -22,13 +30,21 @@ class Texture2D : public Ref {
  public:
   // Takes ownership of `surface` (converted to RGBA32 if needed). nullptr on failure.
   static Texture2D* createWithSurface(SDL_Surface* surface, const std::string& name = "");
+  // Keeps `png` and decodes it on first use. nullptr (nothing logged) when
+  // the bytes do not start with a readable PNG header.
+  static Texture2D* createWithPngData(std::vector<uint8_t> png, const std::string& name = "");
+  // Width and height from a PNG header; false when it is not one.
+  static bool readPngSize(const uint8_t* data, size_t n, int& w, int& h);
   ~Texture2D() override;
 
   int getPixelsWide() const { return width_; }
   int getPixelsHigh() const { return height_; }
   Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
   const std::string& getName() const { return name_; }
-  SDL_Surface* getSurface() const { return surface_; }
+  // Decodes deferred pixels first; nullptr when they cannot be decoded.
+  SDL_Surface* getSurface() const;
+  // Whether the pixels are in memory (false while deferred or after a failed decode).
+  bool isDecoded() const { return surface_ != nullptr; }
 
   // Nearest (pixel art) or linear filtering.
   void setAliasTexParameters();
@@ -46,8 +62,11 @@ class Texture2D : public Ref {
   Texture2D() = default;
   SDL_Texture* makeTexture(SDL_Renderer* r, SDL_Surface* s) const;
   void dropTextures();
+  // Decodes the deferred PNG once; a failure is logged once and leaves no pixels.
+  void decode() const;
 
-  SDL_Surface* surface_ = nullptr;
+  mutable SDL_Surface* surface_ = nullptr;
+  mutable std::vector<uint8_t> encoded_;  // PNG bytes not decoded yet
   int width_ = 0, height_ = 0;
   std::string name_;
   bool linear_ = false;

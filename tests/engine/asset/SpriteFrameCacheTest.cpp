@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/asset/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "support/HeadlessFixture.h"
 
@@ -107,6 +108,72 @@ TEST_F(AtlasTest, BrokenInputLogsAndLoadsWhatItCan) {
     EXPECT_EQ(SpriteFrameCache::getInstance()->size(), c.frames);
     EXPECT_TRUE(logged(c.logNeedle));
   }
+}
+
+// Pages are decoded when first drawn, not when the atlas loads; their size
+// (for frame bounds and layout) comes from the PNG header.
+TEST_F(AtlasTest, PagesDecodeOnFirstDrawNotOnLoad) {
+  useScramble();
+  writeScrambled("texture/ui.0.png.dat", pngBytes(64, 32, Rgba{255, 0, 0, 255}));
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  auto* cache = SpriteFrameCache::getInstance();
+  ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/ui.dat"));
+  Texture2D* page = TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat");
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->isDecoded());
+  EXPECT_EQ(page->getPixelsWide(), 64);
+  EXPECT_EQ(page->getPixelsHigh(), 32);
+
+  Scene* scene = Scene::create();
+  Sprite* s = Sprite::createWithSpriteFrameName("ui_btn_stage.png");
+  s->setScale(10);  // 300x120 design units -> 150x60 pixels around (270, 480)
+  s->setPosition(540, 960);
+  scene->addChild(s);
+  runAndDraw(scene);
+  EXPECT_TRUE(page->isDecoded());
+  const Rgba c = pixel(270, 480);
+  EXPECT_EQ(c.r, 255);
+  EXPECT_EQ(c.g, 0);
+  EXPECT_TRUE(logs_.empty());
+}
+
+// A page whose header reads but whose data is broken: the frames load (their
+// rectangles are known), the first draw logs one line naming the page, and
+// the sprites draw nothing, then and on every later frame.
+TEST_F(AtlasTest, PageWithBrokenDataLogsOnceOnFirstDrawAndDrawsNothing) {
+  useScramble();
+  std::string png = pngBytes(64, 32, Rgba{255, 0, 0, 255});
+  png.resize(40);  // header and the start of IHDR only
+  writeScrambled("texture/ui.0.png.dat", png);
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture/ui.dat"));
+  EXPECT_EQ(SpriteFrameCache::getInstance()->size(), 2u);
+  Scene* scene = Scene::create();
+  Sprite* s = Sprite::createWithSpriteFrameName("ui_btn_stage.png");
+  EXPECT_EQ(s->getContentSize(), Size(30, 12));
+  s->setScale(10);
+  s->setPosition(540, 960);
+  scene->addChild(s);
+  runAndDraw(scene);
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  ASSERT_EQ(logs_.size(), 1u);
+  EXPECT_NE(logs_[0].find("texture/ui.0.png.dat"), std::string::npos);
+  EXPECT_NE(pixel(270, 480).r, 255);
+  Texture2D* page = TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getSurface(), nullptr);
+  EXPECT_EQ(page->alphaAt(1, 1), 0);
+}
+
+// Bytes that are not a PNG at all still fail when the atlas loads.
+TEST_F(AtlasTest, PageThatIsNotAPngFailsAtLoad) {
+  useScramble();
+  writeScrambled("texture/ui.0.png.dat", "this is not an image at all, not even close to one");
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture/ui.dat"));
+  EXPECT_EQ(SpriteFrameCache::getInstance()->size(), 0u);
+  EXPECT_TRUE(logged("texture/ui.0.png.dat"));
+  EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat"), nullptr);
 }
 
 }  // namespace

@@ -266,5 +266,110 @@ TEST_F(AudioEngineTest, WithoutAnAudioDeviceEveryCallIsAQuietNoOp) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
+// Long sounds go through the music stream; the short Ogg fixture is forced
+// there by dropping the threshold.
+class StreamedAudioTest : public AudioEngineTest {
+ protected:
+  void SetUp() override {
+    AudioEngineTest::SetUp();
+    AudioEngine::setStreamThreshold(0, 0);
+    FileUtils::getInstance()->setSearchPaths({dataDir_});
+  }
+  void TearDown() override {
+    AudioEngineTest::TearDown();
+    AudioEngine::setStreamThreshold(512 * 1024, 5.0f);
+  }
+};
+
+TEST_F(StreamedAudioTest, StreamedSoundKeepsTheIdApiAndFinishesOnceFromUpdate) {
+  int calls = 0;
+  std::string gotFile;
+  const int id = AudioEngine::play2d("tone440.ogg", false, 0.5f);
+  ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  EXPECT_NEAR(AudioEngine::getDuration(id), 0.25f, 0.02f);
+  EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0.5f);
+  AudioEngine::setVolume(id, 0.25f);
+  EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0.25f);
+  AudioEngine::pauseAll();
+  EXPECT_EQ(AudioEngine::getState(id), State::PAUSED);
+  pumpFor(400);  // paused longer than the sound: it must not finish meanwhile
+  EXPECT_EQ(AudioEngine::getState(id), State::PAUSED);
+  AudioEngine::resumeAll();
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  AudioEngine::setFinishCallback(id, [&](int, const std::string& f) {
+    ++calls;
+    gotFile = f;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
+  pumpFor(50);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(gotFile, "tone440.ogg");
+  EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+}
+
+TEST_F(StreamedAudioTest, ASecondLongSoundStopsTheFirstButNotTheEffects) {
+  int firstDone = 0;
+  const int first = AudioEngine::play2d("tone440.ogg", true);
+  ASSERT_NE(first, AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::setFinishCallback(first, [&](int, const std::string&) { ++firstDone; });
+  AudioEngine::setStreamThreshold(512 * 1024, 5.0f);
+  const int effect = AudioEngine::play2d(longWav_);  // 2 s: a chunk on a channel
+  AudioEngine::setStreamThreshold(0, 0);
+  ASSERT_NE(effect, AudioEngine::INVALID_AUDIO_ID);
+  const int second = AudioEngine::play2d(shortWav_, true);  // streamed (WAV works too)
+  ASSERT_NE(second, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_EQ(AudioEngine::getState(first), State::ERROR);
+  EXPECT_EQ(AudioEngine::getState(second), State::PLAYING);
+  EXPECT_EQ(AudioEngine::getState(effect), State::PLAYING);
+  pumpFor(150);
+  EXPECT_EQ(firstDone, 0);  // stopped, not finished
+  EXPECT_EQ(AudioEngine::getState(second), State::PLAYING);
+  AudioEngine::stop(second);
+  EXPECT_EQ(AudioEngine::getState(effect), State::PLAYING);
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+}
+
+TEST_F(StreamedAudioTest, LoopingStreamPlaysUntilLoopIsSwitchedOff) {
+  int calls = 0;
+  const int id = AudioEngine::play2d("tone440.ogg", true);
+  ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++calls; });
+  pumpFor(700);  // almost three passes
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  EXPECT_EQ(calls, 0);
+  AudioEngine::setLoop(id, false);
+  ASSERT_TRUE(pumpUntil([&] { return calls > 0; }, 2000));
+  EXPECT_EQ(calls, 1);
+
+  // A one-shot stream told to loop keeps its id and goes on.
+  const int once = AudioEngine::play2d("tone440.ogg");
+  AudioEngine::setLoop(once, true);
+  pumpFor(600);
+  EXPECT_EQ(AudioEngine::getState(once), State::PLAYING);
+  AudioEngine::stop(once);
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+}
+
+TEST_F(StreamedAudioTest, UncacheAndEndStopTheStreamAndMissingFilesStayQuiet) {
+  std::vector<std::string> lines;
+  setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
+  bool ok = false;
+  AudioEngine::preload("tone440.ogg", [&](bool b) { ok = b; });
+  EXPECT_TRUE(ok);
+  const int a = AudioEngine::play2d("tone440.ogg", true);
+  AudioEngine::uncache("tone440.ogg");
+  EXPECT_EQ(AudioEngine::getState(a), State::ERROR);
+  const int b = AudioEngine::play2d("tone440.ogg", true);
+  EXPECT_EQ(AudioEngine::getState(b), State::PLAYING);
+  AudioEngine::end();
+  EXPECT_EQ(AudioEngine::getState(b), State::ERROR);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AudioEngine::play2d("sound/no_such_music.ogg", true), AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_NE(AudioEngine::play2d("tone440.ogg"), AudioEngine::INVALID_AUDIO_ID);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("no_such_music.ogg"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine
