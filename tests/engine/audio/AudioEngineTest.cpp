@@ -1,6 +1,7 @@
 // The id-based audio engine on SDL's dummy audio driver: ids and states,
 // finish callbacks delivered from update() on the engine thread, bad files
 // and a missing device handled quietly.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -222,7 +223,10 @@ TEST_F(AudioEngineTest, ChannelLimitAndASoundThatEndedBeforeItsChannelIsReused) 
 
   // The first sound ends, and before update() notices, a new sound takes
   // the same channel: the old one is finished (once), the new one plays on.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Wait for the mixer itself to finish it (on a loaded machine the audio
+  // thread may lag well behind the clock).
+  for (int i = 0; i < 500 && Mix_Playing(-1) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Mix_Playing(-1), 0);
   const int second = AudioEngine::play2d(longWav_);
   ASSERT_NE(second, AudioEngine::INVALID_AUDIO_ID);
   EXPECT_EQ(AudioEngine::getState(first), State::ERROR);
