@@ -286,6 +286,7 @@ void Label::rerender() {
     texture_->release();
     texture_ = nullptr;
   }
+  rasterPending_ = false;
   numLines_ = 0;
   const int px = std::max(1, static_cast<int>(std::lround(fontSize_)));
   TTF_Font* font = openFont(fontFile_, px, 0);
@@ -294,7 +295,6 @@ void Label::rerender() {
     return;
   }
   const int ol = outline_ ? outlinePx_ : 0;
-  TTF_Font* outlineFont = ol > 0 ? openFont(fontFile_, px, ol) : nullptr;
   const float wrapWidth = dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
   const std::vector<std::string> lines = wrapLines(font, text_, static_cast<int>(wrapWidth) - 2 * ol);
   numLines_ = static_cast<int>(lines.size());
@@ -314,6 +314,17 @@ void Label::rerender() {
                                                                    ? TTF_FontHeight(font) - TTF_FontLineSkip(font)
                                                                    : 0) +
                                    padT + padB);
+  lines_ = lines;
+  widths_ = std::move(widths);
+  maxW_ = maxW;
+  lineH_ = lineH;
+  texW_ = texW;
+  texH_ = texH;
+  padL_ = padL;
+  padT_ = padT;
+  ol_ = ol;
+  sdx_ = sdx;
+  sdy_ = sdy;
   const bool empty = text_.empty();
   const Size textSize(empty ? 0 : static_cast<float>(texW), empty ? 0 : static_cast<float>(texH));
   const Size box(dimensions_.width > 0 ? dimensions_.width : textSize.width,
@@ -321,42 +332,7 @@ void Label::rerender() {
   setContentSize(box);
   if (empty) return;
 
-  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, texW, texH, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!canvas) return;
-  SDL_FillRect(canvas, nullptr, 0);
-  auto lineX = [&](size_t i) {
-    const int room = maxW - widths[i];
-    switch (hAlign_) {
-      case TextHAlignment::CENTER: return padL + room / 2;
-      case TextHAlignment::RIGHT: return padL + room;
-      default: return padL;
-    }
-  };
-  for (int pass = 0; pass < 3; ++pass) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int x = lineX(i), y = padT + static_cast<int>(i) * lineH;
-      SDL_Surface* s = nullptr;
-      int dx = 0, dy = 0;
-      if (pass == 0 && shadow_) {
-        s = renderLine(outlineFont ? outlineFont : font, lines[i], shadowColor_);
-        dx = sdx - (outlineFont ? ol : 0);
-        dy = sdy - (outlineFont ? ol : 0);
-      } else if (pass == 1 && outlineFont) {
-        s = renderLine(outlineFont, lines[i], outlineColor_);
-        dx = -ol;
-        dy = -ol;
-      } else if (pass == 2) {
-        s = renderLine(font, lines[i], textColor_);
-      }
-      if (!s) continue;
-      compositeOver(canvas, s, x + dx, y + dy);
-      SDL_FreeSurface(s);
-    }
-  }
-  texture_ = Texture2D::createWithSurface(canvas, "label");
-  if (!texture_) return;
-  texture_->retain();
-  texture_->setAntiAliasTexParameters();
+  rasterPending_ = true;
   // Place the text in the box by the alignment.
   float ox = 0, oy = 0;
   if (dimensions_.width > 0) {
@@ -370,7 +346,59 @@ void Label::rerender() {
   textureOffset_ = Vec2(ox, oy);
 }
 
+Texture2D* Label::getTexture() const {
+  rasterize();
+  return texture_;
+}
+
+void Label::rasterize() const {
+  if (!rasterPending_) return;
+  rasterPending_ = false;
+  if (text_.empty()) return;
+  const int px = std::max(1, static_cast<int>(std::lround(fontSize_)));
+  TTF_Font* font = openFont(fontFile_, px, 0);
+  if (!font) return;
+  TTF_Font* outlineFont = ol_ > 0 ? openFont(fontFile_, px, ol_) : nullptr;
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, texW_, texH_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!canvas) return;
+  SDL_FillRect(canvas, nullptr, 0);
+  auto lineX = [&](size_t i) {
+    const int room = maxW_ - widths_[i];
+    switch (hAlign_) {
+      case TextHAlignment::CENTER: return padL_ + room / 2;
+      case TextHAlignment::RIGHT: return padL_ + room;
+      default: return padL_;
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const int x = lineX(i), y = padT_ + static_cast<int>(i) * lineH_;
+      SDL_Surface* s = nullptr;
+      int dx = 0, dy = 0;
+      if (pass == 0 && shadow_) {
+        s = renderLine(outlineFont ? outlineFont : font, lines_[i], shadowColor_);
+        dx = sdx_ - (outlineFont ? ol_ : 0);
+        dy = sdy_ - (outlineFont ? ol_ : 0);
+      } else if (pass == 1 && outlineFont) {
+        s = renderLine(outlineFont, lines_[i], outlineColor_);
+        dx = -ol_;
+        dy = -ol_;
+      } else if (pass == 2) {
+        s = renderLine(font, lines_[i], textColor_);
+      }
+      if (!s) continue;
+      compositeOver(canvas, s, x + dx, y + dy);
+      SDL_FreeSurface(s);
+    }
+  }
+  texture_ = Texture2D::createWithSurface(canvas, "label");
+  if (!texture_) return;
+  texture_->retain();
+  texture_->setAntiAliasTexParameters();
+}
+
 void Label::draw(Renderer* renderer, const Affine& t) {
+  rasterize();
   if (!texture_) return;
   const float x0 = textureOffset_.x, y0 = textureOffset_.y;
   const float x1 = x0 + texture_->getPixelsWide(), y1 = y0 + texture_->getPixelsHigh();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
@@ -56,18 +57,24 @@ class Label : public Node {
   void setFontSize(float s);
   float getFontSize() const { return fontSize_; }
   int getStringNumLines() const { return numLines_; }
-  Texture2D* getTexture() const { return texture_; }
+  // The text's picture; drawn on first need after a change (nullptr for no text).
+  Texture2D* getTexture() const;
 
   void draw(Renderer* renderer, const Affine& transform) override;
 
-  // Test hook: how many times the text texture was rendered.
+  // Test hook: how many times the text was laid out anew (the picture
+  // follows on the next draw).
   int getRenderCount() const { return renders_; }
   // Closes every cached font (tests, shutdown).
   static void purgeFontCache();
 
  protected:
   Label();
+  // Lays the text out now (size, lines); the picture is drawn later, when
+  // it is first needed, so labels built and restyled in a row, or never
+  // shown, cost no glyph rendering.
   void rerender();
+  void rasterize() const;
 
   std::string text_;
   std::string fontFile_;
@@ -84,7 +91,12 @@ class Label : public Node {
   bool shadow_ = false;
   Color4B shadowColor_;
   Size shadowOffset_;
-  Texture2D* texture_ = nullptr;  // retained
+  mutable Texture2D* texture_ = nullptr;  // retained
+  mutable bool rasterPending_ = false;
+  // Layout kept for rasterize(): pixels, y down.
+  std::vector<std::string> lines_;
+  std::vector<int> widths_;
+  int maxW_ = 0, lineH_ = 0, texW_ = 0, texH_ = 0, padL_ = 0, padT_ = 0, ol_ = 0, sdx_ = 0, sdy_ = 0;
   Vec2 textureOffset_;            // where the texture sits in the content box
   int numLines_ = 0;
   int renders_ = 0;

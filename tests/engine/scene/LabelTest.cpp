@@ -55,5 +55,22 @@ TEST_F(LabelTest, MissingFontLogsAndFallsBack) {
   EXPECT_EQ(empty->getContentSize(), Size::ZERO);
 }
 
+// The picture is drawn when first needed, after any number of changes: it
+// must show the last text and style, at the size the layout reported.
+TEST_F(LabelTest, PictureDrawnLateShowsTheLastTextAndStyle) {
+  Label* l = Label::createWithTTF("a", kFont, 40);
+  l->setString("a much longer line");
+  l->enableOutline(Color4B(0, 0, 0, 255), 4);
+  l->setTextColor(Color4B(255, 0, 0, 255));
+  const Size size = l->getContentSize();
+  Texture2D* t = l->getTexture();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(static_cast<float>(t->getPixelsWide()), size.width);
+  EXPECT_EQ(static_cast<float>(t->getPixelsHigh()), size.height);
+  l->setString("");
+  EXPECT_EQ(l->getTexture(), nullptr);
+  EXPECT_EQ(l->getContentSize(), Size::ZERO);
+}
+
 }  // namespace
 }  // namespace engine::testing
