@@ -40,7 +40,15 @@ void SpriteFrameCache::destroyInstance() {
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
-  if (isSpriteFramesWithFileLoaded(atlasFile)) return true;
+  if (auto loaded = framesOfFile_.find(atlasFile); loaded != framesOfFile_.end()) {
+    // Frames of the file removed one by one by name leave it listed as
+    // loaded; read it again then, or they would stay missing for good.
+    bool complete = true;
+    for (const auto& n : loaded->second)
+      if (!frames_.count(n)) complete = false;
+    if (complete) return true;
+    framesOfFile_.erase(loaded);
+  }
   const std::string text = FileUtils::getInstance()->getStringFromFile(atlasFile);
   if (text.empty()) {
     NEKO_LOGE("atlas '%s' not found (or empty)", atlasFile.c_str());

@@ -127,6 +127,8 @@ void Renderer::drawQuad(SDL_Texture* t, const Vec2 c[4], float u0, float v0, flo
   v[2] = {{c[2].x, c[2].y}, col, {u0, v0}};
   v[3] = {{c[3].x, c[3].y}, col, {u1, v0}};
   static const int idx[6] = {0, 1, 2, 2, 1, 3};
+  if (recorder_ && targets_.empty())
+    recorder_->push_back({t, hasOverride_ ? override_ : sdlBlend(blend), {v[0], v[1], v[2], v[3]}});
   if (!software_) {
     drawTriangles(t, blend, v, 4, idx, 6);
     return;

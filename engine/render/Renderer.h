@@ -85,6 +85,16 @@ class Renderer {
   // Number of SDL_RenderGeometry calls since the last renderScene (tests, bench).
   int getDrawCalls() const { return drawCalls_; }
 
+  // Benchmarks: every quad drawn to the screen (not into a target texture)
+  // is also appended to `out` as laid out before the software renderer's
+  // special cases, so a bare SDL loop can draw the very same quads.
+  struct RecordedQuad {
+    SDL_Texture* texture;
+    SDL_BlendMode blend;
+    SDL_Vertex v[4];
+  };
+  void setQuadRecorder(std::vector<RecordedQuad>* out) { recorder_ = out; }
+
  private:
   void applyClip();
   bool drawQuarterTurned(SDL_Texture* t, const Vec2 c[4], float u0, float v0, float u1, float v1,
@@ -105,6 +115,7 @@ class Renderer {
   std::vector<TargetState> targets_;
   std::vector<Affine> roots_;
   int drawCalls_ = 0;
+  std::vector<RecordedQuad>* recorder_ = nullptr;
   SDL_BlendMode override_ = SDL_BLENDMODE_BLEND;
   bool hasOverride_ = false;
   int customBlend_ = -1;  // -1 unknown, 0 no, 1 yes

@@ -72,6 +72,7 @@ void Texture2D::decode() const {
     return;
   }
   surface_ = s;
+  NEKO_LOGD("image '%s' decoded (%dx%d)", name_.c_str(), width_, height_);
 }
 
 SDL_Surface* Texture2D::getSurface() const {

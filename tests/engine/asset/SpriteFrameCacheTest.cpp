@@ -176,5 +176,21 @@ TEST_F(AtlasTest, PageThatIsNotAPngFailsAtLoad) {
   EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat"), nullptr);
 }
 
+// Removing a file's frames by name and adding the file again brings them back.
+TEST_F(AtlasTest, AddingAFileAgainRestoresFramesRemovedByName) {
+  useScramble();
+  writeScrambled("texture/ui.0.png.dat", pngBytes(64, 32, Rgba{255, 0, 0, 255}));
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  auto* cache = SpriteFrameCache::getInstance();
+  ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/ui.dat"));
+  cache->removeSpriteFrameByName("ui_dot.png");
+  EXPECT_EQ(cache->findSpriteFrame("ui_dot.png"), nullptr);
+  ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/ui.dat"));
+  EXPECT_NE(cache->findSpriteFrame("ui_dot.png"), nullptr);
+  EXPECT_NE(cache->findSpriteFrame("ui_btn_stage.png"), nullptr);
+  EXPECT_EQ(cache->size(), 2u);
+  EXPECT_TRUE(logs_.empty());
+}
+
 }  // namespace
 }  // namespace engine::testing
