@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int kW = 540, kH = 960;
-constexpr int kWarmUpFrames = 120;  // two seconds: every page decoded, decorations spread out
+constexpr int kWarmUpFrames = 60;  // one second: every page decoded, decorations spread out
 const int kThemes[] = {7, 12, 20, 22};
 
 struct Target {
