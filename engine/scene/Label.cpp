@@ -129,6 +129,12 @@ size_t utf8Len(unsigned char c) {
 }
 
 // Greedy wrap: prefer the last space, else break between characters.
+// Greedy wrapping: a line takes characters while it fits; at the first
+// that does not, it breaks after the last space (or right there). How many
+// characters still fit is found by galloping and bisection over the line's
+// width (which grows with each character), so a line costs a handful of
+// measurements instead of one per character: shaping long texts (the privacy
+// page) measured character by character was most of the start-up time.
 std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int maxWidth) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -138,28 +144,54 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
     if (maxWidth <= 0) {
       out.push_back(para);
     } else {
+      // Byte offsets of the characters, plus the end.
+      std::vector<size_t> at;
+      for (size_t i = 0; i < para.size(); i += std::min(utf8Len(static_cast<unsigned char>(para[i])), para.size() - i))
+        at.push_back(i);
+      const size_t chars = at.size();
+      at.push_back(para.size());
       std::string line;
-      size_t i = 0;
-      while (i < para.size()) {
-        const size_t n = std::min(utf8Len(static_cast<unsigned char>(para[i])), para.size() - i);
-        std::string cand = line + para.substr(i, n);
-        if (!line.empty() && textWidth(f, cand) > maxWidth) {
-          const size_t sp = line.rfind(' ');
-          if (sp != std::string::npos && sp > 0 && para[i] != ' ') {
-            out.push_back(line.substr(0, sp));
-            line = line.substr(sp + 1);
-          } else {
-            out.push_back(line);
-            line.clear();
-          }
-          if (para[i] == ' ') {  // a space at the break is swallowed
-            i += 1;
-            continue;
-          }
+      size_t c = 0;  // next character
+      while (c < chars) {
+        if (line.empty()) {  // a line always takes its first character
+          line = para.substr(at[c], at[c + 1] - at[c]);
+          ++c;
           continue;
         }
-        line = std::move(cand);
-        i += n;
+        // The most of the next characters that still fit after `line`.
+        auto fits = [&](size_t k) { return textWidth(f, line + para.substr(at[c], at[c + k] - at[c])) <= maxWidth; };
+        size_t good = 0, bad = 0;
+        for (size_t k = 1;; k *= 2) {
+          if (k >= chars - c) {
+            if (fits(chars - c)) good = chars - c;
+            else bad = chars - c;
+            break;
+          }
+          if (!fits(k)) {
+            bad = k;
+            break;
+          }
+          good = k;
+        }
+        if (bad) {
+          while (bad - good > 1) {
+            const size_t mid = good + (bad - good) / 2;
+            (fits(mid) ? good : bad) = mid;
+          }
+        }
+        line += para.substr(at[c], at[c + good] - at[c]);
+        c += good;
+        if (c >= chars) break;
+        // Character c does not fit: break the line.
+        const size_t sp = line.rfind(' ');
+        if (sp != std::string::npos && sp > 0 && para[at[c]] != ' ') {
+          out.push_back(line.substr(0, sp));
+          line = line.substr(sp + 1);
+        } else {
+          out.push_back(line);
+          line.clear();
+        }
+        if (para[at[c]] == ' ') ++c;  // a space at the break is swallowed
       }
       out.push_back(line);
     }
