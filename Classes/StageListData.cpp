@@ -3,49 +3,10 @@
 #include <cmath>
 
 #include "Extension/ExSaveData.h"
+#include "ListEntryReader.h"
 #include "SaveData.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Log.h"
-
-namespace {
-
-// Reads members of one list entry, counting those that are missing or of the
-// wrong kind so the whole file gets one log line.
-struct EntryReader {
-  const picojson::object& o;
-  std::string where;
-  int& problems;
-  std::string& first;
-
-  const picojson::value* get(const char* key) const {
-    auto it = o.find(key);
-    return it == o.end() ? nullptr : &it->second;
-  }
-  void note(const char* key) const {
-    if (problems++ == 0) first = where + key;
-  }
-  int integer(const char* key, int def) const {
-    const picojson::value* v = get(key);
-    if (!v || !v->is<double>()) {
-      note(key);
-      return def;
-    }
-    const double d = v->get<double>();
-    if (d >= INT_MAX) return INT_MAX;
-    if (d <= INT_MIN) return INT_MIN;
-    return static_cast<int>(d);
-  }
-  std::string text(const char* key) const {
-    const picojson::value* v = get(key);
-    if (!v || !v->is<std::string>()) {
-      note(key);
-      return {};
-    }
-    return v->get<std::string>();
-  }
-};
-
-}  // namespace
 
 bool StageListReader::load(const std::string& file) {
   const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(file);
