@@ -364,7 +364,8 @@ void MainScene::resetTextureSet(bool animated) {
   };
   auto unload = [this] {
     auto* cache = SpriteFrameCache::getInstance();
-    if (textureSetFile.size() > 2) cache->removeSpriteFramesFromFile(textureSetFile);
+    // The pages go too: a theme's pictures are only ever shown by the title.
+    if (textureSetFile.size() > 2) cache->removeSpriteFramesAndTexturesFromFile(textureSetFile);
     cache->removeSpriteFrameByName("ui_bg.png");
     char name[32];
     for (int i = 0; i < 12; ++i) {

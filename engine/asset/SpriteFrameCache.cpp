@@ -81,10 +81,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
   const size_t slash = atlasFile.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : atlasFile.substr(0, slash + 1);
   std::vector<Texture2D*> pages;
+  std::vector<std::string>& pageNames = pagesOfFile_[atlasFile];
+  pageNames.clear();
   for (const auto& p : pagesIt->second.get<picojson::array>()) {
     Texture2D* t = nullptr;
     if (p.is<std::string>()) {
-      t = TextureCache::getInstance()->addImage(dir + p.get<std::string>());
+      pageNames.push_back(dir + p.get<std::string>());
+      t = TextureCache::getInstance()->addImage(pageNames.back());
       if (t) t->setAntiAliasTexParameters();
       // addImage already logged a missing page.
     } else {
@@ -146,6 +149,19 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& atlasFile) 
   if (it == framesOfFile_.end()) return;
   for (const auto& n : it->second) removeSpriteFrameByName(n);
   framesOfFile_.erase(it);
+  pagesOfFile_.erase(atlasFile);
+}
+
+void SpriteFrameCache::removeSpriteFramesAndTexturesFromFile(const std::string& atlasFile) {
+  auto it = pagesOfFile_.find(atlasFile);
+  const std::vector<std::string> pages = it == pagesOfFile_.end() ? std::vector<std::string>() : it->second;
+  removeSpriteFramesFromFile(atlasFile);
+  for (const std::string& page : pages) {
+    bool shared = false;
+    for (const auto& [file, names] : pagesOfFile_)
+      for (const std::string& n : names) shared = shared || n == page;
+    if (!shared) TextureCache::getInstance()->removeTextureForKey(page);
+  }
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
@@ -169,6 +185,7 @@ void SpriteFrameCache::removeSpriteFrames() {
   frames_.clear();
   for (auto& [k, f] : old) f->release();
   framesOfFile_.clear();
+  pagesOfFile_.clear();
   warned_.clear();
 }
 

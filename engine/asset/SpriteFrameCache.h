@@ -25,6 +25,11 @@ class SpriteFrameCache {
   bool addSpriteFramesWithFile(const std::string& atlasFile);
   bool isSpriteFramesWithFileLoaded(const std::string& atlasFile) const;
   void removeSpriteFramesFromFile(const std::string& atlasFile);
+  // Also drops the atlas's pages from the TextureCache (a page another loaded
+  // atlas names stays). For atlases that come and go during a run, such as
+  // the title themes: without it every page ever shown stays decoded in the
+  // TextureCache. Sprites still showing one of its frames keep their texture.
+  void removeSpriteFramesAndTexturesFromFile(const std::string& atlasFile);
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
   void removeSpriteFrameByName(const std::string& name);
   void removeSpriteFrames();
@@ -36,6 +41,7 @@ class SpriteFrameCache {
  private:
   std::unordered_map<std::string, SpriteFrame*> frames_;  // retained
   std::unordered_map<std::string, std::vector<std::string>> framesOfFile_;
+  std::unordered_map<std::string, std::vector<std::string>> pagesOfFile_;  // TextureCache keys
   mutable std::unordered_set<std::string> warned_;
 };
 
