@@ -1,18 +1,23 @@
 // Desktop entry point: parses the command line, fixes the random seed when
 // asked, registers the game's script checks and hands over to the engine.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "AppDelegate.h"
+#include "Extension/ExSound.h"
 #include "Helper.h"
 #include "MainScene.h"
+#include "OptionLayer.h"
 #include "SaveData.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/Run.h"
 #include "engine/backend/RunOptions.h"
 #include "engine/backend/ScriptDriver.h"
 #include "engine/base/Log.h"
+#include "engine/ui/Slider.h"
 #include "platform/Host.h"
 #include "DesktopHost.h"
 
@@ -69,6 +74,31 @@ void registerScriptChecks() {
   registerStageExpectation("rank", [](int level, int stage) { return SaveData::getStarRank(level, stage); });
   registerStageExpectation("cleared", [](int level, int stage) { return SaveData::isClear(level, stage) ? 1 : 0; });
   registerStageExpectation("hint", [](int level, int stage) { return SaveData::isHint(level, stage) ? 1 : 0; });
+  // `expect volume bgm|se N`: a volume in percent (0 to 100, what the options
+  // slider shows and the save holds). It must agree everywhere the player
+  // could notice: the save, the sound layer's live volume (for music also the
+  // tune playing now) and the options slider.
+  ScriptDriver::registerExpectation("volume", [parseInt](const std::vector<std::string>& args) -> std::optional<std::string> {
+    int want = 0;
+    if (args.size() != 2 || (args[0] != "bgm" && args[0] != "se") || !parseInt(args[1], want))
+      return std::string("bgm|se N (percent)");
+    const bool music = args[0] == "bgm";
+    const auto percent = [](float v) { return static_cast<int>(std::lround(v * 100.0f)); };
+    ExSound* sound = ExSound::getInstance();
+    const int saved = music ? SaveData::getVolumeBGM() : SaveData::getVolumeSE();
+    const int live = percent(music ? sound->getBackgroundMusicVolume() : sound->getEffectVolume());
+    int playing = live;
+    if (music && !sound->getMusicFile().empty() &&
+        engine::AudioEngine::getState(sound->getMusicId()) != engine::AudioEngine::AudioState::ERROR)
+      playing = percent(engine::AudioEngine::getVolume(sound->getMusicId()));
+    int slider = saved;
+    MainScene* root = MainScene::getInstance();
+    if (OptionLayer* options = root ? root->getOptionLayer() : nullptr)
+      slider = (music ? options->getMusicSlider() : options->getEffectSlider())->getPercent();
+    if (saved == want && live == want && playing == want && slider == want) return std::nullopt;
+    return "saved " + std::to_string(saved) + ", live " + std::to_string(live) + ", playing " +
+           std::to_string(playing) + ", slider " + std::to_string(slider);
+  });
 }
 }  // namespace
 
