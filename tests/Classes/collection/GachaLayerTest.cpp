@@ -99,24 +99,40 @@ TEST_F(GachaTest, EveryUnownedItemIsEquallyLikelyAndNoOwnedOneEverComesOut) {
 
 TEST_F(GachaTest, DrawingUntilEverythingIsOwnedNeverRepeatsAndNeverChargesWithoutAPrize) {
   bootShop(3, 3);
+  auto ownedCount = [] {
+    int n = 0;
+    for (int i = 0; i < 3; ++i) n += !SaveData::isLockTextureSet(i) + !SaveData::isLockCharacter(i);
+    return n;
+  };
+  // Frame by frame: the balance is never below zero at any step.
+  auto secondsChecking = [this](float s, int round) {
+    for (int f = 0; f < static_cast<int>(s * 60 + 0.5f); ++f) {
+      frames(1);
+      ASSERT_GE(SaveData::getPoint(), 0) << "round " << round << ", frame " << f;
+    }
+  };
   std::set<std::pair<int, int>> won;
   for (int round = 0; round < 4; ++round) {
     setPoints(300);
     ASSERT_TRUE(enter()) << round;
     const Prize p = gacha()->getPrize();
+    EXPECT_FALSE(owned(p)) << "offered the owned " << p.kind << "/" << p.index;
     EXPECT_TRUE(won.insert({p.kind, p.index}).second) << "repeated " << p.kind << "/" << p.index;
+    const int ownedBefore = ownedCount();
     press(gacha()->getPointsButton());
-    // Paid and won in one save, before the flash.
+    // Paid and won in one save, before the flash: one charge, one new item.
     EXPECT_TRUE(owned(p));
+    EXPECT_EQ(ownedCount(), ownedBefore + 1) << round;
     EXPECT_EQ(SaveData::getPoint(), 0);
     EXPECT_TRUE(gacha()->isDrawing());
-    seconds(GachaLayer::kRevealTime + 0.1f);
+    secondsChecking(GachaLayer::kRevealTime + 0.1f, round);
     EXPECT_TRUE(gacha()->isRevealed());
     EXPECT_TRUE(gacha()->getSetButton()->isVisible());
     EXPECT_TRUE(gacha()->getShareButton()->isEnabled());
     EXPECT_FALSE(gacha()->getCostNode()->isVisible());
     press(gacha()->getCloseButton());
-    seconds(0.3f);
+    secondsChecking(0.3f, round);
+    EXPECT_EQ(SaveData::getPoint(), 0) << round;
     ASSERT_EQ(root->getState(), S::RESULT) << round;
     root->runStageSelect();
     seconds(0.3f);
@@ -129,6 +145,7 @@ TEST_F(GachaTest, DrawingUntilEverythingIsOwnedNeverRepeatsAndNeverChargesWithou
   EXPECT_EQ(root->getState(), S::RESULT);
   EXPECT_TRUE(root->getResultLayer()->isOpen());
   EXPECT_EQ(SaveData::getPoint(), 300);
+  EXPECT_EQ(ownedCount(), 6);
 }
 
 TEST_F(GachaTest, ADoubleTapPaysOnce) {
