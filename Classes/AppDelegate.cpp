@@ -8,10 +8,14 @@
 #include "SaveData.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/asset/SpriteFrameCache.h"
+#include "engine/asset/TextureCache.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/GLView.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Transition.h"
 #include "neko_deployment.h"
 
 using namespace engine;
@@ -30,6 +34,31 @@ const char* const kAtlasesEn[] = {"texture/tp_en_main.dat",   "texture/tp_en_gam
                                   "texture/tp_en_other.dat",  nullptr};
 // The file layer keeps these pointers for the life of the process.
 const char kScrambleExtension[] = ".dat";
+
+// The launch picture: the application icon drawn on the launch backdrop. A
+// plain BMP, read before the scramble settings exist and without the picture
+// library.
+const char kLaunchPicture[] = "texture/launch.bmp";
+const Color4B kLaunchBackdrop(255, 226, 191, 255);
+constexpr float kLaunchFade = 0.25f;
+
+// What the player sees while the atlases, the save and the title are
+// prepared: the backdrop and the icon, nothing that needs a font or an atlas.
+Scene* createLaunchScene() {
+  Scene* scene = Scene::create();
+  const Size visible = Director::getInstance()->getVisibleSize();
+  const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+  LayerColor* backdrop = LayerColor::create(kLaunchBackdrop, visible.width + 2, visible.height + 2);
+  backdrop->setPosition(origin.x - 1, origin.y - 1);
+  scene->addChild(backdrop);
+  if (Sprite* icon = Sprite::create(kLaunchPicture)) {
+    icon->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2 + 60);
+    scene->addChild(icon);
+  } else {
+    NEKO_LOGW("launch picture \"%s\" missing; the launch frame shows the backdrop only", kLaunchPicture);
+  }
+  return scene;
+}
 }  // namespace
 
 const char* const* AppDelegate::atlasesForLanguage(int code) {
@@ -63,6 +92,24 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                                  ? ResolutionPolicy::FIXED_WIDTH
                                                  : ResolutionPolicy::FIXED_HEIGHT);
 
+  // Show the launch frame first and do the heavy part on the next frame, so
+  // the window has a picture at once instead of staying blank while the
+  // atlases, the save and the title are prepared.
+  Scene* launch = createLaunchScene();
+  director->runWithScene(launch);
+  launch->scheduleOnce(
+      [](float) {
+        if (!startGame()) {
+          NEKO_LOGE("the root layer could not be built");
+          Director::getInstance()->end();
+        }
+      },
+      0.0f, "start");
+  return true;
+}
+
+bool AppDelegate::startGame() {
+  auto* director = Director::getInstance();
   Ad::preProcess();
   Helper::initRand();
 
@@ -83,12 +130,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
   Scene* scene = Scene::create();
   MainScene* root = MainScene::create();
-  if (!root) {
-    NEKO_LOGE("the root layer could not be built");
-    return false;
-  }
+  if (!root) return false;
   scene->addChild(root);
-  director->runWithScene(scene);
+  director->replaceScene(TransitionCrossFade::create(kLaunchFade, scene));
+  // The launch sprite keeps its picture for the fade; nothing needs it after.
+  TextureCache::getInstance()->removeTextureForKey(kLaunchPicture);
   return true;
 }
 

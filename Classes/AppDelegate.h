@@ -1,6 +1,7 @@
 // The engine's application object: start-up (surface, frame rate, design
-// resolution, scramble settings, atlases of the device language, save data,
-// volumes, the one scene with the root layer) and background/foreground.
+// resolution, the launch frame; on the next frame the scramble settings,
+// atlases of the device language, save data, volumes and the one scene with
+// the root layer) and background/foreground.
 #pragma once
 
 #include "engine/base/Application.h"
@@ -20,4 +21,7 @@ class AppDelegate : public engine::Application {
   static int getLaunchLanguage();
   // Design policy for a frame: fixed width when height / width > 1.5.
   static bool usesFixedWidth(float frameWidth, float frameHeight);
+  // The start-up after the launch frame: everything up to the scene with the
+  // root layer, which cross-fades in. False when the root layer failed.
+  static bool startGame();
 };

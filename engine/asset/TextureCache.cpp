@@ -1,10 +1,10 @@
 #include "engine/asset/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/SdlExtras.h"
 
 namespace engine {
 
@@ -35,9 +35,9 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     return t;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_Surface* s = rw ? sdlx::loadImage(rw) : nullptr;
   if (!s) {
-    NEKO_LOGE("image '%s' cannot be decoded: %s", name.c_str(), IMG_GetError());
+    NEKO_LOGE("image '%s' cannot be decoded: %s", name.c_str(), SDL_GetError());
     failed_.insert(name);
     return nullptr;
   }

@@ -14,6 +14,7 @@
 
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/SdlExtras.h"
 
 namespace engine {
 namespace {
@@ -65,6 +66,10 @@ State& st() {
   return s;
 }
 
+// The mixer's functions; only called once ensureOpen() has succeeded, which
+// needs the library.
+const sdlx::MixerApi& mx() { return *sdlx::mixer(); }
+
 float clampVolume(float v) {
   if (!(v < 1.0f)) return 1.0f;  // also NaN
   return v < 0.0f ? 0.0f : v;
@@ -81,6 +86,10 @@ bool ensureOpen() {
   State& s = st();
   if (s.open) return true;
   if (s.disabled) return false;
+  if (!sdlx::mixer()) {
+    s.disabled = true;
+    return false;
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       NEKO_LOGW("AudioEngine: no audio (%s); sound is off", SDL_GetError());
@@ -89,18 +98,18 @@ bool ensureOpen() {
     }
     s.ownsSdlAudio = true;
   }
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
-    NEKO_LOGW("AudioEngine: Ogg Vorbis support unavailable (%s)", Mix_GetError());
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    NEKO_LOGW("AudioEngine: cannot open the audio device (%s); sound is off", Mix_GetError());
-    Mix_Quit();
+  if ((mx().Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    NEKO_LOGW("AudioEngine: Ogg Vorbis support unavailable (%s)", SDL_GetError());
+  if (mx().OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    NEKO_LOGW("AudioEngine: cannot open the audio device (%s); sound is off", SDL_GetError());
+    mx().Quit();
     if (s.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.ownsSdlAudio = false;
     s.disabled = true;
     return false;
   }
-  Mix_QuerySpec(&s.frequency, &s.format, &s.channelsOut);
-  const int n = Mix_AllocateChannels(s.maxInstances);
+  mx().QuerySpec(&s.frequency, &s.format, &s.channelsOut);
+  const int n = mx().AllocateChannels(s.maxInstances);
   s.channelIds.assign(static_cast<size_t>(n), -1);
   s.open = true;
   // Whoever forgets end() (a test, an early exit) still frees the decoded
@@ -112,7 +121,7 @@ bool ensureOpen() {
 
 Mix_Music* openStream(const std::vector<uint8_t>& data) {
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  return rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  return rw ? mx().LoadMUS_RW(rw, 1) : nullptr;
 }
 
 // What a file plays as once loaded.
@@ -141,24 +150,24 @@ Loaded loadSound(const std::string& file, Mix_Chunk** chunk) {
   if (!stream) {
     // Opening a stream only reads the header, so the length costs little.
     if (Mix_Music* m = openStream(data)) {
-      const double len = Mix_MusicDuration(m);
+      const double len = mx().MusicDuration(m);
       stream = len > s.streamSeconds;
-      Mix_FreeMusic(m);
+      mx().FreeMusic(m);
     }
   }
   if (stream) {
     Mix_Music* m = openStream(data);
     if (m) {
-      Mix_FreeMusic(m);
+      mx().FreeMusic(m);
       s.streams[file] = std::move(data);
       return Loaded::STREAM;
     }
     // Not a format the stream reads: try it as a chunk below.
   }
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  Mix_Chunk* c = rw ? mx().LoadWAV_RW(rw, 1) : nullptr;
   if (!c) {
-    NEKO_LOGW("AudioEngine: cannot decode sound \"%s\" (%s); it stays silent", file.c_str(), Mix_GetError());
+    NEKO_LOGW("AudioEngine: cannot decode sound \"%s\" (%s); it stays silent", file.c_str(), SDL_GetError());
     s.failed.insert(file);
     return Loaded::NONE;
   }
@@ -174,13 +183,13 @@ Mix_Music* startStream(const std::string& file, bool loop, float volume) {
   if (it == s.streams.end()) return nullptr;
   Mix_Music* m = openStream(it->second);
   if (!m) {
-    NEKO_LOGW("AudioEngine: cannot stream sound \"%s\" (%s)", file.c_str(), Mix_GetError());
+    NEKO_LOGW("AudioEngine: cannot stream sound \"%s\" (%s)", file.c_str(), SDL_GetError());
     return nullptr;
   }
-  Mix_VolumeMusic(mixVolume(volume));
-  if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
-    NEKO_LOGW("AudioEngine: cannot play sound \"%s\" (%s)", file.c_str(), Mix_GetError());
-    Mix_FreeMusic(m);
+  mx().VolumeMusic(mixVolume(volume));
+  if (mx().PlayMusic(m, loop ? -1 : 1) != 0) {
+    NEKO_LOGW("AudioEngine: cannot play sound \"%s\" (%s)", file.c_str(), SDL_GetError());
+    mx().FreeMusic(m);
     return nullptr;
   }
   return m;
@@ -201,7 +210,7 @@ int startChannel(Mix_Chunk* chunk, bool loop, float volume, int* previousId) {
   for (int pass = 0; pass < 2 && c < 0; ++pass) {
     for (size_t i = 0; i < s.channelIds.size(); ++i) {
       if (pass == 0 && s.channelIds[i] >= 0) continue;
-      if (Mix_Playing(static_cast<int>(i)) == 0) {
+      if (mx().Playing(static_cast<int>(i)) == 0) {
         c = static_cast<int>(i);
         break;
       }
@@ -209,8 +218,8 @@ int startChannel(Mix_Chunk* chunk, bool loop, float volume, int* previousId) {
   }
   if (c < 0) return -1;
   // Volume first, so that no sample plays at the channel's old volume.
-  Mix_Volume(c, mixVolume(volume));
-  if (Mix_PlayChannel(c, chunk, loop ? -1 : 0) < 0) return -1;
+  mx().Volume(c, mixVolume(volume));
+  if (mx().PlayChannelTimed(c, chunk, loop ? -1 : 0, -1) < 0) return -1;
   *previousId = s.channelIds[static_cast<size_t>(c)];
   return c;
 }
@@ -230,8 +239,8 @@ void finishNaturally(int id) {
   if (!inst) return;
   releaseChannel(id, *inst);
   if (inst->music) {
-    Mix_HaltMusic();
-    Mix_FreeMusic(inst->music);
+    mx().HaltMusic();
+    mx().FreeMusic(inst->music);
     inst->music = nullptr;
     s.streamId = -1;
     if (inst->loop) {
@@ -274,11 +283,11 @@ void haltInstance(int id) {
   Mix_Music* m = inst->music;
   s.instances.erase(id);
   if (m) {
-    Mix_HaltMusic();
-    Mix_FreeMusic(m);
+    mx().HaltMusic();
+    mx().FreeMusic(m);
     s.streamId = -1;
   } else if (c >= 0) {
-    Mix_HaltChannel(c);
+    mx().HaltChannel(c);
   }
 }
 
@@ -291,13 +300,13 @@ bool AudioEngine::isEnabled() { return st().open; }
 void AudioEngine::end() {
   State& s = st();
   if (s.open) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mx().HaltChannel(-1);
+    mx().HaltMusic();
     for (auto& kv : s.instances)
-      if (kv.second.music) Mix_FreeMusic(kv.second.music);
-    for (auto& kv : s.chunks) Mix_FreeChunk(kv.second);
-    Mix_CloseAudio();
-    Mix_Quit();
+      if (kv.second.music) mx().FreeMusic(kv.second.music);
+    for (auto& kv : s.chunks) mx().FreeChunk(kv.second);
+    mx().CloseAudio();
+    mx().Quit();
     if (s.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   s.chunks.clear();
@@ -367,7 +376,7 @@ void AudioEngine::setLoop(int id, bool loop) {
     // where this pass ends and let update() end it there.
     inst->endAtMs = -1;
     if (!loop) {
-      const double len = Mix_MusicDuration(inst->music) * 1000.0;
+      const double len = mx().MusicDuration(inst->music) * 1000.0;
       if (len <= 0) return;
       const Uint32 now = inst->state == AudioState::PAUSED ? inst->pausedAt : SDL_GetTicks();
       const double played = now - inst->startTicks - inst->pausedTotal;
@@ -383,7 +392,7 @@ void AudioEngine::setLoop(int id, bool loop) {
     const Uint32 lenMs = std::max<Uint32>(1, static_cast<Uint32>(len * 1000));
     const Uint32 now = inst->state == AudioState::PAUSED ? inst->pausedAt : SDL_GetTicks();
     const Uint32 played = now - inst->startTicks - inst->pausedTotal;
-    Mix_ExpireChannel(inst->channel, static_cast<int>(lenMs - played % lenMs));
+    mx().ExpireChannel(inst->channel, static_cast<int>(lenMs - played % lenMs));
   }
   // Switched on: finishNaturally plays it again when this pass ends.
 }
@@ -398,9 +407,9 @@ void AudioEngine::setVolume(int id, float volume) {
   if (!inst) return;
   inst->volume = clampVolume(volume);
   if (inst->music)
-    Mix_VolumeMusic(mixVolume(inst->volume));
+    mx().VolumeMusic(mixVolume(inst->volume));
   else
-    Mix_Volume(inst->channel, mixVolume(inst->volume));
+    mx().Volume(inst->channel, mixVolume(inst->volume));
 }
 
 float AudioEngine::getVolume(int id) {
@@ -412,9 +421,9 @@ void AudioEngine::pause(int id) {
   Instance* inst = findInstance(id);
   if (!inst || inst->state != AudioState::PLAYING) return;
   if (inst->music)
-    Mix_PauseMusic();
+    mx().PauseMusic();
   else
-    Mix_Pause(inst->channel);
+    mx().Pause(inst->channel);
   inst->state = AudioState::PAUSED;
   inst->pausedAt = SDL_GetTicks();
 }
@@ -427,9 +436,9 @@ void AudioEngine::resume(int id) {
   Instance* inst = findInstance(id);
   if (!inst || inst->state != AudioState::PAUSED) return;
   if (inst->music)
-    Mix_ResumeMusic();
+    mx().ResumeMusic();
   else
-    Mix_Resume(inst->channel);
+    mx().Resume(inst->channel);
   inst->state = AudioState::PLAYING;
   inst->pausedTotal += SDL_GetTicks() - inst->pausedAt;
 }
@@ -449,7 +458,7 @@ void AudioEngine::stopAll() {
 float AudioEngine::getDuration(int id) {
   Instance* inst = findInstance(id);
   if (inst && inst->music) {
-    const double len = Mix_MusicDuration(inst->music);
+    const double len = mx().MusicDuration(inst->music);
     return len > 0 ? static_cast<float>(len) : TIME_UNKNOWN;
   }
   return inst ? chunkSeconds(inst->chunk) : TIME_UNKNOWN;
@@ -500,14 +509,14 @@ void AudioEngine::uncache(const std::string& file) {
   for (auto& kv : s.instances)
     if (kv.second.chunk == it->second) ids.push_back(kv.first);
   for (int id : ids) haltInstance(id);
-  Mix_FreeChunk(it->second);
+  mx().FreeChunk(it->second);
   s.chunks.erase(it);
 }
 
 void AudioEngine::uncacheAll() {
   State& s = st();
   stopAll();
-  for (auto& kv : s.chunks) Mix_FreeChunk(kv.second);
+  for (auto& kv : s.chunks) mx().FreeChunk(kv.second);
   s.chunks.clear();
   s.streams.clear();
   s.failed.clear();
@@ -527,8 +536,8 @@ void AudioEngine::update() {
       if (inst.music) {
         const bool pastEnd = inst.endAtMs >= 0 && inst.state == AudioState::PLAYING &&
                              SDL_GetTicks() - inst.startTicks - inst.pausedTotal >= inst.endAtMs;
-        if (Mix_PlayingMusic() == 0 || pastEnd) ended.push_back(id);
-      } else if (Mix_Playing(inst.channel) == 0) {
+        if (mx().PlayingMusic() == 0 || pastEnd) ended.push_back(id);
+      } else if (mx().Playing(inst.channel) == 0) {
         ended.push_back(id);
       }
     }

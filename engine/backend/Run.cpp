@@ -3,7 +3,6 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/SdlExtras.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Label.h"
 
@@ -64,8 +64,8 @@ bool saveScreenshot(const std::string& path) {
   }
   const std::string dir = parentDir(path);
   if (!dir.empty()) FileUtils::createDirectories(dir);
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) NEKO_LOGE("screenshot: cannot write '%s': %s", path.c_str(), IMG_GetError());
+  const bool ok = sdlx::savePng(s, path.c_str()) == 0;
+  if (!ok) NEKO_LOGE("screenshot: cannot write '%s': %s", path.c_str(), SDL_GetError());
   SDL_FreeSurface(s);
   if (ok) NEKO_LOGI("screenshot written: %s", path.c_str());
   return ok;

@@ -1,7 +1,6 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/SdlExtras.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -59,9 +59,9 @@ void Texture2D::decode() const {
   std::vector<uint8_t> bytes = std::move(encoded_);
   encoded_.clear();
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_Surface* s = rw ? sdlx::loadImage(rw) : nullptr;
   if (!s) {
-    NEKO_LOGE("image '%s' cannot be decoded: %s", name_.c_str(), IMG_GetError());
+    NEKO_LOGE("image '%s' cannot be decoded: %s", name_.c_str(), SDL_GetError());
     return;
   }
   s = toRgba(s, name_);

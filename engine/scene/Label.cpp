@@ -13,6 +13,7 @@
 
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/SdlExtras.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -44,9 +45,14 @@ std::shared_ptr<std::vector<uint8_t>> fontBytes(const std::string& file) {
   return data;
 }
 
+// The font library's functions; only called with a font openFont() gave,
+// which needs the library.
+const sdlx::FontApi& tt() { return *sdlx::font(); }
+
 TTF_Font* openFont(const std::string& file, int px, int outline) {
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    NEKO_LOGE("SDL_ttf cannot start: %s", TTF_GetError());
+  if (!sdlx::font()) return nullptr;  // logged once by the loader: labels stay empty
+  if (!tt().WasInit() && tt().Init() != 0) {
+    NEKO_LOGE("SDL_ttf cannot start: %s", SDL_GetError());
     return nullptr;
   }
   FontCache& c = cache();
@@ -68,12 +74,12 @@ TTF_Font* openFont(const std::string& file, int px, int outline) {
     }
   }
   SDL_RWops* rw = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
-  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+  TTF_Font* f = rw ? tt().OpenFontRW(rw, 1, px) : nullptr;
   if (!f) {
-    NEKO_LOGE("font '%s' cannot be opened: %s", used.c_str(), TTF_GetError());
+    NEKO_LOGE("font '%s' cannot be opened: %s", used.c_str(), SDL_GetError());
     return nullptr;
   }
-  if (outline > 0) TTF_SetFontOutline(f, outline);
+  if (outline > 0) tt().SetFontOutline(f, outline);
   c.fonts[key] = f;
   return f;
 }
@@ -101,7 +107,7 @@ void compositeOver(SDL_Surface* dst, SDL_Surface* src, int ox, int oy) {
 
 SDL_Surface* renderLine(TTF_Font* f, const std::string& text, const Color4B& c) {
   if (text.empty()) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
+  SDL_Surface* s = tt().RenderUTF8_Blended(f, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
   if (!s) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(s);
@@ -116,7 +122,7 @@ SDL_Surface* renderLine(TTF_Font* f, const std::string& text, const Color4B& c) 
 
 int textWidth(TTF_Font* f, const std::string& s) {
   int w = 0, h = 0;
-  if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  if (s.empty() || tt().SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 
@@ -204,7 +210,7 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
 
 void Label::purgeFontCache() {
   FontCache& c = cache();
-  for (auto& [k, f] : c.fonts) TTF_CloseFont(f);
+  for (auto& [k, f] : c.fonts) tt().CloseFont(f);
   c.fonts.clear();
   c.bytes.clear();
   c.missing.clear();
@@ -330,7 +336,7 @@ void Label::rerender() {
   const float wrapWidth = dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
   const std::vector<std::string> lines = wrapLines(font, text_, static_cast<int>(wrapWidth) - 2 * ol);
   numLines_ = static_cast<int>(lines.size());
-  const int lineH = std::max(1, TTF_FontLineSkip(font) + static_cast<int>(std::lround(lineSpacing_)));
+  const int lineH = std::max(1, tt().FontLineSkip(font) + static_cast<int>(std::lround(lineSpacing_)));
   std::vector<int> widths;
   int maxW = 0;
   for (const auto& l : lines) {
@@ -342,8 +348,8 @@ void Label::rerender() {
   const int padL = ol + std::max(0, -sdx), padR = ol + std::max(0, sdx);
   const int padT = ol + std::max(0, -sdy), padB = ol + std::max(0, sdy);
   const int texW = std::max(1, maxW + padL + padR);
-  const int texH = std::max(1, lineH * std::max(1, numLines_) + (TTF_FontHeight(font) - TTF_FontLineSkip(font) > 0
-                                                                   ? TTF_FontHeight(font) - TTF_FontLineSkip(font)
+  const int texH = std::max(1, lineH * std::max(1, numLines_) + (tt().FontHeight(font) - tt().FontLineSkip(font) > 0
+                                                                   ? tt().FontHeight(font) - tt().FontLineSkip(font)
                                                                    : 0) +
                                    padT + padB);
   lines_ = lines;

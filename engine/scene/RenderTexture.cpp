@@ -1,11 +1,11 @@
 #include "engine/scene/RenderTexture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/SdlExtras.h"
 #include "engine/base/Scheduler.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -125,10 +125,10 @@ bool RenderTexture::saveToFile(const std::string& fileName,
     FileUtils::createDirectories(fu->getWritablePath());
     full = fu->getWritablePath() + fileName;
   }
-  const bool ok = IMG_SavePNG(s, full.c_str()) == 0;
+  const bool ok = sdlx::savePng(s, full.c_str()) == 0;
   SDL_FreeSurface(s);
   if (!ok) {
-    NEKO_LOGE("RenderTexture: cannot write '%s': %s", full.c_str(), IMG_GetError());
+    NEKO_LOGE("RenderTexture: cannot write '%s': %s", full.c_str(), SDL_GetError());
     return false;
   }
   if (callback) {

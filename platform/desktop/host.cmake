@@ -2,7 +2,7 @@
 # privacy policy it shows, copied into the packaged resource tree.
 add_library(neko_host_desktop STATIC ${CMAKE_CURRENT_LIST_DIR}/DesktopHost.cpp)
 target_include_directories(neko_host_desktop PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(neko_host_desktop PUBLIC neko_game PkgConfig::SDL2 picojson neko_deployment)
+target_link_libraries(neko_host_desktop PUBLIC neko_game PkgConfig::SDL2CORE picojson neko_deployment)
 
 file(GLOB NEKO_PRIVACY_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/privacy/*.txt)
 set(_privacy_out)

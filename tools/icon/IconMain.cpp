@@ -3,11 +3,14 @@
 // Vector art, so every size is drawn crisp rather than scaled.
 //
 //   nekomichi-icon OUT.png SIZE
+//   nekomichi-icon OUT.bmp SIZE RRGGBB   opaque, on that backdrop colour (the
+//                                        launch picture: SDL reads BMP itself)
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -154,12 +157,59 @@ void drawIcon(cairo_t* cr) {
     }
 }
 
+// A 24-bit bottom-up BMP of an opaque ARGB32 surface.
+bool writeBmp(cairo_surface_t* s, const char* path) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* px = cairo_image_surface_get_data(s);
+  const int row = (w * 3 + 3) & ~3;
+  const unsigned dataSize = static_cast<unsigned>(row * h), fileSize = 54 + dataSize;
+  unsigned char header[54] = {'B', 'M'};
+  auto put32 = [&header](int at, unsigned v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put32(2, fileSize);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<unsigned>(w));
+  put32(22, static_cast<unsigned>(h));
+  header[26] = 1;   // planes
+  header[28] = 24;  // bits per pixel
+  put32(34, dataSize);
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+  std::string line(static_cast<size_t>(row), '\0');
+  for (int y = h - 1; ok && y >= 0; --y) {
+    const unsigned char* src = px + y * stride;
+    for (int x = 0; x < w; ++x) {  // ARGB32 is B, G, R, A in memory on little-endian
+      line[static_cast<size_t>(x * 3)] = static_cast<char>(src[x * 4]);
+      line[static_cast<size_t>(x * 3 + 1)] = static_cast<char>(src[x * 4 + 1]);
+      line[static_cast<size_t>(x * 3 + 2)] = static_cast<char>(src[x * 4 + 2]);
+    }
+    ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OUT.png SIZE\n", argv[0]);
+  const std::string out = argc > 1 ? argv[1] : "";
+  const bool bmp = out.size() > 4 && out.compare(out.size() - 4, 4, ".bmp") == 0;
+  if (argc != (bmp ? 4 : 3)) {
+    std::fprintf(stderr, "usage: %s OUT.png SIZE | OUT.bmp SIZE RRGGBB\n", argv[0]);
     return 2;
+  }
+  unsigned backdrop = 0;
+  if (bmp) {
+    char* end = nullptr;
+    backdrop = static_cast<unsigned>(std::strtoul(argv[3], &end, 16));
+    if (std::strlen(argv[3]) != 6 || *end) {
+      std::fprintf(stderr, "nekomichi-icon: backdrop must be RRGGBB, got '%s'\n", argv[3]);
+      return 2;
+    }
   }
   const int size = std::atoi(argv[2]);
   if (size < 16 || size > 1024) {
@@ -168,9 +218,19 @@ int main(int argc, char** argv) {
   }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(s);
+  if (bmp) {
+    set(cr, hex(backdrop));
+    cairo_paint(cr);
+  }
   cairo_scale(cr, size / 256.0, size / 256.0);
   drawIcon(cr);
   cairo_destroy(cr);
+  if (bmp) {
+    const bool ok = writeBmp(s, argv[1]);
+    cairo_surface_destroy(s);
+    if (!ok) std::fprintf(stderr, "nekomichi-icon: cannot write %s\n", argv[1]);
+    return ok ? 0 : 1;
+  }
   const cairo_status_t st = cairo_surface_write_to_png(s, argv[1]);
   cairo_surface_destroy(s);
   if (st != CAIRO_STATUS_SUCCESS) {
