@@ -5,6 +5,11 @@
 # process, and prints the medians and the median of the pairwise ratios
 # (the goal: the game within 2x of the bare start).
 #
+# The game's first frame is its launch frame (the icon on its backdrop); the
+# title is built on the second frame, so "--frames 2" times start-up until
+# the title is on screen: on a first start (the privacy page over it) and for
+# a returning player (a save from the road_restart scenario).
+#
 #   bench/startup.sh [--build DIR] [--runs N] [--quick] [--window]
 #
 # --build   build folder holding nekomichi and Resources (default: build)
@@ -73,13 +78,24 @@ pair() {
     "$(awk -v v="$bm" 'BEGIN{print v/1000}')" "$rm"
 }
 
-pair "headless, first logic frame" "$bare" \
+pair "headless, launch frame (logic)" "$bare" \
   "$game" --headless --frames 1 --data-dir "$data"
-pair "headless, first frame drawn" "$bare" \
+pair "headless, launch frame drawn" "$bare" \
   "$game" --headless --frames 1 --render-every-frame --data-dir "$data"
+pair "headless, title drawn, first start" "$bare" \
+  "$game" --headless --frames 2 --render-every-frame --data-dir "$data"
+# A returning player: two stages played, so no privacy page.
+returning="$(mktemp -d)"
+trap 'rm -rf "$data" "$returning"' EXIT
+"$game" --headless --seed 1 --lang en --script "$root/tests/scenarios/road_restart.txt" \
+  --data-dir "$returning" >/dev/null 2>&1 || { echo "bench/startup.sh: could not prepare a returning player's save" >&2; exit 1; }
+pair "headless, title drawn, returning" "$bare" \
+  "$game" --headless --frames 2 --render-every-frame --lang en --data-dir "$returning"
 if [ "$window" -eq 1 ]; then
   pair "window (${SDL_VIDEODRIVER:-default} driver)" "$bare --window" \
     "$game" --frames 1 --data-dir "$data"
+  pair "window, title (${SDL_VIDEODRIVER:-default} driver)" "$bare --window" \
+    "$game" --frames 2 --data-dir "$returning"
 fi
 echo "($runs pairs each, medians of whole-process wall time; $(nproc) CPUs, $(uname -m))"
 echo "rerun: bench/startup.sh ${args[*]}"

@@ -164,7 +164,8 @@ int runApplication(Application& app, const RunOptions& o) {
     } else {
       // Fixed logic step at the animation interval; catch up at most 4 steps,
       // then drop the backlog (a stall must not fast-forward the game).
-      double last = backend->now(), acc = 0;
+      // The first step runs at once: the launch frame should not wait a tick.
+      double last = backend->now(), acc = director->getAnimationInterval();
       while (!director->isEnded()) {
         if (!backend->pollInput(app)) break;
         const double t = backend->now();
