@@ -9,7 +9,8 @@
 //       SDL_RenderGeometry calls (one per run of quads sharing a texture and
 //       blend mode), with no scene graph, actions or layout.
 // Both draw into a 540x960 ARGB8888 surface through SDL_CreateSoftwareRenderer.
-// Themes measured: the busiest backgrounds (7, 12, 20, 22).
+// Themes measured: the busiest backgrounds (7, 12, 20, 22). Also the play
+// screen of the largest board (level 25, stage 6: 108 cubes).
 //
 //   bench_title [--benchmark_min_time=S] [google benchmark flags]
 // NEKO_BENCH_RESOURCES: the packaged resource folder (default: the build's).
@@ -45,6 +46,8 @@ namespace {
 constexpr int kW = 540, kH = 960;
 constexpr int kWarmUpFrames = 60;  // one second: every page decoded, decorations spread out
 const int kThemes[] = {7, 12, 20, 22};
+
+void sdlSavePng(SDL_Surface* s, const std::string& path) { IMG_SavePNG(s, path.c_str()); }
 
 struct Target {
   SDL_Surface* surface = nullptr;
@@ -125,6 +128,21 @@ struct Game {
   }
 };
 
+// The largest board of the stage set, as the stage select opens it.
+constexpr const char* kLargestBoardFile = "stage/stage_25_06.dat";
+constexpr int kLargestBoardLevel = 24, kLargestBoardStage = 5;  // from 0
+constexpr int kPlayKey = -1;  // recorded() key of the play screen
+
+// The board as the player first sees it, two seconds in: tray full, the drop
+// grid over the board, the cat idling, the theme's decorations moving.
+void showPlay(Game& g) {
+  g.showTitle(0);
+  MainScene* root = MainScene::getInstance();
+  root->runStagePlay(kLargestBoardFile, kLargestBoardLevel, kLargestBoardStage);
+  auto* d = engine::Director::getInstance();
+  for (int i = 0; i < 120; ++i) d->stepFrame(1.0f / 60, true);
+}
+
 Game& game() {
   static Game g;
   return g;
@@ -160,12 +178,33 @@ void BM_TitleFrame(benchmark::State& state) {
   if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) {
     char name[32];
     std::snprintf(name, sizeof name, "/title_%02d.png", theme);
-    IMG_SavePNG(g.target.surface, (std::string(dir) + name).c_str());
+    sdlSavePng(g.target.surface, std::string(dir) + name);
   }
 }
 
-// Draws the recorded quads of the theme's title (the game must stay as it
-// was: the quads point at its textures).
+void BM_PlayFrame(benchmark::State& state) {
+  Game& g = game();
+  if (!g.ok) {
+    state.SkipWithError("no resources");
+    return;
+  }
+  showPlay(g);
+  auto* d = engine::Director::getInstance();
+  for (auto _ : state) {
+    d->stepFrame(1.0f / 60, true);
+    benchmark::DoNotOptimize(g.target.surface->pixels);
+  }
+  auto& quads = recorded()[kPlayKey];
+  quads.clear();
+  g.renderer.setQuadRecorder(&quads);
+  d->stepFrame(1.0f / 60, true);
+  g.renderer.setQuadRecorder(nullptr);
+  state.counters["quads"] = static_cast<double>(quads.size());
+  if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) sdlSavePng(g.target.surface, std::string(dir) + "/play_largest.png");
+}
+
+// Draws the recorded quads of the theme's title, or of the play screen for
+// kPlayKey (the game must stay as it was: the quads point at its textures).
 void BM_BareSdlTitleFrame(benchmark::State& state) {
   const int theme = static_cast<int>(state.range(0));
   Game& g = game();
@@ -210,6 +249,10 @@ void BM_BareSdlTitleFrame(benchmark::State& state) {
 
 // Game then bare, theme by theme, so each bare run draws what the game just drew.
 void registerAll() {
+  benchmark::RegisterBenchmark("BM_PlayFrame/largest", BM_PlayFrame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_BareSdlPlayFrame/largest", BM_BareSdlTitleFrame)
+      ->Arg(kPlayKey)
+      ->Unit(benchmark::kMillisecond);
   for (int t : kThemes) {
     benchmark::RegisterBenchmark(("BM_TitleFrame/" + std::to_string(t)).c_str(), BM_TitleFrame)
         ->Arg(t)
@@ -232,6 +275,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    {
+      double game = 0, bare = 0;
+      for (const auto& [name, v] : times_) {
+        if (name.rfind("BM_PlayFrame/", 0) == 0) game = v;
+        if (name.rfind("BM_BareSdlPlayFrame/", 0) == 0) bare = v;
+      }
+      if (game > 0 && bare > 0)
+        std::printf("play largest board: game %.3f ms, bare SDL %.3f ms, ratio %.2fx (goal <= 1.30x)\n", game, bare,
+                    game / bare);
+    }
     for (int t : kThemes) {
       double game = 0, bare = 0;
       for (const auto& [name, v] : times_) {
