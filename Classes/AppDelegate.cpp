@@ -9,6 +9,8 @@
 #include "engine/asset/FileUtils.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/asset/TextureCache.h"
+#include "engine/asset/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/GLView.h"
@@ -122,6 +124,10 @@ bool AppDelegate::startGame() {
     frames->addSpriteFramesWithFile(*atlas);
   frames->addSpriteFramesWithFile("texture/tp_thumbnail.dat");
   g_launchLanguage = Helper::getCurrentLanguage();
+  // The title's page of the main atlas inflates on a worker while the save
+  // is read and the screens are built.
+  if (SpriteFrame* box = frames->getSpriteFrameByName("ui_top_box.png"))
+    if (Texture2D* page = box->getTexture()) page->prefetch();
 
   Native::connectSaveData();
   SaveData::load();

@@ -376,6 +376,9 @@ void MainScene::resetTextureSet(bool animated) {
   auto load = [this] {
     textureSetFile = shopLayer ? shopLayer->getTextureSetFileName(-1) : "texture/tp_textureset_00.dat";
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(textureSetFile);
+    // The theme's page inflates on a worker while the rest is built.
+    if (SpriteFrame* base = SpriteFrameCache::getInstance()->getSpriteFrameByName("ui_bg.png"))
+      if (Texture2D* page = base->getTexture()) page->prefetch();
   };
   auto build = [this] { buildBackground(SaveData::getTextureSet()); };
   if (!animated) {

@@ -54,17 +54,39 @@ Texture2D* Texture2D::createWithPngData(std::vector<uint8_t> png, const std::str
   return t;
 }
 
-void Texture2D::decode() const {
-  if (surface_ || encoded_.empty()) return;
-  std::vector<uint8_t> bytes = std::move(encoded_);
-  encoded_.clear();
+namespace {
+// Encoded bytes to RGBA pixels; touches nothing shared, so it may run on a
+// worker thread. Null (logged) on failure.
+SDL_Surface* decodePixels(const std::vector<uint8_t>& bytes, const std::string& name) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = rw ? sdlx::loadImage(rw) : nullptr;
   if (!s) {
-    NEKO_LOGE("image '%s' cannot be decoded: %s", name_.c_str(), SDL_GetError());
-    return;
+    NEKO_LOGE("image '%s' cannot be decoded: %s", name.c_str(), SDL_GetError());
+    return nullptr;
   }
-  s = toRgba(s, name_);
+  return toRgba(s, name);
+}
+}  // namespace
+
+void Texture2D::prefetch() const {
+  if (surface_ || decoding_.valid() || encoded_.empty()) return;
+  decoding_ = std::async(std::launch::async, [bytes = std::move(encoded_), name = name_] {
+    return decodePixels(bytes, name);
+  });
+  encoded_.clear();
+}
+
+void Texture2D::decode() const {
+  if (surface_) return;
+  SDL_Surface* s = nullptr;
+  if (decoding_.valid()) {
+    s = decoding_.get();
+  } else {
+    if (encoded_.empty()) return;
+    std::vector<uint8_t> bytes = std::move(encoded_);
+    encoded_.clear();
+    s = decodePixels(bytes, name_);
+  }
   if (!s) return;
   if (s->w != width_ || s->h != height_) {
     NEKO_LOGE("image '%s': decoded %dx%d, header said %dx%d", name_.c_str(), s->w, s->h, width_, height_);
@@ -95,6 +117,8 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
 
 Texture2D::~Texture2D() {
   dropTextures();
+  if (decoding_.valid())
+    if (SDL_Surface* s = decoding_.get()) SDL_FreeSurface(s);
   if (surface_) SDL_FreeSurface(surface_);
 }
 

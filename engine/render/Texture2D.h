@@ -8,10 +8,15 @@
 // from the PNG header at once, and the pixels are decoded on the engine
 // thread the first time something needs them (drawing, alphaAt, getSurface).
 // Start-up loads far more atlas pages than the first screen shows, and
-// inflating them all was most of the start-up time.
+// inflating them all was most of the start-up time. prefetch() starts that
+// decoding on a worker thread as soon as a sprite takes the texture, so the
+// pages of a screen being built inflate side by side while the engine
+// thread goes on building it; the first draw then only waits for what is
+// not done yet.
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <tuple>
@@ -45,6 +50,10 @@ class Texture2D : public Ref {
   SDL_Surface* getSurface() const;
   // Whether the pixels are in memory (false while deferred or after a failed decode).
   bool isDecoded() const { return surface_ != nullptr; }
+  // Starts decoding deferred pixels on a worker thread (once; nothing when
+  // there is nothing left to decode). Whatever needs the pixels next waits
+  // for that decode instead of starting its own.
+  void prefetch() const;
 
   // Nearest (pixel art) or linear filtering.
   void setAliasTexParameters();
@@ -67,6 +76,7 @@ class Texture2D : public Ref {
 
   mutable SDL_Surface* surface_ = nullptr;
   mutable std::vector<uint8_t> encoded_;  // PNG bytes not decoded yet
+  mutable std::future<SDL_Surface*> decoding_;  // a prefetch in flight
   int width_ = 0, height_ = 0;
   std::string name_;
   bool linear_ = false;
