@@ -251,6 +251,7 @@ class Autoplay {
       if (failed_) return;
     }
     watchdog();
+    if (SaveData::getPoint() < 0) return fail("points went negative: " + std::to_string(SaveData::getPoint()));
     if (runOps()) return;
     if (finishing_) return finishProcess();
     switch (root_->getState()) {
@@ -301,12 +302,17 @@ class Autoplay {
 
   void finishProcess() {
     checkLedger("at the end of the slice");
+    for (int l = firstLevel_; l <= lastLevel_; ++l)
+      for (int st = 0; st < kStagesPerLevel; ++st)
+        check(SaveData::isClear(l, st), "stage " + std::to_string(l + 1) + "-" + std::to_string(st + 1) +
+                                            " of the slice is not cleared at its end");
     checkTheme();
     if (failed_) return;
     if (!ledger_.write(ledgerPath())) return fail("cannot write " + ledgerPath());
     std::printf("soak: levels %d-%d done: %d plays, %d clears, %d hints (%d by video), %d draws, %d collection visits, "
-                "%d points, %llu frames\n",
-                firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_,
+                "%d level notices, %d review prompts, %d tutorials, %d points, %llu frames\n",
+                firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_, alerts_,
+                reviews_, tutorials_,
                 SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
     finished_ = true;
     engine::Director::getInstance()->end();
@@ -364,19 +370,28 @@ class Autoplay {
 
   void onAlert() {
     ExMenuItem* close = root_->getAlertLayer()->getCloseButton();
-    if (pressable(close) && root_->getAlertLayer()->getPanel()->getScaleY() == 1.0f) return tap(close, 20);
+    if (pressable(close) && root_->getAlertLayer()->getPanel()->getScaleY() == 1.0f) {
+      ++alerts_;
+      return tap(close, 20);
+    }
     wait(5);
   }
 
   void onReview() {
     ExMenuItem* later = root_->getReviewLayer()->getLaterButton();
-    if (pressable(later) && root_->getReviewLayer()->getPanel()->getScaleY() == 1.0f) return tap(later, 20);
+    if (pressable(later) && root_->getReviewLayer()->getPanel()->getScaleY() == 1.0f) {
+      ++reviews_;
+      return tap(later, 20);
+    }
     wait(5);
   }
 
   void onTutorial() {
     ExMenuItem* back = root_->getTutorialLayer()->getBackItem();
-    if (pressable(back) && root_->getTutorialLayer()->getPanel()->getScaleY() == 1.0f) return tap(back, 20);
+    if (pressable(back) && root_->getTutorialLayer()->getPanel()->getScaleY() == 1.0f) {
+      ++tutorials_;
+      return tap(back, 20);
+    }
     wait(5);
   }
 
@@ -719,6 +734,7 @@ class Autoplay {
   int resultVideos_ = 0, stagesSinceVisit_ = 0, collectionStep_ = 0, pickedIndex_ = -1, pageTurns_ = 0;
   // Counts for the summary line.
   int plays_ = 0, clears_ = 0, hintsBought_ = 0, hintVideos_ = 0, draws_ = 0, visits_ = 0;
+  int alerts_ = 0, reviews_ = 0, tutorials_ = 0;
   unsigned progress_ = 0;
   int framesWithoutRoot_ = 0;
   std::tuple<int, int, int, int> lastMark_{-1, -1, -1, -1};
