@@ -165,6 +165,58 @@ TEST_F(AtlasTest, PageWithBrokenDataLogsOnceOnFirstDrawAndDrawsNothing) {
   EXPECT_EQ(page->alphaAt(1, 1), 0);
 }
 
+// A page prefetched on a worker thread draws exactly as one decoded on first
+// draw; a broken one fails the same way (one line naming it, nothing drawn);
+// a page dropped while its decode is still running goes without a leak.
+TEST_F(AtlasTest, PrefetchedPagesDrawOrFailLikePagesDecodedOnDraw) {
+  struct Case {
+    const char* name;
+    size_t cut;  // 0: whole PNG
+    bool draws;
+  };
+  const Case cases[] = {{"whole page", 0, true}, {"page cut after its header", 40, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpriteFrameCache::destroyInstance();
+    TextureCache::getInstance()->removeAllTextures();
+    logs_.clear();
+    useScramble();
+    std::string png = pngBytes(64, 32, Rgba{255, 0, 0, 255});
+    if (c.cut) png.resize(c.cut);
+    writeScrambled("texture/ui.0.png.dat", png);
+    writeScrambled("texture/ui.dat", kGoodAtlas);
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture/ui.dat"));
+    Texture2D* page = TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat");
+    ASSERT_NE(page, nullptr);
+    page->prefetch();
+    page->prefetch();  // once only
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::createWithSpriteFrameName("ui_btn_stage.png");
+    s->setScale(10);
+    s->setPosition(540, 960);
+    scene->addChild(s);
+    runAndDraw(scene);
+    Director::getInstance()->stepFrame(1.0f / 60, true);
+    EXPECT_EQ(page->isDecoded(), c.draws);
+    EXPECT_EQ(pixel(270, 480).r == 255, c.draws);
+    if (c.draws) {
+      EXPECT_TRUE(logs_.empty());
+    } else {
+      ASSERT_EQ(logs_.size(), 1u);
+      EXPECT_NE(logs_[0].find("texture/ui.0.png.dat"), std::string::npos);
+    }
+  }
+
+  SpriteFrameCache::destroyInstance();
+  TextureCache::getInstance()->removeAllTextures();
+  writeScrambled("texture/ui.0.png.dat", pngBytes(512, 512, Rgba{0, 255, 0, 255}));
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture/ui.dat"));
+  TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat")->prefetch();
+  SpriteFrameCache::destroyInstance();
+  TextureCache::getInstance()->removeAllTextures();  // the last reference, decode possibly still running
+}
+
 // Bytes that are not a PNG at all still fail when the atlas loads.
 TEST_F(AtlasTest, PageThatIsNotAPngFailsAtLoad) {
   useScramble();
