@@ -49,6 +49,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/input/Event.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "platform/Host.h"
@@ -179,7 +180,7 @@ class Autoplay {
 
  private:
   struct Op {
-    enum Kind { BEGIN, MOVE, END, WAIT } kind;
+    enum Kind { BEGIN, MOVE, END, BACK_KEY, WAIT } kind;
     Vec2 p;
     int frames = 0;
   };
@@ -199,6 +200,10 @@ class Autoplay {
     wait(2);
   }
   void wait(int frames) { ops_.push_back({Op::WAIT, Vec2(), frames}); }
+  void backKey(int settle) {
+    ops_.push_back({Op::BACK_KEY, Vec2()});
+    wait(settle);
+  }
 
   bool runOps() {
     if (ops_.empty()) return false;
@@ -208,6 +213,10 @@ class Autoplay {
       case Op::BEGIN: ed->touchBegan(0, op.p); break;
       case Op::MOVE: ed->touchMoved(0, op.p); break;
       case Op::END: ed->touchEnded(0, op.p); break;
+      case Op::BACK_KEY:
+        ed->keyPressed(engine::EventKeyboard::KeyCode::KEY_BACK);
+        ed->keyReleased(engine::EventKeyboard::KeyCode::KEY_BACK);
+        break;
       case Op::WAIT:
         if (--op.frames > 0) return true;
         break;
@@ -310,9 +319,10 @@ class Autoplay {
     if (failed_) return;
     if (!ledger_.write(ledgerPath())) return fail("cannot write " + ledgerPath());
     std::printf("soak: levels %d-%d done: %d plays, %d clears, %d hints (%d by video), %d draws, %d collection visits, "
-                "%d level notices, %d review prompts, %d tutorials, %d points, %llu frames\n",
+                "%d level notices, %d review prompts, %d tutorials, %d undos, %d retries mid-walk, %d back keys "
+                "mid-placing, %d hint dialogs sent back, %d points, %llu frames\n",
                 firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_, alerts_,
-                reviews_, tutorials_,
+                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_,
                 SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
     finished_ = true;
     engine::Director::getInstance()->end();
@@ -408,7 +418,16 @@ class Autoplay {
       if (failed_) return;
     }
     if (root_->getState() == MainScene::HINT) return onHintDialog(play);
-    if (phase == PlayLayer::WALKING) return wait(10);
+    if (phase == PlayLayer::WALKING) {
+      // Now and then the random run is cut short by the retry button.
+      if (!hintRun_ && chaos_ == Chaos::RETRY_WHILE_WALKING && ++walkChecks_ >= 1 && pressable(play->getRetryItem())) {
+        chaos_ = Chaos::NONE;
+        sessionActive_ = false;
+        ++chaosRetries_;
+        return tap(play->getRetryItem(), 20);
+      }
+      return wait(10);
+    }
     if (phase != PlayLayer::PLACING) return wait(3);
     if (!play->getSpeedUp()) {
       if (pressable(play->getFastOffItem())) return tap(play->getFastOffItem());
@@ -420,10 +439,18 @@ class Autoplay {
       if (!p.landed) return wait(2);
     for (engine::Node* n : play->getBlocks())
       if (auto* b = dynamic_cast<Block*>(n); b && b->getState() != Block::IN_TRAY) return wait(2);
+    // Now and then the random run is left for the stage select by the back
+    // key once a block is down; the stage is started again from there.
+    if (!hintRun_ && chaos_ == Chaos::BACK_WHILE_PLACING && !play->getPutedBlocks().empty()) {
+      chaos_ = Chaos::NONE;
+      sessionActive_ = false;
+      ++chaosBacks_;
+      return backKey(20);
+    }
     if (play->getBlocks().empty()) {
       if (pressable(play->getStartItem())) {
         ++plays_;
-        return tap(play->getStartItem(), 10);
+        return tap(play->getStartItem(), 4);
       }
       return wait(3);
     }
@@ -454,6 +481,14 @@ class Autoplay {
     const auto key = std::make_pair(level_, stage_);
     hintRun_ = randomDone_.count(key) > 0;
     randomDone_.insert(key);
+    walkChecks_ = 0;
+    hintDeclined_ = false;
+    chaos_ = Chaos::NONE;
+    if (!hintRun_) {
+      const unsigned roll = std::uniform_int_distribution<unsigned>(0, 15)(rng_);
+      if (roll < 2) chaos_ = Chaos::RETRY_WHILE_WALKING;
+      else if (roll == 2) chaos_ = Chaos::BACK_WHILE_PLACING;
+    }
     stageData_ = puzzle::StageData();
     std::string error;
     const std::string text = engine::FileUtils::getInstance()->getStringFromFile(play->getStageFile());
@@ -486,6 +521,12 @@ class Autoplay {
       }
       hintRun_ = true;
       return;
+    }
+    // Sometimes a drop is taken back before the next one.
+    if (!play->getPutedBlocks().empty() && std::uniform_int_distribution<int>(0, 5)(rng_) == 0 &&
+        pressable(play->getUndoItem())) {
+      ++undos_;
+      return tap(play->getUndoItem(), 15);
     }
     Block* b = trayBlock(play, -1);
     if (!b) return wait(3);
@@ -520,6 +561,12 @@ class Autoplay {
     engine::Sprite* panel = play->getHintPanel();
     if (!panel || panel->getScaleY() != 1.0f || videoClipShowing()) return wait(3);
     if (hintAsked_) return wait(3);  // the answer is on its way
+    // Now and then the dialog is first sent away with its back button.
+    if (!hintDeclined_ && hintsBought_ % 7 == 2 && pressable(play->getHintBackItem())) {
+      hintDeclined_ = true;
+      ++hintsDeclined_;
+      return tap(play->getHintBackItem(), 20);
+    }
     const bool poor = SaveData::getPoint() < PlayLayer::kHintPrice;
     const bool byVideo = poor || (hintsBought_ % 4 == 3);
     if (byVideo && pressable(play->getHintVideoItem())) {
@@ -725,7 +772,9 @@ class Autoplay {
   // Play session.
   bool sessionActive_ = false, clearBooked_ = false, hintRun_ = false, hintAsked_ = false;
   bool lastClearWasHintRun_ = false;
-  int attempts_ = 0;
+  int attempts_ = 0, walkChecks_ = 0;
+  enum class Chaos { NONE, RETRY_WHILE_WALKING, BACK_WHILE_PLACING } chaos_ = Chaos::NONE;
+  bool hintDeclined_ = false;
   std::set<std::pair<int, int>> randomDone_;
   puzzle::StageData stageData_;
   std::vector<bool> hintUsed_;
@@ -735,6 +784,7 @@ class Autoplay {
   // Counts for the summary line.
   int plays_ = 0, clears_ = 0, hintsBought_ = 0, hintVideos_ = 0, draws_ = 0, visits_ = 0;
   int alerts_ = 0, reviews_ = 0, tutorials_ = 0;
+  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0;
   unsigned progress_ = 0;
   int framesWithoutRoot_ = 0;
   std::tuple<int, int, int, int> lastMark_{-1, -1, -1, -1};
