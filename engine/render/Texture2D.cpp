@@ -71,7 +71,11 @@ SDL_Surface* decodePixels(const std::vector<uint8_t>& bytes, const std::string& 
 void Texture2D::prefetch() const {
   if (surface_ || decoding_.valid() || encoded_.empty()) return;
   decoding_ = std::async(std::launch::async, [bytes = std::move(encoded_), name = name_] {
-    return decodePixels(bytes, name);
+    SDL_Surface* s = decodePixels(bytes, name);
+    // SDL keeps per-thread data (its error text) that only its own threads
+    // free on exit.
+    SDL_TLSCleanup();
+    return s;
   });
   encoded_.clear();
 }
