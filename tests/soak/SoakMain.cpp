@@ -320,10 +320,12 @@ class Autoplay {
     if (!ledger_.write(ledgerPath())) return fail("cannot write " + ledgerPath());
     std::printf("soak: levels %d-%d done: %d plays, %d clears, %d hints (%d by video), %d draws, %d collection visits, "
                 "%d level notices, %d review prompts, %d tutorials, %d undos, %d retries mid-walk, %d back keys "
-                "mid-placing, %d hint dialogs sent back, %d points, %llu frames\n",
+                "mid-placing, %d hint dialogs sent back, %d points, %llu frames; at a stage's start at most %zu nodes, "
+                "%zu listeners, %zu timers, %zu updates (first stage %zu, %zu, %zu, %zu)\n",
                 firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_, alerts_,
                 reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_,
-                SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
+                SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()), peak_[0],
+                peak_[1], peak_[2], peak_[3], baseline_[0], baseline_[1], baseline_[2], baseline_[3]);
     finished_ = true;
     engine::Director::getInstance()->end();
   }
@@ -467,6 +469,7 @@ class Autoplay {
           "the play screen shows stage " + std::to_string(play->getLevel() + 1) + "-" +
               std::to_string(play->getStage() + 1));
     checkLedger("at the start of a stage");
+    checkGrowth();
     // A theme chosen on the way here has been swapped in behind its flash.
     checkTheme();
     // The board's cat is the one chosen in the collection or the capsule draw.
@@ -497,6 +500,32 @@ class Autoplay {
     hintUsed_.assign(stageData_.hints.size(), false);
     // Now and then a picture, so the drawing path runs under the sanitizers too.
     if (plays_ % 97 == 5) engine::saveScreenshot(engine::FileUtils::getInstance()->getWritablePath() + "/soak-board.png");
+  }
+
+  // Everything freed at exit escapes the leak checker even when it piles up
+  // while the game runs: the scene, the touch listeners, the timers and the
+  // per-frame updates must stay near what the first stage needed.
+  static size_t countNodes(const engine::Node* n) {
+    size_t c = 1;
+    for (const engine::Node* k : n->getChildren()) c += countNodes(k);
+    return c;
+  }
+  void checkGrowth() {
+    engine::Director* d = engine::Director::getInstance();
+    const size_t now[4] = {d->getRunningScene() ? countNodes(d->getRunningScene()) : 0,
+                           d->getEventDispatcher()->getListenerCount(), d->getScheduler()->getTimerCount(),
+                           d->getScheduler()->getUpdateCount()};
+    static const char* const kWhat[4] = {"nodes", "touch and key listeners", "timers", "per-frame updates"};
+    if (!baselineKnown_) {
+      baselineKnown_ = true;
+      std::copy(now, now + 4, baseline_);
+    }
+    for (int i = 0; i < 4; ++i) {
+      peak_[i] = std::max(peak_[i], now[i]);
+      const size_t limit = i == 0 ? 2 * baseline_[0] + 400 : baseline_[i] + 16;
+      check(now[i] <= limit, std::string(kWhat[i]) + " piled up: " + std::to_string(now[i]) + " at the start of a stage, " +
+                                 std::to_string(baseline_[i]) + " at the first");
+    }
   }
 
   Vec2 cellOnScreen(PlayLayer* play, int x, int z) const {
@@ -540,6 +569,7 @@ class Autoplay {
       if (pressable(play->getHintItem())) return tap(play->getHintItem(), 15);
       return wait(3);
     }
+    check(!hintAsked_ || play->isHintShown(), "the hint was paid for but its markers are not shown");
     // The next hint whose column lands exactly on its cell now (a block set
     // on another one, or on a lowered colour block, must wait its turn).
     const puzzle::Board& board = play->getStageGrid();
@@ -599,6 +629,8 @@ class Autoplay {
       best = std::max(best, rank);
       check(SaveData::isClear(level_, stage_), "the clear is not booked in the save");
       lastClearWasHintRun_ = hintRun_;
+      lastRank_ = rank;
+      resultChecked_ = false;
       // Tap through the lettering as a player may, after a moment.
       return wait(20);
     }
@@ -624,6 +656,15 @@ class Autoplay {
       if (result->getVideoButton()->isVisible()) return wait(5);
       resultVideoPending_ = false;
       return wait(10);
+    }
+    if (!resultChecked_) {
+      resultChecked_ = true;
+      check(result->getLevel() == level_ && result->getStage() == stage_ && result->getRank() == lastRank_ &&
+                result->getPoints() == lastRank_ * 10,
+            "the result shows stage " + std::to_string(result->getLevel() + 1) + "-" +
+                std::to_string(result->getStage() + 1) + " with " + std::to_string(result->getRank()) + " stars and " +
+                std::to_string(result->getPoints()) + " points after a clear with " + std::to_string(lastRank_) +
+                " stars");
     }
     if (!lastClearWasHintRun_) {
       // A random drop cleared: play the hint run too.
@@ -771,7 +812,8 @@ class Autoplay {
   int level_ = 0, stage_ = 0;
   // Play session.
   bool sessionActive_ = false, clearBooked_ = false, hintRun_ = false, hintAsked_ = false;
-  bool lastClearWasHintRun_ = false;
+  bool lastClearWasHintRun_ = false, resultChecked_ = false;
+  int lastRank_ = 0;
   int attempts_ = 0, walkChecks_ = 0;
   enum class Chaos { NONE, RETRY_WHILE_WALKING, BACK_WHILE_PLACING } chaos_ = Chaos::NONE;
   bool hintDeclined_ = false;
@@ -786,6 +828,8 @@ class Autoplay {
   int alerts_ = 0, reviews_ = 0, tutorials_ = 0;
   int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0;
   unsigned progress_ = 0;
+  bool baselineKnown_ = false;
+  size_t baseline_[4] = {}, peak_[4] = {};
   int framesWithoutRoot_ = 0;
   std::tuple<int, int, int, int> lastMark_{-1, -1, -1, -1};
   uint64_t lastMarkFrame_ = 0;
