@@ -154,6 +154,25 @@ std::map<int, std::vector<engine::Renderer::RecordedQuad>>& recorded() {
   return r;
 }
 
+// Steps and draws the screen on show once per iteration, then records one
+// more frame's quads under `key` for the bare loop, and writes the picture
+// as `shot` when NEKO_BENCH_SHOT_DIR is set.
+void measureScreen(benchmark::State& state, Game& g, int key, const std::string& shot) {
+  auto* d = engine::Director::getInstance();
+  for (auto _ : state) {
+    d->stepFrame(1.0f / 60, true);
+    benchmark::DoNotOptimize(g.target.surface->pixels);
+  }
+  auto& quads = recorded()[key];
+  quads.clear();
+  g.renderer.setQuadRecorder(&quads);
+  d->stepFrame(1.0f / 60, true);
+  g.renderer.setQuadRecorder(nullptr);
+  state.counters["quads"] = static_cast<double>(quads.size());
+  state.counters["draw_calls"] = g.renderer.getDrawCalls();
+  if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) sdlSavePng(g.target.surface, std::string(dir) + "/" + shot);
+}
+
 void BM_TitleFrame(benchmark::State& state) {
   const int theme = static_cast<int>(state.range(0));
   Game& g = game();
@@ -162,24 +181,9 @@ void BM_TitleFrame(benchmark::State& state) {
     return;
   }
   g.showTitle(theme);
-  auto* d = engine::Director::getInstance();
-  for (auto _ : state) {
-    d->stepFrame(1.0f / 60, true);
-    benchmark::DoNotOptimize(g.target.surface->pixels);
-  }
-  // One more frame, recorded, for the bare loop of the same theme.
-  auto& quads = recorded()[theme];
-  quads.clear();
-  g.renderer.setQuadRecorder(&quads);
-  d->stepFrame(1.0f / 60, true);
-  g.renderer.setQuadRecorder(nullptr);
-  state.counters["quads"] = static_cast<double>(quads.size());
-  state.counters["draw_calls"] = g.renderer.getDrawCalls();
-  if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/title_%02d.png", theme);
-    sdlSavePng(g.target.surface, std::string(dir) + name);
-  }
+  char name[32];
+  std::snprintf(name, sizeof name, "title_%02d.png", theme);
+  measureScreen(state, g, theme, name);
 }
 
 void BM_PlayFrame(benchmark::State& state) {
@@ -189,18 +193,7 @@ void BM_PlayFrame(benchmark::State& state) {
     return;
   }
   showPlay(g);
-  auto* d = engine::Director::getInstance();
-  for (auto _ : state) {
-    d->stepFrame(1.0f / 60, true);
-    benchmark::DoNotOptimize(g.target.surface->pixels);
-  }
-  auto& quads = recorded()[kPlayKey];
-  quads.clear();
-  g.renderer.setQuadRecorder(&quads);
-  d->stepFrame(1.0f / 60, true);
-  g.renderer.setQuadRecorder(nullptr);
-  state.counters["quads"] = static_cast<double>(quads.size());
-  if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) sdlSavePng(g.target.surface, std::string(dir) + "/play_largest.png");
+  measureScreen(state, g, kPlayKey, "play_largest.png");
 }
 
 // Draws the recorded quads of the theme's title, or of the play screen for
