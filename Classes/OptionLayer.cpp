@@ -104,6 +104,8 @@ ui::Slider* OptionLayer::createSlider(const Vec2& position, int percent) {
   s->loadProgressBarTexture("ui_slider_on.png", ui::Widget::TextureResType::PLIST);
   s->loadSlidBallTextures("ui_slider_knob.png", "ui_slider_knob.png", "ui_slider_knob.png",
                           ui::Widget::TextureResType::PLIST);
+  // Track and fill are the plain middle of the bar, stretched between the caps.
+  s->setScale9Enabled(true);
   s->setPosition(m);
   s->setContentSize(Size(kSliderWidth, 76));
   s->setPercent(percent);

@@ -71,17 +71,40 @@ void Slider::loadSlidBallTextureNormal(const std::string& n, Widget::TextureResT
   loadSlidBallTextures(n, ballPressed_, "", type);
 }
 
+void Slider::setScale9Enabled(bool enabled) {
+  scale9_ = enabled;
+  layout();
+}
+
+void Slider::setContentSize(const Size& s) {
+  Node::setContentSize(s);
+  layout();
+}
+
 void Slider::setPercent(int percent) {
   percent_ = std::clamp(percent, 0, maxPercent_);
   layout();
 }
 
 void Slider::layout() {
+  if (!bar_) return;  // before init()
   const Size cs = contentSize_;
   bar_->setPosition(cs.width / 2, cs.height / 2);
   const float f = static_cast<float>(percent_) / static_cast<float>(maxPercent_);
   progress_->setPosition(0, cs.height / 2);
-  if (progress_->getTexture()) {
+  if (scale9_) {
+    const float barW = bar_->getContentSize().width;
+    bar_->setScaleX(barW > 0 ? cs.width / barW : 1.0f);
+    const float fillW = progressFull_.size.width;
+    if (progress_->getTexture() && fillW > 0) {
+      progress_->setTextureRect(progressFull_);
+      progress_->setScaleX(cs.width * f / fillW);
+      progress_->setVisible(f > 0);
+    }
+  } else if (progress_->getTexture()) {
+    bar_->setScaleX(1.0f);
+    progress_->setScaleX(1.0f);
+    progress_->setVisible(true);
     // Show the left part of the progress image, up to the percent.
     Rect part = progressFull_;
     part.size.width = progressFull_.size.width * f;

@@ -2,6 +2,11 @@
 // knob. Images are atlas frame names (PLIST) or image files (LOCAL).
 // Touching the knob or the bar grabs it (the touch is swallowed); dragging
 // sets the percent from the touch's x along the bar and reports every change.
+// With scale 9 enabled the bar and the progress bar are stretched across the
+// slider's content width (their images are the plain middle of the track;
+// end caps, if any, are separate sprites): the bar spans it all, the
+// progress bar the part up to the percent. Without it both keep their image
+// size and the progress bar shows the left part of its image.
 #pragma once
 
 #include <functional>
@@ -38,6 +43,10 @@ class Slider : public Node {
                             Widget::TextureResType type = Widget::TextureResType::LOCAL);
   void loadSlidBallTextureNormal(const std::string& n, Widget::TextureResType type = Widget::TextureResType::LOCAL);
 
+  void setScale9Enabled(bool enabled);
+  bool isScale9Enabled() const { return scale9_; }
+  void setContentSize(const Size& s) override;
+
   void setPercent(int percent);  // clamped to 0..max, no event
   int getPercent() const { return percent_; }
   void setMaxPercent(int m) { maxPercent_ = m > 0 ? m : 100; setPercent(percent_); }
@@ -73,6 +82,7 @@ class Slider : public Node {
   bool enabled_ = true;
   bool touchEnabled_ = true;
   bool dragging_ = false;
+  bool scale9_ = false;
 };
 
 }  // namespace engine::ui

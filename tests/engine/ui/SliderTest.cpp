@@ -51,6 +51,34 @@ TEST_F(SliderTest, DraggingSetsThePercentAndReportsEachChange) {
   EXPECT_EQ(pixel(300, 480).r, 90);    // design x 600: bar only
 }
 
+// With scale 9 the 200-unit images span the slider's 600-unit width: the
+// bar all of it, the fill up to the percent, nothing of the fill at 0.
+TEST_F(SliderTest, Scale9StretchesBarAndFillAcrossTheContentWidth) {
+  Scene* scene = Scene::create();
+  ui::Slider* s = makeSlider();
+  s->setScale9Enabled(true);
+  s->setContentSize(Size(600, 20));  // spans design x 240..840
+  scene->addChild(s);
+  struct Case {
+    int percent;
+    int px;  // pixel column (design x / 2)
+    bool filled;
+  };
+  const Case cases[] = {{50, 140, true},  {50, 270, false}, {50, 400, false}, {100, 400, true},
+                        {0, 125, false},  {0, 400, false},  {25, 180, true},   {25, 230, false}};
+  for (const auto& c : cases) {
+    s->setPercent(c.percent);
+    runAndDraw(scene);
+    const Rgba p = pixel(c.px, 480);
+    SCOPED_TRACE(std::to_string(c.percent) + "% at pixel " + std::to_string(c.px));
+    if (c.filled) {
+      EXPECT_EQ(p.g, 200);
+    } else if (p.r != 255) {  // not the knob
+      EXPECT_EQ(p.r, 90);  // the bar reaches here too
+    }
+  }
+}
+
 TEST_F(SliderTest, TouchesAwayFromTheBarOrOnADisabledSliderPassThrough) {
   Scene* scene = Scene::create();
   ui::Slider* s = makeSlider();
