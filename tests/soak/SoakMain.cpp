@@ -320,10 +320,10 @@ class Autoplay {
     if (!ledger_.write(ledgerPath())) return fail("cannot write " + ledgerPath());
     std::printf("soak: levels %d-%d done: %d plays, %d clears, %d hints (%d by video), %d draws, %d collection visits, "
                 "%d level notices, %d review prompts, %d tutorials, %d undos, %d retries mid-walk, %d back keys "
-                "mid-placing, %d hint dialogs sent back, %d points, %llu frames; at a stage's start at most %zu nodes, "
+                "mid-placing, %d hint dialogs sent back, %d double taps on next, %d points, %llu frames; at a stage's start at most %zu nodes, "
                 "%zu listeners, %zu timers, %zu updates (first stage %zu, %zu, %zu, %zu)\n",
                 firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_, alerts_,
-                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_,
+                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_, doubleTaps_,
                 SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()), peak_[0],
                 peak_[1], peak_[2], peak_[3], baseline_[0], baseline_[1], baseline_[2], baseline_[3]);
     finished_ = true;
@@ -696,7 +696,15 @@ class Autoplay {
       collectionDue_ = true;
       return tap(result->getHomeButton(), 20);
     }
-    if (nextStage > 0 && pressable(result->getNextButton())) return tap(result->getNextButton(), 20);
+    if (nextStage > 0 && pressable(result->getNextButton())) {
+      // Now and then a double tap: the second lands on whatever is there
+      // once the result has gone, and must change nothing.
+      if (std::uniform_int_distribution<int>(0, 4)(rng_) == 0) {
+        ++doubleTaps_;
+        tap(result->getNextButton(), 1);
+      }
+      return tap(result->getNextButton(), 20);
+    }
     if (pressable(result->getBackButton())) return tap(result->getBackButton(), 20);
     tap(result->getHomeButton(), 20);
   }
@@ -707,8 +715,17 @@ class Autoplay {
     if (!gacha->isOpen() || gacha->isDrawing() || gacha->isVideoPending() || videoClipShowing() ||
         gacha->getPanel()->getScaleY() != 1.0f)
       return wait(5);
+    if (backPressedInDraw_) {
+      backPressedInDraw_ = false;
+      check(root_->getState() == MainScene::GACHA, "the back key left the capsule draw");
+    }
     if (gacha->isRevealed()) {
       const GachaLayer::Prize prize = gacha->getPrize();
+      if (prizeBooked_ && !backTriedInDraw_ && draws_ % 3 == 0) {
+        // The draw ignores the back key: the prize stays on screen.
+        backTriedInDraw_ = backPressedInDraw_ = true;
+        return backKey(10);
+      }
       if (!prizeBooked_) {
         prizeBooked_ = true;
         ++draws_;
@@ -722,6 +739,7 @@ class Autoplay {
         return wait(30);
       }
       prizeBooked_ = false;
+      backTriedInDraw_ = false;
       if (draws_ % 2 == 1 && pressable(gacha->getSetButton())) {
         if (prize.kind == GachaLayer::CHARACTER) ledger_.character = prize.index;
         else ledger_.textureSet = prize.index;
@@ -822,11 +840,12 @@ class Autoplay {
   std::vector<bool> hintUsed_;
   // Result, draw, collection.
   bool resultVideoPending_ = false, prizeBooked_ = false, collectionDue_ = false;
+  bool backPressedInDraw_ = false, backTriedInDraw_ = false;
   int resultVideos_ = 0, stagesSinceVisit_ = 0, collectionStep_ = 0, pickedIndex_ = -1, pageTurns_ = 0;
   // Counts for the summary line.
   int plays_ = 0, clears_ = 0, hintsBought_ = 0, hintVideos_ = 0, draws_ = 0, visits_ = 0;
   int alerts_ = 0, reviews_ = 0, tutorials_ = 0;
-  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0;
+  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0, doubleTaps_ = 0;
   unsigned progress_ = 0;
   bool baselineKnown_ = false;
   size_t baseline_[4] = {}, peak_[4] = {};
