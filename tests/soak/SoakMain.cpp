@@ -6,6 +6,10 @@
 // the collection now and then to change the board cat and the title theme,
 // and keeps a ledger of what it knows the save must hold. The next process
 // on the same data folder starts by checking the save against that ledger.
+// On the way it does what players do to a game: takes drops back, retries
+// mid-walk, leaves with the back key, double-taps, closes videos early. At
+// every stage's start the points, the board cat, the title theme and the
+// size of the scene, the listeners and the timers are checked.
 //
 //   nekomichi-soak --levels FIRST LAST [--time-scale S] [game flags...]
 //
@@ -263,6 +267,7 @@ class Autoplay {
     if (SaveData::getPoint() < 0) return fail("points went negative: " + std::to_string(SaveData::getPoint()));
     if (runOps()) return;
     if (finishing_) return finishProcess();
+    if (declineNextClip_ && videoClipShowing()) return declineClip();
     switch (root_->getState()) {
       case MainScene::TITLE: onTitle(); break;
       case MainScene::STAGE_SELECT: onStageSelect(); break;
@@ -320,10 +325,10 @@ class Autoplay {
     if (!ledger_.write(ledgerPath())) return fail("cannot write " + ledgerPath());
     std::printf("soak: levels %d-%d done: %d plays, %d clears, %d hints (%d by video), %d draws, %d collection visits, "
                 "%d level notices, %d review prompts, %d tutorials, %d undos, %d retries mid-walk, %d back keys "
-                "mid-placing, %d hint dialogs sent back, %d double taps on next, %d points, %llu frames; at a stage's start at most %zu nodes, "
+                "mid-placing, %d hint dialogs sent back, %d double taps on next, %d clips closed early, %d points, %llu frames; at a stage's start at most %zu nodes, "
                 "%zu listeners, %zu timers, %zu updates (first stage %zu, %zu, %zu, %zu)\n",
                 firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_, alerts_,
-                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_, doubleTaps_,
+                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_, doubleTaps_, clipsDeclined_,
                 SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()), peak_[0],
                 peak_[1], peak_[2], peak_[3], baseline_[0], baseline_[1], baseline_[2], baseline_[3]);
     finished_ = true;
@@ -336,6 +341,26 @@ class Autoplay {
     check(root_->getTextureSetFile() == shop->getTextureSetFileName(SaveData::getTextureSet()),
           "title theme " + root_->getTextureSetFile() + " is not the chosen one " +
               shop->getTextureSetFileName(SaveData::getTextureSet()));
+  }
+
+  // Closes the rewarded clip before its end: the offer must stand again.
+  void declineClip() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Node* clip = scene ? scene->getChildByName(platform::VideoClip::kName) : nullptr;
+    if (clip)
+      for (engine::Node* child : clip->getChildren())
+        if (auto* close = dynamic_cast<ExMenuItem*>(child->getChildByName(platform::VideoClip::kCloseButtonName)))
+          if (pressable(close)) {
+            declineNextClip_ = false;
+            ++clipsDeclined_;
+            return tap(close, 30);
+          }
+    wait(2);
+  }
+
+  bool decideToDecline() {
+    declineNextClip_ = (videoOffersTaken_++ % 5) == 1;
+    return declineNextClip_;
   }
 
   // ---- screens ----
@@ -600,10 +625,13 @@ class Autoplay {
     const bool poor = SaveData::getPoint() < PlayLayer::kHintPrice;
     const bool byVideo = poor || (hintsBought_ % 4 == 3);
     if (byVideo && pressable(play->getHintVideoItem())) {
-      hintAsked_ = true;
-      ++hintVideos_;
-      ++hintsBought_;
-      ledger_.hints.insert({level_, stage_});
+      // A declined clip leaves the dialog open: it is answered again.
+      hintAsked_ = !decideToDecline();
+      if (hintAsked_) {
+        ++hintVideos_;
+        ++hintsBought_;
+        ledger_.hints.insert({level_, stage_});
+      }
       return tap(play->getHintVideoItem(), 30);
     }
     if (!poor && pressable(play->getHintPointsItem())) {
@@ -753,7 +781,7 @@ class Autoplay {
       return tap(gacha->getPointsButton(), 30);
     }
     if (pressable(gacha->getVideoButton())) {
-      ledger_.point += GachaLayer::kVideoReward;
+      if (!decideToDecline()) ledger_.point += GachaLayer::kVideoReward;
       return tap(gacha->getVideoButton(), 90);
     }
     if (pressable(gacha->getCloseButton())) return tap(gacha->getCloseButton(), 30);
@@ -840,12 +868,13 @@ class Autoplay {
   std::vector<bool> hintUsed_;
   // Result, draw, collection.
   bool resultVideoPending_ = false, prizeBooked_ = false, collectionDue_ = false;
-  bool backPressedInDraw_ = false, backTriedInDraw_ = false;
+  bool backPressedInDraw_ = false, backTriedInDraw_ = false, declineNextClip_ = false;
+  int videoOffersTaken_ = 0;
   int resultVideos_ = 0, stagesSinceVisit_ = 0, collectionStep_ = 0, pickedIndex_ = -1, pageTurns_ = 0;
   // Counts for the summary line.
   int plays_ = 0, clears_ = 0, hintsBought_ = 0, hintVideos_ = 0, draws_ = 0, visits_ = 0;
   int alerts_ = 0, reviews_ = 0, tutorials_ = 0;
-  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0, doubleTaps_ = 0;
+  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0, doubleTaps_ = 0, clipsDeclined_ = 0;
   unsigned progress_ = 0;
   bool baselineKnown_ = false;
   size_t baseline_[4] = {}, peak_[4] = {};
