@@ -325,10 +325,10 @@ class Autoplay {
     if (!ledger_.write(ledgerPath())) return fail("cannot write " + ledgerPath());
     std::printf("soak: levels %d-%d done: %d plays, %d clears, %d hints (%d by video), %d draws, %d collection visits, "
                 "%d level notices, %d review prompts, %d tutorials, %d undos, %d retries mid-walk, %d back keys "
-                "mid-placing, %d hint dialogs sent back, %d double taps on next, %d clips closed early, %d points, %llu frames; at a stage's start at most %zu nodes, "
+                "mid-placing, %d hint dialogs sent back, %d double taps on next, %d clips closed early, %d back keys on a clear, %d points, %llu frames; at a stage's start at most %zu nodes, "
                 "%zu listeners, %zu timers, %zu updates (first stage %zu, %zu, %zu, %zu)\n",
                 firstLevel_ + 1, lastLevel_ + 1, plays_, clears_, hintsBought_, hintVideos_, draws_, visits_, alerts_,
-                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_, doubleTaps_, clipsDeclined_,
+                reviews_, tutorials_, undos_, chaosRetries_, chaosBacks_, hintsDeclined_, doubleTaps_, clipsDeclined_, backsOnClear_,
                 SaveData::getPoint(), static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()), peak_[0],
                 peak_[1], peak_[2], peak_[3], baseline_[0], baseline_[1], baseline_[2], baseline_[3]);
     finished_ = true;
@@ -616,6 +616,14 @@ class Autoplay {
     engine::Sprite* panel = play->getHintPanel();
     if (!panel || panel->getScaleY() != 1.0f || videoClipShowing()) return wait(3);
     if (hintAsked_) return wait(3);  // the answer is on its way
+    if (backPressedInDialog_) {
+      backPressedInDialog_ = false;
+      check(root_->getState() == MainScene::HINT && play->getHintPanel(), "the back key left the hint dialog");
+    } else if (hintsBought_ % 5 == 1 && !hintDeclined_) {
+      // The dialog ignores the back key.
+      backPressedInDialog_ = true;
+      return backKey(10);
+    }
     // Now and then the dialog is first sent away with its back button.
     if (!hintDeclined_ && hintsBought_ % 7 == 2 && pressable(play->getHintBackItem())) {
       hintDeclined_ = true;
@@ -663,6 +671,12 @@ class Autoplay {
       return wait(20);
     }
     sessionActive_ = false;
+    if (hintRun_ && std::uniform_int_distribution<int>(0, 19)(rng_) == 0) {
+      // Home in the middle of the clear lettering: the clear is booked, the
+      // result never shows, and the stage is simply played again.
+      ++backsOnClear_;
+      return backKey(20);
+    }
     tap(Vec2(540, 960), 10);
   }
 
@@ -862,7 +876,7 @@ class Autoplay {
   int lastRank_ = 0;
   int attempts_ = 0, walkChecks_ = 0;
   enum class Chaos { NONE, RETRY_WHILE_WALKING, BACK_WHILE_PLACING } chaos_ = Chaos::NONE;
-  bool hintDeclined_ = false;
+  bool hintDeclined_ = false, backPressedInDialog_ = false;
   std::set<std::pair<int, int>> randomDone_;
   puzzle::StageData stageData_;
   std::vector<bool> hintUsed_;
@@ -874,7 +888,7 @@ class Autoplay {
   // Counts for the summary line.
   int plays_ = 0, clears_ = 0, hintsBought_ = 0, hintVideos_ = 0, draws_ = 0, visits_ = 0;
   int alerts_ = 0, reviews_ = 0, tutorials_ = 0;
-  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0, doubleTaps_ = 0, clipsDeclined_ = 0;
+  int chaosRetries_ = 0, chaosBacks_ = 0, undos_ = 0, hintsDeclined_ = 0, doubleTaps_ = 0, clipsDeclined_ = 0, backsOnClear_ = 0;
   unsigned progress_ = 0;
   bool baselineKnown_ = false;
   size_t baseline_[4] = {}, peak_[4] = {};
