@@ -373,7 +373,8 @@ class Autoplay {
             if (pressable(back)) return tap(back, 30);
       return wait(10);
     }
-    ExMenuItem* stageButton = menuItem(root_->getTitleMenu(), 0);
+    // Every other visit to the collection goes through the title.
+    ExMenuItem* stageButton = menuItem(root_->getTitleMenu(), collectionDue_ ? 1 : 0);
     if (pressable(stageButton) && root_->getTitleMenu()->getOpacity() == 255) return tap(stageButton, 20);
     wait(5);
   }
@@ -382,7 +383,7 @@ class Autoplay {
     StageSelectLayer* select = root_->getStageSelectLayer();
     if (!select->isOpen() || select->getBackground()->getScaleY() != 1.0f) return wait(5);
     if (collectionDue_) {
-      ExMenuItem* zukan = menuItem(select->getLowerMenu(), 0);
+      ExMenuItem* zukan = visits_ % 2 == 1 ? menuItem(select->getFixedMenu(), 2) : menuItem(select->getLowerMenu(), 0);
       if (pressable(zukan)) return tap(zukan, 30);
       return wait(5);
     }
