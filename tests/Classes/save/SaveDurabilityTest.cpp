@@ -1,5 +1,6 @@
 // Kills a process that saves in a loop at random moments and checks that the
-// save file always reads back as one complete save.
+// save file always reads back as one complete save: with plain saves, and
+// with cloud snapshots merged and saved in between.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@ namespace {
 class SaveDurabilityTest : public savetest::SaveFixture {
  protected:
   // Starts the saving loop; `out` reads its progress lines.
-  pid_t startSaver(FILE*& out) {
+  pid_t startSaver(FILE*& out, bool merge) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     const pid_t pid = ::fork();
@@ -24,7 +25,8 @@ class SaveDurabilityTest : public savetest::SaveFixture {
       ::dup2(fds[1], STDOUT_FILENO);
       ::close(fds[0]);
       ::close(fds[1]);
-      ::execl(NEKO_SAVE_STRESS_EXE, NEKO_SAVE_STRESS_EXE, dir.c_str(), savetest::kKey, static_cast<char*>(nullptr));
+      ::execl(NEKO_SAVE_STRESS_EXE, NEKO_SAVE_STRESS_EXE, dir.c_str(), savetest::kKey, merge ? "merge" : "plain",
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -37,15 +39,18 @@ class SaveDurabilityTest : public savetest::SaveFixture {
   }
 };
 
-TEST_F(SaveDurabilityTest, KilledWhileSavingTheFileIsAlwaysOneCompleteSave) {
-  std::mt19937 rng(20261222u);
+class SaveDurabilityKillTest : public SaveDurabilityTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveDurabilityKillTest, KilledWhileSavingTheFileIsAlwaysOneCompleteSave) {
+  const bool merge = GetParam();
+  std::mt19937 rng(merge ? 20261223u : 20261222u);
   std::uniform_int_distribution<int> completedSaves(1, 4);
   std::uniform_int_distribution<int> delayUs(0, 3000);
   int lastRound = 0;
   for (int attempt = 0; attempt < 60; ++attempt) {
     SCOPED_TRACE(attempt);
     FILE* out = nullptr;
-    const pid_t pid = startSaver(out);
+    const pid_t pid = startSaver(out, merge);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(readLine(out, "ready"));
     // Let a few saves complete, then kill at a random moment of a later one.
@@ -76,5 +81,8 @@ TEST_F(SaveDurabilityTest, KilledWhileSavingTheFileIsAlwaysOneCompleteSave) {
     EXPECT_TRUE(filesStartingWith("save.dat.broken-").empty());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndCloudMerge, SaveDurabilityKillTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithSnapshotMerges" : "Plain"; });
 
 }  // namespace
