@@ -2,7 +2,7 @@
 # build needs when any is missing (one apt-get update, then one install).
 NEKO_DEB_PACKAGES="build-essential cmake pkg-config git \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
-  picojson-dev libcairo2-dev libvorbis-dev libogg-dev fonts-mplus \
+  picojson-dev libcairo2-dev libpng-dev libvorbis-dev libogg-dev fonts-mplus \
   libgtest-dev libgmock-dev libbenchmark-dev \
   default-jdk-headless clang libclang-rt-14-dev"
 

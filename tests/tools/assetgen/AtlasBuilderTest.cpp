@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
+#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,51 @@ uint32_t pixel(cairo_surface_t* s, int x, int y) {
   uint32_t v;
   std::memcpy(&v, cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4, 4);
   return v;
+}
+
+// Pages are written by our own PNG writer: cairo's premultiplied pixels must
+// read back as the straight colours they stand for, whatever the alpha.
+TEST(PngOutput, ReadsBackAsStraightColour) {
+  struct Case {
+    uint32_t premultiplied;       // cairo ARGB32
+    uint8_t r, g, b, a;           // expected straight RGBA
+  };
+  const Case cases[] = {
+      {0xff102030, 0x10, 0x20, 0x30, 0xff},  // opaque
+      {0x80400000, 0x80, 0x00, 0x00, 0x80},  // half covered red
+      {0x01010101, 0xff, 0xff, 0xff, 0x01},  // nearly clear white
+      {0x00000000, 0x00, 0x00, 0x00, 0x00},  // clear
+  };
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 3);
+  cairo_surface_flush(s);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4,
+                  &cases[x].premultiplied, 4);
+  cairo_surface_mark_dirty(s);
+  const std::vector<uint8_t> bytes = assetgen::encodePng(s);
+  cairo_surface_destroy(s);
+  ASSERT_FALSE(bytes.empty());
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(image.width, 4u);
+  ASSERT_EQ(image.height, 3u);
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint8_t* p = &rgba[static_cast<size_t>((y * 4 + x) * 4)];
+      SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(p[3], cases[x].a);
+      if (cases[x].a == 0) continue;  // colour of a clear pixel is not read
+      EXPECT_EQ(p[0], cases[x].r);
+      EXPECT_EQ(p[1], cases[x].g);
+      EXPECT_EQ(p[2], cases[x].b);
+    }
+  EXPECT_TRUE(assetgen::encodePng(nullptr).empty());
 }
 
 TEST(AtlasBuilder, RejectsDuplicatesEmptyAndOversizedFrames) {
