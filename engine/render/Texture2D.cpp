@@ -46,7 +46,7 @@ Texture2D* Texture2D::createWithPngData(std::vector<uint8_t> png, const std::str
   int w = 0, h = 0;
   if (!readPngSize(png.data(), png.size(), w, h)) return nullptr;
   auto* t = new Texture2D();
-  t->encoded_ = std::move(png);
+  t->png_ = std::make_shared<const std::vector<uint8_t>>(std::move(png));
   t->width_ = w;
   t->height_ = h;
   t->name_ = name;
@@ -69,39 +69,41 @@ SDL_Surface* decodePixels(const std::vector<uint8_t>& bytes, const std::string& 
 }  // namespace
 
 void Texture2D::prefetch() const {
-  if (surface_ || decoding_.valid() || encoded_.empty()) return;
-  decoding_ = std::async(std::launch::async, [bytes = std::move(encoded_), name = name_] {
-    SDL_Surface* s = decodePixels(bytes, name);
+  if (surface_ || decoded_ || failed_ || decoding_.valid() || !png_) return;
+  decoding_ = std::async(std::launch::async, [png = png_, name = name_] {
+    SDL_Surface* s = decodePixels(*png, name);
     // SDL keeps per-thread data (its error text) that only its own threads
     // free on exit.
     SDL_TLSCleanup();
     return s;
   });
-  encoded_.clear();
 }
 
 void Texture2D::decode() const {
-  if (surface_) return;
+  if (surface_ || failed_) return;
   SDL_Surface* s = nullptr;
   if (decoding_.valid()) {
     s = decoding_.get();
   } else {
-    if (encoded_.empty()) return;
-    std::vector<uint8_t> bytes = std::move(encoded_);
-    encoded_.clear();
-    s = decodePixels(bytes, name_);
+    if (!png_) return;
+    s = decodePixels(*png_, name_);
   }
-  if (!s) return;
-  if (s->w != width_ || s->h != height_) {
+  if (s && (s->w != width_ || s->h != height_)) {
     NEKO_LOGE("image '%s': decoded %dx%d, header said %dx%d", name_.c_str(), s->w, s->h, width_, height_);
     SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  if (!s) {
+    failed_ = true;
     return;
   }
   surface_ = s;
+  decoded_ = true;
   NEKO_LOGD("image '%s' decoded (%dx%d)", name_.c_str(), width_, height_);
 }
 
 SDL_Surface* Texture2D::getSurface() const {
+  keepPixels_ = true;
   decode();
   return surface_;
 }
@@ -112,6 +114,7 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
   if (!rgba) return nullptr;
   auto* t = new Texture2D();
   t->surface_ = rgba;
+  t->decoded_ = true;
   t->width_ = rgba->w;
   t->height_ = rgba->h;
   t->name_ = name;
@@ -211,6 +214,8 @@ uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) 
 
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererId, const HSV& hsv) {
   if (!renderer) return nullptr;
+  if (hsv.isIdentity() && texture_ && rendererId == rendererId_) return texture_;
+  if (!hsv.isIdentity()) keepPixels_ = true;  // variants keep coming while a hue moves
   decode();
   if (!surface_) return nullptr;
   if (rendererId != rendererId_) {
@@ -219,6 +224,11 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
   }
   if (hsv.isIdentity()) {
     if (!texture_) texture_ = makeTexture(renderer, surface_);
+    // The renderer holds its own copy now; the PNG can give the pixels back.
+    if (texture_ && png_ && !keepPixels_) {
+      SDL_FreeSurface(surface_);
+      surface_ = nullptr;
+    }
     return texture_;
   }
   float hue = std::fmod(hsv.h, 360.0f);
@@ -265,6 +275,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
 }
 
 uint8_t Texture2D::alphaAt(int x, int y) const {
+  keepPixels_ = true;
   decode();
   if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return static_cast<const uint8_t*>(surface_->pixels)[y * surface_->pitch + x * 4 + 3];

@@ -13,11 +13,18 @@
 // pages of a screen being built inflate side by side while the engine
 // thread goes on building it; the first draw then only waits for what is
 // not done yet.
+//
+// A texture made from PNG bytes keeps those bytes (a few hundred KB) and lets
+// its pixels (12 MB for a full page) go once the renderer has its own copy:
+// the renderer's texture is all that drawing needs. Whatever needs the
+// pixels again (a recoloured variant, alphaAt, getSurface, another renderer)
+// decodes them once more and from then on keeps them.
 #pragma once
 
 #include <cstdint>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,8 +55,11 @@ class Texture2D : public Ref {
   const std::string& getName() const { return name_; }
   // Decodes deferred pixels first; nullptr when they cannot be decoded.
   SDL_Surface* getSurface() const;
-  // Whether the pixels are in memory (false while deferred or after a failed decode).
-  bool isDecoded() const { return surface_ != nullptr; }
+  // Whether the pixels have been decoded (false while deferred or after a
+  // failed decode). They may since have been let go for the renderer's copy.
+  bool isDecoded() const { return decoded_; }
+  // Whether the pixels themselves are in memory right now.
+  bool holdsPixels() const { return surface_ != nullptr; }
   // Starts decoding deferred pixels on a worker thread (once; nothing when
   // there is nothing left to decode). Whatever needs the pixels next waits
   // for that decode instead of starting its own.
@@ -71,12 +81,16 @@ class Texture2D : public Ref {
   Texture2D() = default;
   SDL_Texture* makeTexture(SDL_Renderer* r, SDL_Surface* s) const;
   void dropTextures();
-  // Decodes the deferred PNG once; a failure is logged once and leaves no pixels.
+  // Decodes the PNG when the pixels are not in memory; a failure is logged
+  // once and leaves no pixels for good.
   void decode() const;
 
   mutable SDL_Surface* surface_ = nullptr;
-  mutable std::vector<uint8_t> encoded_;  // PNG bytes not decoded yet
+  std::shared_ptr<const std::vector<uint8_t>> png_;  // the source of a texture made from PNG bytes
   mutable std::future<SDL_Surface*> decoding_;  // a prefetch in flight
+  mutable bool decoded_ = false;
+  mutable bool failed_ = false;
+  mutable bool keepPixels_ = false;  // set once something other than drawing needed them
   int width_ = 0, height_ = 0;
   std::string name_;
   bool linear_ = false;

@@ -217,6 +217,36 @@ TEST_F(AtlasTest, PrefetchedPagesDrawOrFailLikePagesDecodedOnDraw) {
   TextureCache::getInstance()->removeAllTextures();  // the last reference, decode possibly still running
 }
 
+// Once the renderer has its copy, a page lets its own pixels go and keeps
+// drawing from the renderer's; what needs the pixels again (a recoloured
+// variant, alphaAt) gets them decoded anew, right, and kept from then on.
+TEST_F(AtlasTest, APageDrawnLetsItsPixelsGoAndDecodesThemAgainWhenNeeded) {
+  useScramble();
+  writeScrambled("texture/ui.0.png.dat", pngBytes(64, 32, Rgba{255, 0, 0, 255}));
+  writeScrambled("texture/ui.dat", kGoodAtlas);
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture/ui.dat"));
+  Texture2D* page = TextureCache::getInstance()->getTextureForKey("texture/ui.0.png.dat");
+  ASSERT_NE(page, nullptr);
+  Scene* scene = Scene::create();
+  Sprite* s = Sprite::createWithSpriteFrameName("ui_btn_stage.png");
+  s->setScale(10);
+  s->setPosition(540, 960);
+  scene->addChild(s);
+  runAndDraw(scene);
+  EXPECT_TRUE(page->isDecoded());
+  EXPECT_FALSE(page->holdsPixels());
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  EXPECT_EQ(pixel(270, 480).r, 255);  // still drawn, from the renderer's copy
+
+  s->setHSV(HSV{120, 1, 1});  // red turned green: needs the pixels
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  EXPECT_GT(pixel(270, 480).g, 200);
+  EXPECT_LT(pixel(270, 480).r, 40);
+  EXPECT_TRUE(page->holdsPixels());
+  EXPECT_EQ(page->alphaAt(1, 1), 255);
+  EXPECT_TRUE(logs_.empty());
+}
+
 // Bytes that are not a PNG at all still fail when the atlas loads.
 TEST_F(AtlasTest, PageThatIsNotAPngFailsAtLoad) {
   useScramble();
