@@ -44,6 +44,34 @@ std::vector<FiniteTimeAction*> collect(const std::vector<FiniteTimeAction*>& lis
   return out;
 }
 
+std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& list) {
+  std::vector<FiniteTimeAction*> copies;
+  for (FiniteTimeAction* a : list) copies.push_back(a->clone());
+  return copies;
+}
+
+void releaseAll(const std::vector<FiniteTimeAction*>& list) {
+  for (FiniteTimeAction* a : list) a->release();
+}
+
+// Every create(): the new action is filled in, then handed to the
+// autorelease pool.
+template <class A, class Fill>
+A* made(A* a, Fill&& fill) {
+  fill(*a);
+  a->autorelease();
+  return a;
+}
+
+// The same for an action that lasts `duration`, which is set first.
+template <class A, class Fill>
+A* tween(A* a, float duration, Fill&& fill) {
+  return made(a, [&](A& x) {
+    x.initWithDuration(duration);
+    fill(x);
+  });
+}
+
 }  // namespace
 
 // --- ActionInterval --------------------------------------------------------------
@@ -78,10 +106,7 @@ void ActionInterval::step(float dt) {
 // --- Sequence ----------------------------------------------------------------------
 
 Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds) {
-  auto* s = new Sequence();
-  s->initWithActions(collect(list, nullEnds, "Sequence"));
-  s->autorelease();
-  return s;
+  return made(new Sequence(), [&](Sequence& s) { s.initWithActions(collect(list, nullEnds, "Sequence")); });
 }
 
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& list) {
@@ -95,15 +120,9 @@ bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& list) {
   return initWithDuration(static_cast<float>(total));
 }
 
-Sequence::~Sequence() {
-  for (FiniteTimeAction* a : actions_) a->release();
-}
+Sequence::~Sequence() { releaseAll(actions_); }
 
-Sequence* Sequence::clone() const {
-  std::vector<FiniteTimeAction*> copies;
-  for (FiniteTimeAction* a : actions_) copies.push_back(a->clone());
-  return createWithList(copies, false);
-}
+Sequence* Sequence::clone() const { return createWithList(cloneAll(actions_), false); }
 
 Sequence* Sequence::reverse() const {
   std::vector<FiniteTimeAction*> rev;
@@ -133,7 +152,6 @@ void Sequence::update(float t) {
   const int n = static_cast<int>(actions_.size());
   if (n == 0 || !target_) return;
   const unsigned serial = runSerial_;
-  auto alive = [&] { return target_ && runSerial_ == serial; };
   // The sum of the parts, in the same order as starts_ was built.
   const double total = starts_.back() + actions_.back()->getDuration();
   const double T = (t == 1.0f) ? total : static_cast<double>(t) * total;
@@ -146,7 +164,7 @@ void Sequence::update(float t) {
       current_ = next;
       currentRunning_ = true;
       actions_[static_cast<size_t>(next)]->startWithTarget(target_);
-      if (!alive()) return;
+      if (!stillRuns(serial)) return;
     }
     FiniteTimeAction* a = actions_[static_cast<size_t>(current_)];
     const double start = starts_[static_cast<size_t>(current_)];
@@ -155,11 +173,7 @@ void Sequence::update(float t) {
     // ease around the sequence may push it past its end and back.
     const bool last = current_ == n - 1;
     if (d <= kEps || (last ? t == 1.0f : T >= start + d - kEps)) {
-      a->update(1.0f);
-      if (!alive()) return;
-      currentRunning_ = false;
-      a->stop();
-      if (!alive()) return;
+      if (!endPart(a, currentRunning_, serial)) return;
       continue;
     }
     a->update(static_cast<float>((T - start) / d));
@@ -170,10 +184,7 @@ void Sequence::update(float t) {
 // --- Spawn -------------------------------------------------------------------------
 
 Spawn* Spawn::createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds) {
-  auto* s = new Spawn();
-  s->initWithActions(collect(list, nullEnds, "Spawn"));
-  s->autorelease();
-  return s;
+  return made(new Spawn(), [&](Spawn& s) { s.initWithActions(collect(list, nullEnds, "Spawn")); });
 }
 
 bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& list) {
@@ -187,15 +198,9 @@ bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& list) {
   return initWithDuration(longest);
 }
 
-Spawn::~Spawn() {
-  for (FiniteTimeAction* a : actions_) a->release();
-}
+Spawn::~Spawn() { releaseAll(actions_); }
 
-Spawn* Spawn::clone() const {
-  std::vector<FiniteTimeAction*> copies;
-  for (FiniteTimeAction* a : actions_) copies.push_back(a->clone());
-  return createWithList(copies, false);
-}
+Spawn* Spawn::clone() const { return createWithList(cloneAll(actions_), false); }
 
 Spawn* Spawn::reverse() const {
   // Played backwards, a shorter part has to wait first so that it ends with
@@ -218,7 +223,7 @@ void Spawn::startWithTarget(Node* target) {
   for (size_t i = 0; i < actions_.size(); ++i) {
     running_[i] = true;
     actions_[i]->startWithTarget(target);
-    if (!target_ || runSerial_ != serial) return;
+    if (!stillRuns(serial)) return;
   }
 }
 
@@ -243,14 +248,11 @@ void Spawn::update(float t) {
     // Parts as long as the spawn end only with it (see Sequence::update).
     const bool longest = d >= duration_ - kEps;
     if (t == 1.0f || d <= kEps || (!longest && T >= d - kEps)) {
-      a->update(1.0f);
-      if (!target_ || runSerial_ != serial) return;
-      running_[i] = false;
-      a->stop();
+      if (!endPart(a, running_[i], serial)) return;
     } else {
       a->update(static_cast<float>(T / d));
+      if (!stillRuns(serial)) return;
     }
-    if (!target_ || runSerial_ != serial) return;
   }
 }
 
@@ -258,13 +260,12 @@ void Spawn::update(float t) {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
   if (!action) return nullptr;
-  auto* r = new Repeat();
-  r->inner_ = action;
-  action->retain();
-  r->times_ = times;
-  r->initWithDuration(static_cast<float>(static_cast<double>(action->getDuration()) * times));
-  r->autorelease();
-  return r;
+  return made(new Repeat(), [&](Repeat& r) {
+    r.inner_ = action;
+    action->retain();
+    r.times_ = times;
+    r.initWithDuration(static_cast<float>(static_cast<double>(action->getDuration()) * times));
+  });
 }
 
 Repeat::~Repeat() {
@@ -295,7 +296,13 @@ void Repeat::stop() {
 void Repeat::update(float t) {
   if (!target_ || times_ == 0) return;
   const unsigned serial = runSerial_;
-  auto alive = [&] { return target_ && runSerial_ == serial; };
+  // The inner action starts a round unless it runs one already.
+  auto roundStarted = [&] {
+    if (innerRunning_) return true;
+    innerRunning_ = true;
+    inner_->startWithTarget(target_);
+    return stillRuns(serial);
+  };
   const double d = inner_->getDuration();
   const double total = d * times_;
   const double T = (t == 1.0f) ? total : static_cast<double>(t) * total;
@@ -309,24 +316,16 @@ void Repeat::update(float t) {
     due = rounds <= 0 ? 0u : static_cast<unsigned>(std::min<double>(rounds, times_ - 1));
   }
   while (completed_ < due) {
-    if (!innerRunning_) {
-      innerRunning_ = true;
-      inner_->startWithTarget(target_);
-      if (!alive()) return;
-    }
+    if (!roundStarted()) return;
     inner_->update(1.0f);
-    if (!alive()) return;
+    if (!stillRuns(serial)) return;
     innerRunning_ = false;
     inner_->stop();
     ++completed_;
-    if (!alive()) return;
+    if (!stillRuns(serial)) return;
   }
   if (completed_ >= times_) return;
-  if (!innerRunning_) {
-    innerRunning_ = true;
-    inner_->startWithTarget(target_);
-    if (!alive()) return;
-  }
+  if (!roundStarted()) return;
   if (d > 0) inner_->update(static_cast<float>((T - completed_ * d) / d));
 }
 
@@ -334,11 +333,10 @@ void Repeat::update(float t) {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   if (!action) return nullptr;
-  auto* r = new RepeatForever();
-  r->inner_ = action;
-  action->retain();
-  r->autorelease();
-  return r;
+  return made(new RepeatForever(), [&](RepeatForever& r) {
+    r.inner_ = action;
+    action->retain();
+  });
 }
 
 RepeatForever::~RepeatForever() {
@@ -366,10 +364,9 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
   if (!target_) return;
   const unsigned serial = runSerial_;
-  auto alive = [&] { return target_ && runSerial_ == serial; };
   stepped_ = true;
   inner_->step(dt);
-  if (!alive()) return;
+  if (!stillRuns(serial)) return;
   // A large step may finish several rounds; a round of zero length runs once
   // per step so that it cannot spin here.
   for (int guard = 0; inner_->isDone() && guard < 100000; ++guard) {
@@ -377,65 +374,64 @@ void RepeatForever::step(float dt) {
     inner_->stop();
     ++rounds_;
     inner_->startWithTarget(target_);
-    if (!alive()) return;
+    if (!stillRuns(serial)) return;
     if (inner_->getDuration() <= 0) return;
     inner_->step(static_cast<float>(over));
-    if (!alive()) return;
+    if (!stillRuns(serial)) return;
   }
 }
 
 // --- DelayTime ---------------------------------------------------------------------
 
 DelayTime* DelayTime::create(float duration) {
-  auto* a = new DelayTime();
-  a->initWithDuration(duration);
-  a->autorelease();
-  return a;
+  return tween(new DelayTime(), duration, [](DelayTime&) {});
 }
 DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
 DelayTime* DelayTime::reverse() const { return DelayTime::create(duration_); }
 
+// --- StackedPath -------------------------------------------------------------------
+
+void StackedPath::begin(const Vec2& from, const Vec2& delta) {
+  start = previous = from;
+  end = start + delta;
+  offset = Vec2::ZERO;
+}
+
+void StackedPath::follow(Node* target, const Vec2& onPath) {
+  // Whatever moved the node since our last update is kept on top of our path.
+  offset += target->getPosition() - previous;
+  const Vec2 p = onPath + offset;
+  target->setPosition(p);
+  previous = p;
+}
+
 // --- MoveBy / MoveTo -------------------------------------------------------------
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-  auto* a = new MoveBy();
-  a->initWithDuration(duration);
-  a->delta_ = delta;
-  a->autorelease();
-  return a;
+  return tween(new MoveBy(), duration, [&](MoveBy& a) { a.delta_ = delta; });
 }
 MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
 MoveBy* MoveBy::reverse() const { return MoveBy::create(duration_, -delta_); }
 
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = previous_ = target->getPosition();
-  end_ = start_ + delta_;
-  offset_ = Vec2::ZERO;
+  path_.begin(target->getPosition(), delta_);
 }
 
 void MoveBy::update(float t) {
   if (!target_) return;
-  // Whatever moved the node since our last update is kept on top of our path.
-  offset_ += target_->getPosition() - previous_;
-  const Vec2 p = (t == 1.0f ? end_ : start_ + delta_ * t) + offset_;
-  target_->setPosition(p);
-  previous_ = p;
+  path_.follow(target_, t == 1.0f ? path_.end : path_.start + delta_ * t);
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-  auto* a = new MoveTo();
-  a->initWithDuration(duration);
-  a->to_ = position;
-  a->autorelease();
-  return a;
+  return tween(new MoveTo(), duration, [&](MoveTo& a) { a.to_ = position; });
 }
 MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, to_); }
 
 void MoveTo::startWithTarget(Node* target) {
   delta_ = to_ - target->getPosition();
   MoveBy::startWithTarget(target);
-  end_ = to_;
+  path_.end = to_;
 }
 
 // --- BezierBy / BezierTo -----------------------------------------------------------
@@ -448,11 +444,7 @@ float bezierAt(float a, float b, float c, float d, float t) {
 }  // namespace
 
 BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-  auto* a = new BezierBy();
-  a->initWithDuration(duration);
-  a->config_ = config;
-  a->autorelease();
-  return a;
+  return tween(new BezierBy(), duration, [&](BezierBy& a) { a.config_ = config; });
 }
 BezierBy* BezierBy::clone() const { return BezierBy::create(duration_, config_); }
 
@@ -466,98 +458,80 @@ BezierBy* BezierBy::reverse() const {
 
 void BezierBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = previous_ = target->getPosition();
   relative_ = config_;
-  end_ = start_ + config_.endPosition;
-  offset_ = Vec2::ZERO;
+  path_.begin(target->getPosition(), config_.endPosition);
 }
 
 void BezierBy::update(float t) {
   if (!target_) return;
-  offset_ += target_->getPosition() - previous_;
   Vec2 p;
   if (t == 1.0f) {
-    p = end_;
+    p = path_.end;
   } else {
-    p = start_ + Vec2(bezierAt(0, relative_.controlPoint_1.x, relative_.controlPoint_2.x,
-                               relative_.endPosition.x, t),
-                      bezierAt(0, relative_.controlPoint_1.y, relative_.controlPoint_2.y,
-                               relative_.endPosition.y, t));
+    p = path_.start + Vec2(bezierAt(0, relative_.controlPoint_1.x, relative_.controlPoint_2.x,
+                                    relative_.endPosition.x, t),
+                           bezierAt(0, relative_.controlPoint_1.y, relative_.controlPoint_2.y,
+                                    relative_.endPosition.y, t));
   }
-  p += offset_;
-  target_->setPosition(p);
-  previous_ = p;
+  path_.follow(target_, p);
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-  auto* a = new BezierTo();
-  a->initWithDuration(duration);
-  a->config_ = config;
-  a->autorelease();
-  return a;
+  return tween(new BezierTo(), duration, [&](BezierTo& a) { a.config_ = config; });
 }
 BezierTo* BezierTo::clone() const { return BezierTo::create(duration_, config_); }
 
 void BezierTo::startWithTarget(Node* target) {
   BezierBy::startWithTarget(target);
-  relative_.controlPoint_1 = config_.controlPoint_1 - start_;
-  relative_.controlPoint_2 = config_.controlPoint_2 - start_;
-  relative_.endPosition = config_.endPosition - start_;
-  end_ = config_.endPosition;  // exactly, not start + (end - start)
+  relative_.controlPoint_1 = config_.controlPoint_1 - path_.start;
+  relative_.controlPoint_2 = config_.controlPoint_2 - path_.start;
+  relative_.endPosition = config_.endPosition - path_.start;
+  path_.end = config_.endPosition;  // exactly, not start + (end - start)
 }
 
 // --- JumpBy / JumpTo ---------------------------------------------------------------
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
-  auto* a = new JumpBy();
-  a->initWithDuration(duration);
-  a->delta_ = delta;
-  a->height_ = height;
-  a->jumps_ = std::max(jumps, 0);
-  a->autorelease();
-  return a;
+  return tween(new JumpBy(), duration, [&](JumpBy& a) {
+    a.delta_ = delta;
+    a.height_ = height;
+    a.jumps_ = std::max(jumps, 0);
+  });
 }
 JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
 JumpBy* JumpBy::reverse() const { return JumpBy::create(duration_, -delta_, height_, jumps_); }
 
 void JumpBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = previous_ = target->getPosition();
-  end_ = start_ + delta_;
-  offset_ = Vec2::ZERO;
+  path_.begin(target->getPosition(), delta_);
 }
 
 void JumpBy::update(float t) {
   if (!target_) return;
-  offset_ += target_->getPosition() - previous_;
   Vec2 p;
   if (t == 1.0f) {
-    p = end_;
+    p = path_.end;
   } else {
     const float frac = std::fmod(t * static_cast<float>(jumps_), 1.0f);
     const float hop = height_ * 4 * frac * (1 - frac);
-    p = start_ + Vec2(delta_.x * t, delta_.y * t + hop);
+    p = path_.start + Vec2(delta_.x * t, delta_.y * t + hop);
   }
-  p += offset_;
-  target_->setPosition(p);
-  previous_ = p;
+  path_.follow(target_, p);
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-  auto* a = new JumpTo();
-  a->initWithDuration(duration);
-  a->to_ = position;
-  a->height_ = height;
-  a->jumps_ = std::max(jumps, 0);
-  a->autorelease();
-  return a;
+  return tween(new JumpTo(), duration, [&](JumpTo& a) {
+    a.to_ = position;
+    a.height_ = height;
+    a.jumps_ = std::max(jumps, 0);
+  });
 }
 JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, to_, height_, jumps_); }
 
 void JumpTo::startWithTarget(Node* target) {
   delta_ = to_ - target->getPosition();
   JumpBy::startWithTarget(target);
-  end_ = to_;
+  path_.end = to_;
 }
 
 // --- ScaleTo / ScaleBy -------------------------------------------------------------
@@ -565,12 +539,10 @@ void JumpTo::startWithTarget(Node* target) {
 ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s); }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-  auto* a = new ScaleTo();
-  a->initWithDuration(duration);
-  a->endX_ = sx;
-  a->endY_ = sy;
-  a->autorelease();
-  return a;
+  return tween(new ScaleTo(), duration, [&](ScaleTo& a) {
+    a.endX_ = sx;
+    a.endY_ = sy;
+  });
 }
 ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
 
@@ -589,12 +561,10 @@ void ScaleTo::update(float t) {
 ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s); }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-  auto* a = new ScaleBy();
-  a->initWithDuration(duration);
-  a->byX_ = sx;
-  a->byY_ = sy;
-  a->autorelease();
-  return a;
+  return tween(new ScaleBy(), duration, [&](ScaleBy& a) {
+    a.byX_ = sx;
+    a.byY_ = sy;
+  });
 }
 ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, byX_, byY_); }
 
@@ -612,11 +582,7 @@ void ScaleBy::startWithTarget(Node* target) {
 // --- RotateTo / RotateBy -----------------------------------------------------------
 
 RotateTo* RotateTo::create(float duration, float angle) {
-  auto* a = new RotateTo();
-  a->initWithDuration(duration);
-  a->to_ = angle;
-  a->autorelease();
-  return a;
+  return tween(new RotateTo(), duration, [&](RotateTo& a) { a.to_ = angle; });
 }
 RotateTo* RotateTo::clone() const { return RotateTo::create(duration_, to_); }
 
@@ -637,11 +603,7 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float duration, float deltaAngle) {
-  auto* a = new RotateBy();
-  a->initWithDuration(duration);
-  a->delta_ = deltaAngle;
-  a->autorelease();
-  return a;
+  return tween(new RotateBy(), duration, [&](RotateBy& a) { a.delta_ = deltaAngle; });
 }
 RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
 RotateBy* RotateBy::reverse() const { return RotateBy::create(duration_, -delta_); }
@@ -660,11 +622,7 @@ void RotateBy::update(float t) {
 // --- FadeTo / FadeIn / FadeOut -----------------------------------------------------
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-  auto* a = new FadeTo();
-  a->initWithDuration(duration);
-  a->to_ = opacity;
-  a->autorelease();
-  return a;
+  return tween(new FadeTo(), duration, [&](FadeTo& a) { a.to_ = opacity; });
 }
 FadeTo* FadeTo::clone() const { return FadeTo::create(duration_, to_); }
 
@@ -679,21 +637,13 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-  auto* a = new FadeIn();
-  a->initWithDuration(duration);
-  a->to_ = 255;
-  a->autorelease();
-  return a;
+  return tween(new FadeIn(), duration, [](FadeIn& a) { a.to_ = 255; });
 }
 FadeIn* FadeIn::clone() const { return FadeIn::create(duration_); }
 FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
 
 FadeOut* FadeOut::create(float duration) {
-  auto* a = new FadeOut();
-  a->initWithDuration(duration);
-  a->to_ = 0;
-  a->autorelease();
-  return a;
+  return tween(new FadeOut(), duration, [](FadeOut& a) { a.to_ = 0; });
 }
 FadeOut* FadeOut::clone() const { return FadeOut::create(duration_); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
@@ -705,11 +655,7 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color) {
-  auto* a = new TintTo();
-  a->initWithDuration(duration);
-  a->to_ = color;
-  a->autorelease();
-  return a;
+  return tween(new TintTo(), duration, [&](TintTo& a) { a.to_ = color; });
 }
 TintTo* TintTo::clone() const { return TintTo::create(duration_, to_); }
 
@@ -729,13 +675,11 @@ void TintTo::update(float t) {
 }
 
 TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
-  auto* a = new TintBy();
-  a->initWithDuration(duration);
-  a->dr_ = dr;
-  a->dg_ = dg;
-  a->db_ = db;
-  a->autorelease();
-  return a;
+  return tween(new TintBy(), duration, [&](TintBy& a) {
+    a.dr_ = dr;
+    a.dg_ = dg;
+    a.db_ = db;
+  });
 }
 TintBy* TintBy::clone() const { return TintBy::create(duration_, dr_, dg_, db_); }
 
@@ -760,13 +704,11 @@ void TintBy::update(float t) {
 // --- ActionFloat -------------------------------------------------------------------
 
 ActionFloat* ActionFloat::create(float duration, float from, float to, const Callback& callback) {
-  auto* a = new ActionFloat();
-  a->initWithDuration(duration);
-  a->from_ = from;
-  a->to_ = to;
-  a->callback_ = callback;
-  a->autorelease();
-  return a;
+  return tween(new ActionFloat(), duration, [&](ActionFloat& a) {
+    a.from_ = from;
+    a.to_ = to;
+    a.callback_ = callback;
+  });
 }
 ActionFloat* ActionFloat::clone() const { return ActionFloat::create(duration_, from_, to_, callback_); }
 ActionFloat* ActionFloat::reverse() const { return ActionFloat::create(duration_, to_, from_, callback_); }

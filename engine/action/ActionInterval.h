@@ -45,6 +45,21 @@ class ActionInterval : public FiniteTimeAction {
   // Changes on every start; composites compare it after calling into their
   // parts to notice that a part stopped or restarted them.
   unsigned runSerial_ = 0;
+
+  // Whether this action still runs the start that handed out `serial`.
+  bool stillRuns(unsigned serial) const { return target_ && runSerial_ == serial; }
+
+  // A composite's part ends: its last update, then its stop, with `running`
+  // cleared in between. False when either call stopped or restarted this
+  // action.
+  template <class Flag>
+  bool endPart(FiniteTimeAction* part, Flag&& running, unsigned serial) {
+    part->update(1.0f);
+    if (!stillRuns(serial)) return false;
+    running = false;
+    part->stop();
+    return stillRuns(serial);
+  }
 };
 
 // Runs actions one after another. The last part receives update(1) when the
@@ -193,6 +208,15 @@ class DelayTime : public ActionInterval {
 // The position actions stack: if something else moves the node while they
 // run (another move, a jump in the same Spawn), that offset is kept.
 
+// The state every position action keeps for that.
+struct StackedPath {
+  Vec2 start, end, previous, offset;
+  // A run that starts at `from` and ends `delta` away from it.
+  void begin(const Vec2& from, const Vec2& delta);
+  // Puts the node at `onPath` plus whatever moved it since the last call.
+  void follow(Node* target, const Vec2& onPath);
+};
+
 class MoveBy : public ActionInterval {
  public:
   static MoveBy* create(float duration, const Vec2& delta);
@@ -203,7 +227,8 @@ class MoveBy : public ActionInterval {
 
  protected:
   MoveBy() = default;
-  Vec2 delta_, start_, end_, previous_, offset_;
+  Vec2 delta_;
+  StackedPath path_;
 };
 
 class MoveTo : public MoveBy {
@@ -236,8 +261,8 @@ class BezierBy : public ActionInterval {
  protected:
   BezierBy() = default;
   BezierConfig config_;       // as given
-  BezierConfig relative_;     // relative to start_
-  Vec2 start_, end_, previous_, offset_;
+  BezierConfig relative_;     // relative to path_.start
+  StackedPath path_;
 };
 
 class BezierTo : public BezierBy {
@@ -262,7 +287,8 @@ class JumpBy : public ActionInterval {
 
  protected:
   JumpBy() = default;
-  Vec2 delta_, start_, end_, previous_, offset_;
+  Vec2 delta_;
+  StackedPath path_;
   float height_ = 0;
   int jumps_ = 1;
 };
