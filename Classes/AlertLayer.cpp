@@ -19,23 +19,6 @@ constexpr const char* kButtonSound = "sound/button35.ogg";
 constexpr int kLanguageJapanese = 9;
 }  // namespace
 
-AlertLayer* AlertLayer::create() {
-  auto* l = new AlertLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
-AlertLayer::~AlertLayer() {
-  if (touchListener_) {
-    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
-    touchListener_->release();
-  }
-}
-
 bool AlertLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
@@ -69,20 +52,18 @@ bool AlertLayer::init() {
   menu_->setEnabled(false);
   panel_->addChild(menu_, 2);
 
-  touchListener_ = EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(false);
-  touchListener_->onTouchBegan = [this](Touch* t, Event*) {
+  EventListenerTouchOneByOne* touch = touchListener_.create();
+  touch->onTouchBegan = [this](Touch* t, Event*) {
     if (!isPanelOpen(panel_)) return false;
     tap_.began(insidePanel(t->getLocation()));
     return true;
   };
-  touchListener_->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(insidePanel(t->getLocation())); };
-  touchListener_->onTouchEnded = [this](Touch* t, Event*) {
+  touch->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(insidePanel(t->getLocation())); };
+  touch->onTouchEnded = [this](Touch* t, Event*) {
     if (tap_.ended(insidePanel(t->getLocation())) && menu_->isEnabled()) dismiss();
   };
-  touchListener_->onTouchCancelled = [this](Touch*, Event*) { tap_.cancelled(); };
-  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+  touch->onTouchCancelled = [this](Touch*, Event*) { tap_.cancelled(); };
+  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
   scheduleUpdate();
   hide();

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "DialogTap.h"
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
+#include "ScreenTouchListener.h"
 
 namespace engine {
-class EventListenerTouchOneByOne;
 class Sprite;
 }  // namespace engine
 
@@ -19,8 +20,7 @@ class AlertLayer : public ScreenLayer {
  public:
   enum eState : int { NONE = 0, UNLOCK_LEVEL = 1 };
 
-  static AlertLayer* create();
-  ~AlertLayer() override;
+  NEKO_SCREEN_CREATE_FUNC(AlertLayer)
   bool init() override;
   void update(float dt) override;
 
@@ -52,5 +52,5 @@ class AlertLayer : public ScreenLayer {
   int level_ = -1;
   eState state_ = NONE;
   DialogTap tap_;
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;
+  ScreenTouchListener touchListener_;
 };

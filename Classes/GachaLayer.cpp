@@ -61,23 +61,6 @@ void refreshHeader() {
 }
 }  // namespace
 
-GachaLayer* GachaLayer::create() {
-  auto* l = new GachaLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
-GachaLayer::~GachaLayer() {
-  if (touchListener_) {
-    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
-    touchListener_->release();
-  }
-}
-
 // ---------------------------------------------------------------- rules
 
 std::vector<GachaLayer::Prize> GachaLayer::candidates(const std::vector<int>& lockedTextureSets,
@@ -196,12 +179,10 @@ bool GachaLayer::init() {
   flash_->setVisible(false);
   addChild(flash_, 10);
 
-  touchListener_ = EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(false);
-  touchListener_->onTouchBegan = [this](Touch*, Event*) { return isVisible(); };
-  touchListener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+  EventListenerTouchOneByOne* touch = touchListener_.create();
+  touch->onTouchBegan = [this](Touch*, Event*) { return isVisible(); };
+  touch->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
   scheduleUpdate();
   hide();

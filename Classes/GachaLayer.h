@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
+#include "ScreenTouchListener.h"
 
 namespace engine {
-class EventListenerTouchOneByOne;
 class Label;
 class LayerColor;
 class Node;
@@ -45,8 +46,7 @@ class GachaLayer : public ScreenLayer {
     bool operator==(const Prize& o) const { return kind == o.kind && index == o.index; }
   };
 
-  static GachaLayer* create();
-  ~GachaLayer() override;
+  NEKO_SCREEN_CREATE_FUNC(GachaLayer)
   bool init() override;
   void update(float dt) override;
 
@@ -145,5 +145,5 @@ class GachaLayer : public ScreenLayer {
   bool sharing_ = false;
   bool videoArmed_ = false;
   unsigned videoSerial_ = 0;
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // removed with the screen
+  ScreenTouchListener touchListener_;  // removed with the screen
 };

@@ -18,16 +18,6 @@ namespace {
 constexpr float kSliderWidth = 640;
 }  // namespace
 
-OptionLayer* OptionLayer::create() {
-  auto* l = new OptionLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
 bool OptionLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();

@@ -3,6 +3,7 @@
 // saved when the panel closes; a tap that begins and ends outside closes it.
 #pragma once
 
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "engine/base/Types.h"
 
@@ -16,7 +17,7 @@ class ExMenu;
 
 class OptionLayer : public ScreenLayer {
  public:
-  static OptionLayer* create();
+  NEKO_SCREEN_CREATE_FUNC(OptionLayer)
   bool init() override;
   void update(float) override {}
 

@@ -61,22 +61,8 @@ std::string stageFile(int level, int stage) {
 }
 }  // namespace
 
-ResultLayer* ResultLayer::create() {
-  auto* l = new ResultLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
 ResultLayer::~ResultLayer() {
   disarmVideo();
-  if (touchListener_) {
-    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
-    touchListener_->release();
-  }
 }
 
 ResultLayer::Opening ResultLayer::openingFor(int clearCount, bool videoAvailable, int points) {
@@ -141,24 +127,22 @@ bool ResultLayer::init() {
   menu_->setEnabled(false);
   background_->addChild(menu_, 5);
 
-  touchListener_ = EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(false);
-  touchListener_->onTouchBegan = [this](Touch* t, Event*) {
+  EventListenerTouchOneByOne* touch = touchListener_.create();
+  touch->onTouchBegan = [this](Touch* t, Event*) {
     if (!isVisible()) return false;
     touchStartedOutside_ = !getTouchArea().containsPoint(t->getLocation());
     return true;
   };
-  touchListener_->onTouchMoved = [this](Touch* t, Event*) {
+  touch->onTouchMoved = [this](Touch* t, Event*) {
     if (getTouchArea().containsPoint(t->getLocation())) touchStartedOutside_ = false;
   };
-  touchListener_->onTouchEnded = [this](Touch* t, Event*) {
+  touch->onTouchEnded = [this](Touch* t, Event*) {
     const bool outside = touchStartedOutside_ && !getTouchArea().containsPoint(t->getLocation());
     touchStartedOutside_ = false;
     if (outside && isOpen() && menu_->isEnabled()) onHome();
   };
-  touchListener_->onTouchCancelled = [this](Touch*, Event*) { touchStartedOutside_ = false; };
-  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+  touch->onTouchCancelled = [this](Touch*, Event*) { touchStartedOutside_ = false; };
+  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
   scheduleUpdate();
   hide();

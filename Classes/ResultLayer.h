@@ -9,10 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
+#include "ScreenTouchListener.h"
 
 namespace engine {
-class EventListenerTouchOneByOne;
 class Sprite;
 class Touch;
 }  // namespace engine
@@ -30,7 +31,7 @@ class ResultLayer : public ScreenLayer {
   static constexpr float kHandOverDelay = 1.0f;
   static constexpr float kVideoDelay = 1.0f;
 
-  static ResultLayer* create();
+  NEKO_SCREEN_CREATE_FUNC(ResultLayer)
   ~ResultLayer() override;
   bool init() override;
 
@@ -103,5 +104,5 @@ class ResultLayer : public ScreenLayer {
   // The video reward belongs to one showing; closing the screen disarms it.
   unsigned videoSerial_ = 0;
   bool videoArmed_ = false;
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;
+  ScreenTouchListener touchListener_;
 };

@@ -35,23 +35,6 @@ ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const 
 }
 }  // namespace
 
-ReviewLayer* ReviewLayer::create() {
-  auto* l = new ReviewLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
-ReviewLayer::~ReviewLayer() {
-  if (touchListener_) {
-    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
-    touchListener_->release();
-  }
-}
-
 bool ReviewLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
@@ -76,20 +59,18 @@ bool ReviewLayer::init() {
   menu_->setEnabled(false);
   panel_->addChild(menu_, 1);
 
-  touchListener_ = EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(false);
-  touchListener_->onTouchBegan = [this](Touch* t, Event*) {
+  EventListenerTouchOneByOne* touch = touchListener_.create();
+  touch->onTouchBegan = [this](Touch* t, Event*) {
     if (!isPanelOpen(panel_)) return false;
     tap_.began(insidePanel(t->getLocation()));
     return true;
   };
-  touchListener_->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(insidePanel(t->getLocation())); };
-  touchListener_->onTouchEnded = [this](Touch* t, Event*) {
+  touch->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(insidePanel(t->getLocation())); };
+  touch->onTouchEnded = [this](Touch* t, Event*) {
     if (tap_.ended(insidePanel(t->getLocation())) && menu_->isEnabled()) answer(Answer::LATER);
   };
-  touchListener_->onTouchCancelled = [this](Touch*, Event*) { tap_.cancelled(); };
-  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+  touch->onTouchCancelled = [this](Touch*, Event*) { tap_.cancelled(); };
+  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
   scheduleUpdate();
   hide();

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "DialogTap.h"
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
+#include "ScreenTouchListener.h"
 
 namespace engine {
-class EventListenerTouchOneByOne;
 class Sprite;
 }  // namespace engine
 
@@ -17,8 +18,7 @@ class ExMenuItem;
 
 class ReviewLayer : public ScreenLayer {
  public:
-  static ReviewLayer* create();
-  ~ReviewLayer() override;
+  NEKO_SCREEN_CREATE_FUNC(ReviewLayer)
   bool init() override;
   void update(float dt) override;
 
@@ -48,5 +48,5 @@ class ReviewLayer : public ScreenLayer {
   ExMenuItem* neverButton_ = nullptr;
   engine::Sprite* cat_ = nullptr;
   DialogTap tap_;
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;
+  ScreenTouchListener touchListener_;
 };

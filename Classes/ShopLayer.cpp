@@ -71,23 +71,6 @@ std::string emptyListText() {
 }
 }  // namespace
 
-ShopLayer* ShopLayer::create() {
-  auto* l = new ShopLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
-ShopLayer::~ShopLayer() {
-  if (touchListener_) {
-    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
-    touchListener_->release();
-  }
-}
-
 // ---------------------------------------------------------------- rules
 
 int ShopLayer::pageCount(int items, int perPage) {
@@ -168,14 +151,12 @@ bool ShopLayer::init() {
   otherPage_ = SaveData::getTextureSet() / kThemesPerPage;
   setContent(SaveData::getCharacter() / kCatsPerPage);
 
-  touchListener_ = EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(false);
-  touchListener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  touchListener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  touchListener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-  d->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener_, -100);
+  EventListenerTouchOneByOne* touch = touchListener_.create();
+  touch->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
+  touch->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
+  touch->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+  touch->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+  d->getEventDispatcher()->addEventListenerWithFixedPriority(touch, -100);
 
   scheduleUpdate();
   hide();

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "ProductData.h"
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
+#include "ScreenTouchListener.h"
 
 namespace engine {
 class ClippingNode;
-class EventListenerTouchOneByOne;
 class Label;
 class Node;
 class Sprite;
@@ -39,8 +40,7 @@ class ShopLayer : public ScreenLayer {
   static constexpr const char* kPageSound = "sound/page09.ogg";
   static constexpr const char* kLockedName = "?????";
 
-  static ShopLayer* create();
-  ~ShopLayer() override;
+  NEKO_SCREEN_CREATE_FUNC(ShopLayer)
   bool init() override;
 
   // Shop list lookups (an index below 0 means the current selection).
@@ -142,5 +142,5 @@ class ShopLayer : public ScreenLayer {
   float touchStartX_ = 0;
   bool turning_ = false;
   bool fromStageSelect_ = false;
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // fixed priority, removed with the screen
+  ScreenTouchListener touchListener_;  // fixed priority, removed with the screen
 };

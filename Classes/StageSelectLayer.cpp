@@ -60,23 +60,6 @@ std::string emptyListText() {
 }
 }  // namespace
 
-StageSelectLayer* StageSelectLayer::create() {
-  auto* l = new StageSelectLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
-StageSelectLayer::~StageSelectLayer() {
-  if (touchListener_) {
-    if (auto* d = Director::getInstance()) d->getEventDispatcher()->removeEventListener(touchListener_);
-    touchListener_->release();
-  }
-}
-
 int StageSelectLayer::wrapLevel(int level, int count) {
   if (count <= 0) return 0;
   if (level < 0) return count - 1;
@@ -174,14 +157,12 @@ bool StageSelectLayer::init() {
   lowerMenu_->setPosition(0, 0);
   lowerPanel_->addChild(lowerMenu_, 2);
 
-  touchListener_ = EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(false);
-  touchListener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  touchListener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  touchListener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-  d->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener_, -100);
+  EventListenerTouchOneByOne* touch = touchListener_.create();
+  touch->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
+  touch->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
+  touch->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+  touch->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+  d->getEventDispatcher()->addEventListenerWithFixedPriority(touch, -100);
 
   setLevel(SaveData::getLastPlayLevel());
   hide();

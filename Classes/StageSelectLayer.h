@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
+#include "ScreenTouchListener.h"
 #include "StageListData.h"
 
 namespace engine {
 class ClippingNode;
-class EventListenerTouchOneByOne;
 class Label;
 class Node;
 class Sprite;
@@ -37,8 +38,7 @@ class StageSelectLayer : public ScreenLayer {
 
   using RunStagePlayFunc = std::function<void(const std::string&, int, int)>;
 
-  static StageSelectLayer* create();
-  ~StageSelectLayer() override;
+  NEKO_SCREEN_CREATE_FUNC(StageSelectLayer)
   bool init() override;
 
   void open() override;
@@ -123,6 +123,6 @@ class StageSelectLayer : public ScreenLayer {
   bool touchTracked_ = false;
   float touchStartX_ = 0;
   bool turning_ = false;
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // fixed priority, removed with the screen
+  ScreenTouchListener touchListener_;  // fixed priority, removed with the screen
   RunStagePlayFunc runStagePlayFunc_;
 };

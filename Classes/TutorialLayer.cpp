@@ -107,16 +107,6 @@ void showArrow(ExMenuItem* item, bool shown) {
 
 }  // namespace
 
-TutorialLayer* TutorialLayer::create() {
-  auto* l = new TutorialLayer();
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
-}
-
 Vec2 TutorialLayer::getStagePosition(float x, float y, float z) {
   const puzzle::Point2 p = puzzle::getStagePosition(x, y, z);
   return Vec2(p.x, p.y);

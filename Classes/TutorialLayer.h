@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "engine/base/Types.h"
 
@@ -44,7 +45,7 @@ class TutorialLayer : public ScreenLayer {
   // same tag as the plain screens use, so that open() cancels it.
   static constexpr int kCloseActionTag = kHideActionTag;
 
-  static TutorialLayer* create();
+  NEKO_SCREEN_CREATE_FUNC(TutorialLayer)
   bool init() override;
   void update(float dt) override;
 

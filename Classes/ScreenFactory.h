@@ -1,0 +1,16 @@
+// The screens' create(): allocate, init(), and hand the object to the
+// autorelease pool; when init() fails the object is destroyed and the caller
+// gets null. A macro rather than a base-class template so that it expands
+// inside the class and the constructors can stay private.
+#pragma once
+
+#define NEKO_SCREEN_CREATE_FUNC(Type) \
+  static Type* create() {             \
+    auto* screen = new Type();        \
+    if (!screen->init()) {            \
+      delete screen;                  \
+      return nullptr;                 \
+    }                                 \
+    screen->autorelease();            \
+    return screen;                    \
+  }
