@@ -6,6 +6,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
@@ -22,14 +23,13 @@ constexpr int kLanguageJapanese = 9;
 bool AlertLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
   const bool japanese = Helper::getCurrentLanguage() == kLanguageJapanese;
 
   // The panel gets its picture from resetForUnlock; it is sized now so that
   // everything on it has its place from the start.
   panel_ = Sprite::createWithSpriteFrameName("ui_stage_unlock_bg.png");
-  panel_->setPosition(o.x + s.width / 2, o.y + s.height / 2 - 20);
+  panel_->setPosition(g.cx, g.cy - 20);
   addChild(panel_);
 
   numberBack_ = ExNumber::createWithSpriteFrameName(2, "ui_stage_num0", "_b", true, -22);

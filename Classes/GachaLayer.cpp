@@ -12,6 +12,7 @@
 #include "Native.h"
 #include "ProductData.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "ShopLayer.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -91,11 +92,10 @@ std::string GachaLayer::shareTextFor(int language, const std::string& prizeName)
 bool GachaLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
 
   panel_ = Sprite::createWithSpriteFrameName("ui_gacha_bg1.png");
-  panel_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  panel_->setPosition(g.cx, g.cy);
   addChild(panel_, 5);
 
   rays_ = Sprite::createWithSpriteFrameName("ui_gacha_catbg.png");
@@ -168,13 +168,12 @@ bool GachaLayer::init() {
   showButton(shareButton_, false);
   showButton(videoButton_, false);
 
-  const float extraX = s.width > 1080 ? (s.width - 1080) / 2 : 0;
-  const float extraY = s.height > 1920 ? (s.height - 1920) / 2 : 0;
+  // The confetti starts above the top of the content area.
   confettiOrigin_ = Node::create();
-  confettiOrigin_->setPosition(o.x + extraX, s.height + o.y + 320 - extraY);
+  confettiOrigin_->setPosition(g.ox + g.SI, g.top + 320 - g.TI);
   addChild(confettiOrigin_, 1);
 
-  flash_ = LayerColor::create(Color4B(255, 255, 255, 255), s.width, s.height);
+  flash_ = LayerColor::create(Color4B(255, 255, 255, 255), g.W, g.H);
   flash_->setPosition(0, 0);
   flash_->setVisible(false);
   addChild(flash_, 10);
@@ -543,7 +542,7 @@ void GachaLayer::stopVideoBtn() {
 
 void GachaLayer::runConfetti() {
   stopConfetti();
-  const Size vis = Director::getInstance()->getVisibleSize();
+  const ScreenGeometry g;
   for (int i = 0; i < kConfettiPieces; ++i) {
     char frame[32];
     std::snprintf(frame, sizeof frame, "gacha_bk%02d.png", i % 10 + 1);
@@ -551,13 +550,13 @@ void GachaLayer::runConfetti() {
     piece->setTag(kConfettiTag);
     confettiOrigin_->addChild(piece);
     piece->runAction(Sequence::create(
-        DelayTime::create(static_cast<float>(i) * 0.1f), CallFunc::create([piece, vis] {
+        DelayTime::create(static_cast<float>(i) * 0.1f), CallFunc::create([piece, g] {
           const float dx = static_cast<float>(Helper::getRand(-320, 320));
           piece->runAction(RepeatForever::create(Sequence::create(
-              CallFunc::create([piece, vis] {
-                piece->setPosition(static_cast<float>(Helper::getRand(-320.0, vis.width + 320.0)), 0);
+              CallFunc::create([piece, g] {
+                piece->setPosition(static_cast<float>(Helper::getRand(-320.0, g.W + 320.0)), 0);
               }),
-              MoveBy::create(4.0f, Vec2(dx, -(vis.height + 640))), nullptr)));
+              MoveBy::create(4.0f, Vec2(dx, -(g.H + 640))), nullptr)));
         }),
         nullptr));
   }

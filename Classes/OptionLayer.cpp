@@ -5,6 +5,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
@@ -21,10 +22,10 @@ constexpr float kSliderWidth = 640;
 bool OptionLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
-  const Vec2 centre = d->getVisibleOrigin() + Vec2(d->getVisibleSize().width / 2, d->getVisibleSize().height / 2);
+  const ScreenGeometry g;
 
   panel_ = Sprite::createWithSpriteFrameName("ui_option_bg.png");
-  panel_->setPosition(centre);
+  panel_->setPosition(g.centre());
   addChild(panel_);
 
   musicSlider_ = createSlider(Vec2(0, 352), SaveData::getVolumeBGM());

@@ -12,6 +12,7 @@
 #include "MainScene.h"
 #include "Native.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "StageSelectLayer.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -88,11 +89,10 @@ std::string ResultLayer::makeShareText(int language, int level, int stage) {
 bool ResultLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
 
   background_ = Sprite::createWithSpriteFrameName("ui_result_bg.png");
-  background_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  background_->setPosition(g.cx, g.cy);
   addChild(background_);
 
   pointsBack_ = ExNumber::createWithSpriteFrameName(4, "ui_result_num0", "_b", false, -22);
@@ -159,10 +159,8 @@ void ResultLayer::update(float) {
 }
 
 Rect ResultLayer::getTouchArea() const {
-  auto* d = Director::getInstance();
   const Rect bg = background_->getBoundingBox();
-  return Rect(d->getVisibleOrigin().x, bg.getMinY() - kAreaBelow, d->getVisibleSize().width,
-              bg.size.height + kAreaBelow);
+  return ScreenGeometry().band(bg.getMinY() - kAreaBelow, bg.size.height + kAreaBelow);
 }
 
 // ---------------------------------------------------------------- reset

@@ -6,6 +6,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
@@ -38,11 +39,10 @@ ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const 
 bool ReviewLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
 
   panel_ = Sprite::createWithSpriteFrameName("ui_review_bg.png");
-  panel_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  panel_->setPosition(g.cx, g.cy);
   addChild(panel_);
 
   reviewButton_ = makeButton("ui_review_btn_do.png", 0, 114, panel_, [this] { answer(Answer::REVIEW); });

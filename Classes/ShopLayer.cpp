@@ -9,6 +9,7 @@
 #include "MainScene.h"
 #include "Native.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -107,11 +108,10 @@ bool ShopLayer::init() {
   list_.load();  // also grants the free items and the selections
 
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
 
   background_ = Sprite::createWithSpriteFrameName("ui_shop_bg.png");
-  background_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  background_->setPosition(g.cx, g.cy);
   addChild(background_);
 
   pageClip_ = ClippingNode::create(Sprite::createWithSpriteFrameName("ui_shop_bg.png"));
@@ -406,11 +406,8 @@ void ShopLayer::turnPage(int delta) {
 // ---------------------------------------------------------------- swipes
 
 Rect ShopLayer::getTouchArea() const {
-  auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
   const Rect bg = background_->getBoundingBox();
-  return Rect(o.x, bg.getMinY(), s.width, bg.size.height);
+  return ScreenGeometry().band(bg.getMinY(), bg.size.height);
 }
 
 bool ShopLayer::onTouchBegan(Touch* touch) {

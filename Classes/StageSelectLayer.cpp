@@ -11,6 +11,7 @@
 #include "MainScene.h"
 #include "Player.h"
 #include "SaveData.h"
+#include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -101,11 +102,10 @@ bool StageSelectLayer::init() {
   list_.load();
 
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
 
   background_ = Sprite::createWithSpriteFrameName("ui_stage_bg.png");
-  background_->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  background_->setPosition(g.cx, g.cy);
   addChild(background_);
 
   pageClip_ = ClippingNode::create(Sprite::createWithSpriteFrameName("ui_stage_bg.png"));
@@ -349,11 +349,8 @@ void StageSelectLayer::turnPage(int delta) {
 // ---------------------------------------------------------------- swipes
 
 Rect StageSelectLayer::getTouchArea() const {
-  auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
   const Rect bg = background_->getBoundingBox();
-  return Rect(o.x, bg.getMinY() - kAreaBelow, s.width, bg.size.height + kAreaBelow);
+  return ScreenGeometry().band(bg.getMinY() - kAreaBelow, bg.size.height + kAreaBelow);
 }
 
 bool StageSelectLayer::onTouchBegan(Touch* touch) {

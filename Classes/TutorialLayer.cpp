@@ -9,6 +9,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "Player.h"
+#include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/base/Director.h"
@@ -138,11 +139,10 @@ std::string TutorialLayer::getCaption(int page, int language) {
 bool TutorialLayer::init() {
   if (!ScreenLayer::init()) return false;
   auto* d = Director::getInstance();
-  const Vec2 o = d->getVisibleOrigin();
-  const Size s = d->getVisibleSize();
+  const ScreenGeometry g;
 
   panel = Sprite::createWithSpriteFrameName("ui_tutorial_bg.png");
-  panel->setPosition(o.x + s.width / 2, o.y + s.height / 2);
+  panel->setPosition(g.cx, g.cy);
   addChild(panel);
 
   pageLabel = makeLabel("1/4", TextHAlignment::LEFT);
@@ -193,8 +193,7 @@ bool TutorialLayer::init() {
 
 Rect TutorialLayer::getBand() const {
   const Rect box = panel->getBoundingBox();
-  const auto* d = Director::getInstance();
-  return Rect(d->getVisibleOrigin().x, box.getMinY(), d->getVisibleSize().width, box.size.height);
+  return ScreenGeometry().band(box.getMinY(), box.size.height);
 }
 
 bool TutorialLayer::isOutsideBand(Touch* t) const {
