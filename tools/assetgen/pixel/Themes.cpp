@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 
 namespace pixel {
 
@@ -192,6 +193,64 @@ void circle(cairo_t* cr, double x, double y, double r) {
   cairo_arc(cr, x, y, r, 0, 2 * kPi);
 }
 
+// A circle of radius r squeezed by (sx, sy) about its centre (x, y), and the
+// same turned by `rot` first. Only the path is squeezed: the outline drawn
+// afterwards keeps its width.
+void ellipse(cairo_t* cr, double x, double y, double r, double sx, double sy) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, sx, sy);
+  circle(cr, 0, 0, r);
+  cairo_restore(cr);
+}
+
+void ellipse(cairo_t* cr, double x, double y, double r, double sx, double sy, double rot) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, rot);
+  cairo_scale(cr, sx, sy);
+  circle(cr, 0, 0, r);
+  cairo_restore(cr);
+}
+
+struct Pt {
+  double x, y;
+};
+
+// A closed outline through the corners, in order.
+void polygon(cairo_t* cr, std::initializer_list<Pt> corners) {
+  bool first = true;
+  for (const Pt& p : corners) {
+    if (first) cairo_move_to(cr, p.x, p.y);
+    else cairo_line_to(cr, p.x, p.y);
+    first = false;
+  }
+  cairo_close_path(cr);
+}
+
+struct Seg {
+  double x0, y0, x1, y1;
+};
+
+// Loose strokes (ropes, rays, antennas) added to the path, not yet drawn.
+void segments(cairo_t* cr, std::initializer_list<Seg> list) {
+  for (const Seg& s : list) {
+    cairo_move_to(cr, s.x0, s.y0);
+    cairo_line_to(cr, s.x1, s.y1);
+  }
+}
+
+void fillWith(cairo_t* cr, Col c, double a = 1.0) {
+  set(cr, c, a);
+  cairo_fill(cr);
+}
+
+// Colour and width for the strokes that follow.
+void pen(cairo_t* cr, Col c, double width, double a = 1.0) {
+  set(cr, c, a);
+  cairo_set_line_width(cr, width);
+}
+
 // Scatter `n` motifs over a tile, keeping `margin` clear of its edges so
 // overlapping or gapped tiles never cut a motif.
 template <typename F>
@@ -311,8 +370,7 @@ struct Builder {
     skyPicture(c, P('a'), P('b'));
     glow(cr, 860, 300, 420, P('e'), 0.9);
     circle(cr, 860, 300, 110);
-    set(cr, {1, 0.97, 0.8});
-    cairo_fill(cr);
+    fillWith(cr, {1, 0.97, 0.8});
     cloud(cr, 90, 380, 320, 140, {1, 1, 1}, lighter(P('a'), 0.2), 0);
     cloud(cr, 560, 620, 260, 110, {1, 1, 1}, lighter(P('a'), 0.2), 0);
     hills(cr, 1080, 1230, 60, 1.2, 0.5, lighter(P('c'), 0.35), line, 0, 1920);
@@ -329,8 +387,7 @@ struct Builder {
     scatter(r2, 360, 360, 5, 40, [&](double x, double y, int k) {
       cairo_t* q = t.cr;
       if (k % 2 == 0) {
-        set(q, {1, 1, 1}, 0.85);
-        cairo_set_line_width(q, 3);
+        pen(q, {1, 1, 1}, 3, 0.85);
         for (int i = 0; i < 10; ++i) {
           double a = i * kPi / 5;
           cairo_move_to(q, x, y);
@@ -340,14 +397,8 @@ struct Builder {
         circle(q, x, y, 5);
         cairo_fill(q);
       } else {
-        cairo_save(q);
-        cairo_translate(q, x, y);
-        cairo_rotate(q, k);
-        cairo_scale(q, 1, 0.6);
-        circle(q, 0, 0, 10);
-        cairo_restore(q);
-        set(q, lighter(P('d'), 0.3), 0.9);
-        cairo_fill(q);
+        ellipse(q, x, y, 10, 1, 0.6, k);
+        fillWith(q, lighter(P('d'), 0.3), 0.9);
       }
     });
     add(deco(0), t);
@@ -363,13 +414,10 @@ struct Builder {
     // Far island and the sea.
     cairo_move_to(cr, 640, 1120);
     cairo_curve_to(cr, 700, 1030, 860, 1020, 940, 1120);
-    set(cr, darker(P('c'), 0.2));
-    cairo_fill(cr);
+    fillWith(cr, darker(P('c'), 0.2));
     cairo_rectangle(cr, 0, 1120, 1080, 500);
-    set(cr, P('c'));
-    cairo_fill(cr);
-    set(cr, lighter(P('c'), 0.5), 0.8);
-    cairo_set_line_width(cr, 6);
+    fillWith(cr, P('c'));
+    pen(cr, lighter(P('c'), 0.5), 6, 0.8);
     for (int i = 0; i < 18; ++i) {
       double x = rng.range(0, 1000), y = rng.range(1150, 1560);
       cairo_move_to(cr, x, y);
@@ -382,11 +430,9 @@ struct Builder {
     cairo_line_to(cr, 1080, 1920);
     cairo_line_to(cr, 0, 1920);
     cairo_close_path(cr);
-    set(cr, {1, 1, 1});
-    cairo_set_line_width(cr, 18);
+    pen(cr, {1, 1, 1}, 18);
     cairo_stroke_preserve(cr);
-    set(cr, P('g'));
-    cairo_fill(cr);
+    fillWith(cr, P('g'));
     for (int i = 0; i < 6; ++i) {
       double x = rng.range(60, 1020), y = rng.range(1680, 1880);
       star(cr, x, y, 26, 0.5);
@@ -397,10 +443,9 @@ struct Builder {
     cairo_t* q = s.cr;
     for (int i = 0; i < 12; ++i) {
       double a = i * kPi / 6;
-      cairo_move_to(q, 150 + 80 * std::cos(a - 0.16), 150 + 80 * std::sin(a - 0.16));
-      cairo_line_to(q, 150 + 138 * std::cos(a), 150 + 138 * std::sin(a));
-      cairo_line_to(q, 150 + 80 * std::cos(a + 0.16), 150 + 80 * std::sin(a + 0.16));
-      cairo_close_path(q);
+      polygon(q, {{150 + 80 * std::cos(a - 0.16), 150 + 80 * std::sin(a - 0.16)},
+                  {150 + 138 * std::cos(a), 150 + 138 * std::sin(a)},
+                  {150 + 80 * std::cos(a + 0.16), 150 + 80 * std::sin(a + 0.16)}});
     }
     fillOutlined(q, P('e'), line, 5);
     circle(q, 150, 150, 92);
@@ -433,10 +478,7 @@ struct Builder {
       double x = t[0], h = t[1], w = t[2];
       cairo_rectangle(cr, x - w / 2, base - h, w, h + 40);
       fillOutlined(cr, P('e'), line, 6);
-      cairo_move_to(cr, x - w / 2 - 14, base - h);
-      cairo_line_to(cr, x, base - h - w * 1.2);
-      cairo_line_to(cr, x + w / 2 + 14, base - h);
-      cairo_close_path(cr);
+      polygon(cr, {{x - w / 2 - 14, base - h}, {x, base - h - w * 1.2}, {x + w / 2 + 14, base - h}});
       fillOutlined(cr, P('d'), line, 6);
       roundRect(cr, x - 10, base - h + 40, 20, 34, 10);
       fillOutlined(cr, P('g'), line, 4);
@@ -444,8 +486,7 @@ struct Builder {
     for (int i = 0; i < 6; ++i)
       cloud(c.cr, -120 + i * 220, 1440 + (i % 2) * 60, 420, 220, {1, 1, 1}, lighter(P('b'), 0.1), 0);
     cairo_rectangle(cr, 0, 1640, 1080, 300);
-    set(cr, {1, 1, 1});
-    cairo_fill(cr);
+    fillWith(cr, {1, 1, 1});
     add("ui_bg.png", c);
     Canvas s(260, 260);
     glow(s.cr, 130, 130, 130, {1, 0.95, 0.7}, 0.9);
@@ -475,28 +516,18 @@ struct Builder {
         cairo_rectangle(cr, i * cell, 0, cell, size);
         cairo_rectangle(cr, 0, i * cell, size, cell);
       }
-      set(cr, P('b'), 0.55);
-      cairo_fill(cr);
+      fillWith(cr, P('b'), 0.55);
       for (int i = 0; i < n; i += 2)
         for (int j = 0; j < n; j += 2) {
           cairo_rectangle(cr, i * cell, j * cell, cell, cell);
         }
-      set(cr, P('b'), 0.35);
-      cairo_fill(cr);
+      fillWith(cr, P('b'), 0.35);
       auto fish = [&](double x, double y, Col col) {
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, 1.0, 0.62);
-        circle(cr, 0, 0, 20);
-        cairo_restore(cr);
-        cairo_move_to(cr, x + 16, y);
-        cairo_line_to(cr, x + 32, y - 12);
-        cairo_line_to(cr, x + 32, y + 12);
-        cairo_close_path(cr);
+        ellipse(cr, x, y, 20, 1.0, 0.62);
+        polygon(cr, {{x + 16, y}, {x + 32, y - 12}, {x + 32, y + 12}});
         fillOutlined(cr, col, line, 4);
         circle(cr, x - 9, y - 2, 3);
-        set(cr, line);
-        cairo_fill(cr);
+        fillWith(cr, line);
       };
       fish(cell * 1.5 - 6, cell * 1.5, P('d'));
       fish(cell * 3.5 - 6, cell * 3.5, P('e'));
@@ -515,27 +546,21 @@ struct Builder {
           fillOutlined(cr, col, line, 5);
           cairo_move_to(cr, x - 28, y);
           cairo_curve_to(cr, x - 10, y - 14, x + 10, y + 14, x + 28, y);
-          set(cr, {1, 1, 1});
-          cairo_set_line_width(cr, 6);
+          pen(cr, {1, 1, 1}, 6);
           cairo_stroke(cr);
         } else if (k == 2) {
           roundRect(cr, x - 28, y - 28, 56, 56, 10);
           fillOutlined(cr, col, line, 5);
           circle(cr, x, y, 12);
-          set(cr, {1, 1, 1}, 0.9);
-          cairo_fill(cr);
+          fillWith(cr, {1, 1, 1}, 0.9);
         } else {
-          cairo_move_to(cr, x, y - 32);
-          cairo_line_to(cr, x + 30, y + 22);
-          cairo_line_to(cr, x - 30, y + 22);
-          cairo_close_path(cr);
+          polygon(cr, {{x, y - 32}, {x + 30, y + 22}, {x - 30, y + 22}});
           fillOutlined(cr, col, line, 5);
         }
       });
       for (int i = 0; i < 10; ++i) {
         circle(cr, r.range(20, size - 20), r.range(20, size - 20), 5);
-        set(cr, P('b'), 0.8);
-        cairo_fill(cr);
+        fillWith(cr, P('b'), 0.8);
       }
     } else if (kind == 2) {
       // Candy land: stripes of sweets on pink.
@@ -544,19 +569,12 @@ struct Builder {
       Rng r(50);
       for (int i = 0; i < 14; ++i) {
         circle(cr, r.range(12, size - 12), r.range(12, size - 12), 6);
-        set(cr, P('e'), 0.8);
-        cairo_fill(cr);
+        fillWith(cr, P('e'), 0.8);
       }
       // A wrapped candy and a lollipop.
       const double x = size * 0.3, y = size * 0.3;
-      cairo_move_to(cr, x - 30, y);
-      cairo_line_to(cr, x - 55, y - 20);
-      cairo_line_to(cr, x - 55, y + 20);
-      cairo_close_path(cr);
-      cairo_move_to(cr, x + 30, y);
-      cairo_line_to(cr, x + 55, y - 20);
-      cairo_line_to(cr, x + 55, y + 20);
-      cairo_close_path(cr);
+      polygon(cr, {{x - 30, y}, {x - 55, y - 20}, {x - 55, y + 20}});
+      polygon(cr, {{x + 30, y}, {x + 55, y - 20}, {x + 55, y + 20}});
       fillOutlined(cr, P('c'), line, 5);
       circle(cr, x, y, 30);
       fillOutlined(cr, P('d'), line, 5);
@@ -565,8 +583,7 @@ struct Builder {
       fillOutlined(cr, {1, 1, 1}, line, 4);
       circle(cr, lx, ly, 36);
       fillOutlined(cr, P('g'), line, 5);
-      set(cr, {1, 1, 1}, 0.9);
-      cairo_set_line_width(cr, 7);
+      pen(cr, {1, 1, 1}, 7, 0.9);
       for (double a = 0; a < 4 * kPi; a += 0.2) {
         double rr = 3 + a * 2.3;
         if (a == 0) cairo_move_to(cr, lx + rr * std::cos(a), ly + rr * std::sin(a));
@@ -583,22 +600,13 @@ struct Builder {
           fillOutlined(cr, P('d'), line, 5);
           cairo_move_to(cr, x, y - 28);
           cairo_line_to(cr, x + 4, y - 44);
-          set(cr, line);
-          cairo_set_line_width(cr, 5);
+          pen(cr, line, 5);
           cairo_stroke(cr);
-          cairo_save(cr);
-          cairo_translate(cr, x + 16, y - 38);
-          cairo_scale(cr, 1, 0.5);
-          circle(cr, 0, 0, 12);
-          cairo_restore(cr);
+          ellipse(cr, x + 16, y - 38, 12, 1, 0.5);
           fillOutlined(cr, P('c'), line, 3);
         } else if (k % 4 == 1) {
           for (int i = -1; i <= 1; ++i) {
-            cairo_save(cr);
-            cairo_translate(cr, x + i * 16, y);
-            cairo_scale(cr, 0.7, 1);
-            circle(cr, 0, 0, 30);
-            cairo_restore(cr);
+            ellipse(cr, x + i * 16, y, 30, 0.7, 1);
             fillOutlined(cr, P('g'), line, 5);
           }
           cairo_rectangle(cr, x - 5, y - 40, 10, 14);
@@ -606,26 +614,15 @@ struct Builder {
         } else if (k % 4 == 2) {
           set(cr, P('e'));
           for (int i = 0; i < 5; ++i) {
-            cairo_save(cr);
-            cairo_translate(cr, x + (i % 2 ? 8 : -8), y - 30 + i * 12);
-            cairo_rotate(cr, i % 2 ? 0.6 : -0.6);
-            cairo_scale(cr, 1, 0.5);
-            circle(cr, 0, 0, 11);
-            cairo_restore(cr);
+            ellipse(cr, x + (i % 2 ? 8 : -8), y - 30 + i * 12, 11, 1, 0.5, i % 2 ? 0.6 : -0.6);
           }
           fillOutlined(cr, P('e'), line, 3);
           cairo_move_to(cr, x, y - 40);
           cairo_line_to(cr, x, y + 40);
-          set(cr, line);
-          cairo_set_line_width(cr, 4);
+          pen(cr, line, 4);
           cairo_stroke(cr);
         } else {
-          cairo_save(cr);
-          cairo_translate(cr, x, y);
-          cairo_rotate(cr, 0.5);
-          cairo_scale(cr, 1, 0.55);
-          circle(cr, 0, 0, 32);
-          cairo_restore(cr);
+          ellipse(cr, x, y, 32, 1, 0.55, 0.5);
           fillOutlined(cr, P('b'), line, 4);
         }
       });
@@ -643,8 +640,7 @@ struct Builder {
     fillOutlined(cr, P('e'), lighter(P('e'), 0.5), 8);
     circle(cr, 310, 390, 26);
     circle(cr, 220, 470, 18);
-    set(cr, darker(P('e'), 0.08), 0.5);
-    cairo_fill(cr);
+    fillWith(cr, darker(P('e'), 0.08), 0.5);
     hills(cr, 1080, 1450, 70, 1.0, 1.0, P('c'), darker(P('c'), 0.3), 0, 1920);
     for (int i = 0; i < 6; ++i)
       house(cr, 80 + i * 170, 1560 + (i % 2) * 30, 110, 110, darker(P('c'), 0.25), darker(P('c'), 0.45), P('d'),
@@ -656,8 +652,7 @@ struct Builder {
     scatter(r, 300, 270, 6, 26, [&](double x, double y, int k) {
       if (k % 3 == 0) {
         star(t.cr, x, y, 16);
-        set(t.cr, P('e'), 0.95);
-        cairo_fill(t.cr);
+        fillWith(t.cr, P('e'), 0.95);
       } else {
         sparkle(t.cr, x, y, k % 2 ? 12 : 8, {1, 1, 1}, 0.85);
       }
@@ -677,37 +672,32 @@ struct Builder {
     // Where the scrolling dune band lies (284 to 524 above the bottom), the
     // base carries the band's colour below its crest line.
     cairo_rectangle(cr, 0, 1920 - 284 - 40, 1080, 40);
-    set(cr, lighter(P('c'), 0.08));
-    cairo_fill(cr);
+    fillWith(cr, lighter(P('c'), 0.08));
     cairo_rectangle(cr, 0, 1636, 1080, 300);
-    set(cr, P('c'));
-    cairo_fill(cr);
+    fillWith(cr, P('c'));
     add("ui_bg.png", c);
     // A hot-air balloon bobbing in the sky.
     Canvas b(240, 330);
     cairo_t* q = b.cr;
-    cairo_move_to(q, 120, 20);
-    cairo_curve_to(q, 240, 20, 240, 170, 150, 220);
-    cairo_line_to(q, 90, 220);
-    cairo_curve_to(q, 0, 170, 0, 20, 120, 20);
+    // The envelope is drawn, then clips its middle stripe.
+    auto envelope = [&] {
+      cairo_move_to(q, 120, 20);
+      cairo_curve_to(q, 240, 20, 240, 170, 150, 220);
+      cairo_line_to(q, 90, 220);
+      cairo_curve_to(q, 0, 170, 0, 20, 120, 20);
+    };
+    envelope();
     cairo_close_path(q);
     fillOutlined(q, P('d'), line, 6);
     cairo_save(q);
-    cairo_move_to(q, 120, 20);
-    cairo_curve_to(q, 240, 20, 240, 170, 150, 220);
-    cairo_line_to(q, 90, 220);
-    cairo_curve_to(q, 0, 170, 0, 20, 120, 20);
+    envelope();
     cairo_clip(q);
     set(q, P('e'));
     cairo_rectangle(q, 95, 0, 50, 240);
     cairo_fill(q);
     cairo_restore(q);
-    set(q, line);
-    cairo_set_line_width(q, 4);
-    cairo_move_to(q, 92, 220);
-    cairo_line_to(q, 100, 270);
-    cairo_move_to(q, 148, 220);
-    cairo_line_to(q, 140, 270);
+    pen(q, line, 4);
+    segments(q, {{92, 220, 100, 270}, {148, 220, 140, 270}});
     cairo_stroke(q);
     roundRect(q, 92, 266, 56, 44, 8);
     fillOutlined(q, P('g'), line, 5);
@@ -717,11 +707,9 @@ struct Builder {
       cairo_t* w = k.cr;
       cairo_move_to(w, x, ground);
       cairo_curve_to(w, x + 10 * s, ground - 120 * s, x + 30 * s, ground - 200 * s, x + 20 * s, ground - 260 * s);
-      set(w, line);
-      cairo_set_line_width(w, 26 * s + 6);
+      pen(w, line, 26 * s + 6);
       cairo_stroke_preserve(w);
-      set(w, P('g'));
-      cairo_set_line_width(w, 26 * s);
+      pen(w, P('g'), 26 * s);
       cairo_stroke(w);
       for (int i = 0; i < 6; ++i) {
         double a = -kPi / 2 + (i - 2.5) * 0.55;
@@ -751,29 +739,18 @@ struct Builder {
       cairo_curve_to(w, x + 20, ground - 190, x + 90, ground - 150, x + 100, ground - 120);
       cairo_curve_to(w, x + 110, ground - 190, x + 170, ground - 170, x + 170, ground - 80);
       cairo_close_path(w);
-      cairo_move_to(w, x + 165, ground - 110);
-      cairo_line_to(w, x + 200, ground - 170);
-      cairo_line_to(w, x + 235, ground - 165);
-      cairo_line_to(w, x + 235, ground - 145);
-      cairo_line_to(w, x + 185, ground - 95);
-      cairo_close_path(w);
+      polygon(w, {{x + 165, ground - 110}, {x + 200, ground - 170}, {x + 235, ground - 165},
+                  {x + 235, ground - 145}, {x + 185, ground - 95}});
       fillOutlined(w, darker(P('c'), 0.15), line, 5);
       roundRect(w, x + 70, ground - 150, 70, 24, 8);
       fillOutlined(w, P('d'), line, 4);
     };
     auto pyramid = [&](Canvas& k, double x, double ground, double s) {
       cairo_t* w = k.cr;
-      cairo_move_to(w, x, ground);
-      cairo_line_to(w, x + 180 * s, ground - 200 * s);
-      cairo_line_to(w, x + 360 * s, ground);
-      cairo_close_path(w);
+      polygon(w, {{x, ground}, {x + 180 * s, ground - 200 * s}, {x + 360 * s, ground}});
       fillOutlined(w, lighter(P('c'), 0.2), line, 6);
-      cairo_move_to(w, x + 180 * s, ground - 200 * s);
-      cairo_line_to(w, x + 360 * s, ground);
-      cairo_line_to(w, x + 230 * s, ground);
-      cairo_close_path(w);
-      set(w, darker(P('c'), 0.12), 0.8);
-      cairo_fill(w);
+      polygon(w, {{x + 180 * s, ground - 200 * s}, {x + 360 * s, ground}, {x + 230 * s, ground}});
+      fillWith(w, darker(P('c'), 0.12), 0.8);
     };
     struct M {
       int w, h;
@@ -788,24 +765,14 @@ struct Builder {
         {380, 220, [&](Canvas& k) { pyramid(k, 10, 216, 1.0); }},
         {220, 220, [&](Canvas& k) { palm(k, 80, 216, 0.72); }},
         {200, 90, [&](Canvas& k) {
-           cairo_save(k.cr);
-           cairo_translate(k.cr, 100, 86);
-           cairo_scale(k.cr, 1, 0.45);
-           circle(k.cr, 0, 0, 90);
-           cairo_restore(k.cr);
+           ellipse(k.cr, 100, 86, 90, 1, 0.45);
            fillOutlined(k.cr, darker(P('c'), 0.25), line, 5);
          }},
         {150, 300, [&](Canvas& k) { cactus(k, 75, 296, 1.3); }},
         {260, 190, [&](Canvas& k) {
-           cairo_move_to(k.cr, 10, 186);
-           cairo_line_to(k.cr, 130, 20);
-           cairo_line_to(k.cr, 250, 186);
-           cairo_close_path(k.cr);
+           polygon(k.cr, {{10, 186}, {130, 20}, {250, 186}});
            fillOutlined(k.cr, P('e'), line, 6);
-           cairo_move_to(k.cr, 130, 60);
-           cairo_line_to(k.cr, 100, 186);
-           cairo_line_to(k.cr, 160, 186);
-           cairo_close_path(k.cr);
+           polygon(k.cr, {{130, 60}, {100, 186}, {160, 186}});
            fillOutlined(k.cr, P('d'), line, 4);
          }},
         {360, 300, [&](Canvas& k) {
@@ -831,8 +798,7 @@ struct Builder {
       cairo_line_to(band.cr, x, 120 - 70 * std::sin(x / 2046 * 3 * 2 * kPi) - 30 * std::sin(x / 2046 * 7 * 2 * kPi));
     cairo_line_to(band.cr, bandLen, bandDepth);
     cairo_close_path(band.cr);
-    set(band.cr, lighter(P('c'), 0.08));
-    cairo_fill(band.cr);
+    fillWith(band.cr, lighter(P('c'), 0.08));
     cairo_surface_t* flat = band.take();
     Canvas turned(bandDepth, bandLen);
     // Image pixel (px, py) shows band pixel (py, depth - 1 - px).
@@ -851,24 +817,18 @@ struct Builder {
     skyPicture(c, P('a'), P('b'));
     for (int i = 0; i < 50; ++i) sparkle(cr, rng.range(0, 1080), rng.range(0, 1100), rng.range(4, 10), {1, 1, 1}, 0.6);
     // A string of paper lanterns across the sky.
-    set(cr, line);
-    cairo_set_line_width(cr, 4);
+    pen(cr, line, 4);
     cairo_move_to(cr, -10, 760);
     cairo_curve_to(cr, 360, 900, 720, 900, 1090, 760);
     cairo_stroke(cr);
     for (int i = 0; i < 7; ++i) {
       double t = (i + 0.5) / 7, x = -10 + 1100 * t, y = 760 + 4 * 140 * t * (1 - t) * 0.9 + 10;
-      cairo_save(cr);
-      cairo_translate(cr, x, y + 40);
-      cairo_scale(cr, 0.8, 1);
-      circle(cr, 0, 0, 36);
-      cairo_restore(cr);
+      ellipse(cr, x, y + 40, 36, 0.8, 1);
       fillOutlined(cr, i % 2 ? P('d') : P('e'), line, 5);
       glow(cr, x, y + 40, 60, P('e'), 0.35);
     }
     cairo_rectangle(cr, 0, 1500, 1080, 420);
-    set(cr, P('c'));
-    cairo_fill(cr);
+    fillWith(cr, P('c'));
     add("ui_bg.png", c);
     // Frame 01: the row of stalls.
     Canvas s(1080, 520);
@@ -885,8 +845,7 @@ struct Builder {
       for (int k = 0; k < 6; k += 2) {
         cairo_rectangle(q, x + k * w / 6, 140, w / 6, 90);
       }
-      set(q, i % 2 ? P('d') : P('g'));
-      cairo_fill(q);
+      fillWith(q, i % 2 ? P('d') : P('g'));
       cairo_restore(q);
       roundRect(q, x + 40, 300, w - 80, 60, 10);
       fillOutlined(q, P('e'), line, 5);
@@ -898,28 +857,20 @@ struct Builder {
       cairo_move_to(fw.cr, 160 + 30 * std::cos(a), 160 + 30 * std::sin(a));
       cairo_line_to(fw.cr, 160 + 140 * std::cos(a), 160 + 140 * std::sin(a));
     }
-    set(fw.cr, P('e'));
-    cairo_set_line_width(fw.cr, 8);
+    pen(fw.cr, P('e'), 8);
     cairo_stroke(fw.cr);
     for (int i = 0; i < 16; ++i) {
       double a = i * kPi / 8 + 0.2;
       circle(fw.cr, 160 + 110 * std::cos(a), 160 + 110 * std::sin(a), 8);
     }
-    set(fw.cr, P('d'));
-    cairo_fill(fw.cr);
+    fillWith(fw.cr, P('d'));
     add(deco(2), fw);
     Canvas b(140, 240);
-    cairo_save(b.cr);
-    cairo_translate(b.cr, 70, 70);
-    cairo_scale(b.cr, 0.9, 1);
-    circle(b.cr, 0, 0, 60);
-    cairo_restore(b.cr);
+    ellipse(b.cr, 70, 70, 60, 0.9, 1);
     fillOutlined(b.cr, P('d'), line, 6);
     circle(b.cr, 48, 46, 14);
-    set(b.cr, {1, 1, 1}, 0.8);
-    cairo_fill(b.cr);
-    set(b.cr, line);
-    cairo_set_line_width(b.cr, 4);
+    fillWith(b.cr, {1, 1, 1}, 0.8);
+    pen(b.cr, line, 4);
     cairo_move_to(b.cr, 70, 132);
     cairo_curve_to(b.cr, 90, 170, 50, 200, 70, 236);
     cairo_stroke(b.cr);
@@ -940,11 +891,9 @@ struct Builder {
       double x = 40 + i * 125, h = rng.range(180, 360);
       cairo_move_to(cr, x, 1730);
       for (double y = 0; y < h; y += 20) cairo_line_to(cr, x + 18 * std::sin(y / 30 + i), 1730 - y);
-      set(cr, darker(P('g'), 0.2));
-      cairo_set_line_width(cr, 26);
+      pen(cr, darker(P('g'), 0.2), 26);
       cairo_stroke_preserve(cr);
-      set(cr, P('g'));
-      cairo_set_line_width(cr, 18);
+      pen(cr, P('g'), 18);
       cairo_stroke(cr);
     }
     for (int i = 0; i < 4; ++i) {
@@ -955,27 +904,18 @@ struct Builder {
     // A few fish.
     for (int i = 0; i < 5; ++i) {
       double x = rng.range(100, 980), y = rng.range(900, 1500);
-      cairo_save(cr);
-      cairo_translate(cr, x, y);
-      cairo_scale(cr, 1, 0.6);
-      circle(cr, 0, 0, 34);
-      cairo_restore(cr);
-      cairo_move_to(cr, x + 28, y);
-      cairo_line_to(cr, x + 56, y - 18);
-      cairo_line_to(cr, x + 56, y + 18);
-      cairo_close_path(cr);
+      ellipse(cr, x, y, 34, 1, 0.6);
+      polygon(cr, {{x + 28, y}, {x + 56, y - 18}, {x + 56, y + 18}});
       fillOutlined(cr, i % 2 ? P('e') : P('d'), line, 5);
       circle(cr, x - 16, y - 4, 4);
-      set(cr, line);
-      cairo_fill(cr);
+      fillWith(cr, line);
     }
     add("ui_bg.png", c);
     Canvas b(200, 200);
     circle(b.cr, 100, 100, 88);
     set(b.cr, {1, 1, 1}, 0.25);
     cairo_fill_preserve(b.cr);
-    set(b.cr, {1, 1, 1}, 0.9);
-    cairo_set_line_width(b.cr, 10);
+    pen(b.cr, {1, 1, 1}, 10, 0.9);
     cairo_stroke(b.cr);
     cairo_arc(b.cr, 100, 100, 60, 1.1 * kPi, 1.45 * kPi);
     cairo_set_line_width(b.cr, 14);
@@ -984,10 +924,7 @@ struct Builder {
     Canvas r(1080, 1100);
     for (int i = 0; i < 7; ++i) {
       double a = -0.5 + i * (1.0 / 6), spread = 0.05;
-      cairo_move_to(r.cr, 540, -40);
-      cairo_line_to(r.cr, 540 + 1400 * std::sin(a - spread), 1100);
-      cairo_line_to(r.cr, 540 + 1400 * std::sin(a + spread), 1100);
-      cairo_close_path(r.cr);
+      polygon(r.cr, {{540, -40}, {540 + 1400 * std::sin(a - spread), 1100}, {540 + 1400 * std::sin(a + spread), 1100}});
     }
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 1100);
     Col e = P('e');
@@ -1004,8 +941,7 @@ struct Builder {
     for (int i = 0; i < n; ++i) {
       double x = rng.range(0, 1080), y = rng.range(0, maxY), r = rng.range(2, 5);
       circle(cr, x, y, r);
-      set(cr, {1, 1, 1}, rng.range(0.5, 1));
-      cairo_fill(cr);
+      fillWith(cr, {1, 1, 1}, rng.range(0.5, 1));
     }
   }
 
@@ -1016,8 +952,7 @@ struct Builder {
     scatter(r, 300, 300, 3, 40, [&](double x, double y, int k) {
       glow(t.cr, x, y, 22, k % 2 ? c1 : c2, 0.7);
       circle(t.cr, x, y, 4);
-      set(t.cr, {1, 1, 1}, 0.9);
-      cairo_fill(t.cr);
+      fillWith(t.cr, {1, 1, 1}, 0.9);
     });
     add(deco(0), t);
   }
@@ -1046,21 +981,18 @@ struct Builder {
     for (int i = 0; i < 10; ++i) {
       double y = 1270 + i * 34, w = 170 - i * 12;
       roundRect(cr, 780 - w / 2 + ((i % 2) ? 14 : -14), y, w, 10, 5);
-      set(cr, P('e'), 0.55 - i * 0.04);
-      cairo_fill(cr);
+      fillWith(cr, P('e'), 0.55 - i * 0.04);
     }
     for (int i = 0; i < 70; ++i) {
       circle(cr, rng.range(0, 1080), rng.range(1260, 1900), rng.range(1.5, 3.5));
-      set(cr, {1, 1, 1}, 0.35);
-      cairo_fill(cr);
+      fillWith(cr, {1, 1, 1}, 0.35);
     }
     // Reeds along the near shore.
     for (int i = 0; i < 26; ++i) {
       double x = rng.range(0, 1080), h = rng.range(90, 200);
       cairo_move_to(cr, x, 1930);
       cairo_curve_to(cr, x + 6, 1920 - h * 0.5, x + 14, 1920 - h * 0.8, x + 10, 1920 - h);
-      set(cr, darker(P('c'), 0.5));
-      cairo_set_line_width(cr, 7);
+      pen(cr, darker(P('c'), 0.5), 7);
       cairo_stroke(cr);
     }
     add("ui_bg.png", c);
@@ -1071,8 +1003,7 @@ struct Builder {
       double x = r.range(40, 380), y = r.range(40, 380);
       glow(t.cr, x, y, 26, k % 2 ? P('d') : P('e'), 0.7);
       circle(t.cr, x, y, 4);
-      set(t.cr, {1, 1, 0.9}, 0.95);
-      cairo_fill(t.cr);
+      fillWith(t.cr, {1, 1, 0.9}, 0.95);
     }
     add(deco(0), t);
   }
@@ -1085,15 +1016,11 @@ struct Builder {
     // Glass panes.
     set(cr, {1, 1, 1}, 0.25);
     for (int i = 0; i < 6; ++i) {
-      cairo_move_to(cr, i * 200 - 100, 0);
-      cairo_line_to(cr, i * 200 + 60, 1920);
-      cairo_line_to(cr, i * 200 + 110, 1920);
-      cairo_line_to(cr, i * 200 - 50, 0);
-      cairo_close_path(cr);
+      const double x = i * 200;
+      polygon(cr, {{x - 100, 0}, {x + 60, 1920}, {x + 110, 1920}, {x - 50, 0}});
     }
     cairo_fill(cr);
-    set(cr, {1, 1, 1}, 0.85);
-    cairo_set_line_width(cr, 14);
+    pen(cr, {1, 1, 1}, 14, 0.85);
     for (int i = 1; i < 5; ++i) {
       cairo_move_to(cr, i * 216, 0);
       cairo_line_to(cr, i * 216, 1920);
@@ -1112,19 +1039,10 @@ struct Builder {
         double x = 110 + i * 215 + row * 40;
         for (int k = 0; k < 5; ++k) {
           double a = -kPi / 2 + (k - 2) * 0.5;
-          cairo_save(cr);
-          cairo_translate(cr, x + 50 * std::cos(a), y - 110 + 50 * std::sin(a));
-          cairo_rotate(cr, a + kPi / 2);
-          cairo_scale(cr, 0.5, 1);
-          circle(cr, 0, 0, 44);
-          cairo_restore(cr);
+          ellipse(cr, x + 50 * std::cos(a), y - 110 + 50 * std::sin(a), 44, 0.5, 1, a + kPi / 2);
         }
         fillOutlined(cr, P('c'), line, 5);
-        cairo_move_to(cr, x - 45, y - 90);
-        cairo_line_to(cr, x + 45, y - 90);
-        cairo_line_to(cr, x + 34, y);
-        cairo_line_to(cr, x - 34, y);
-        cairo_close_path(cr);
+        polygon(cr, {{x - 45, y - 90}, {x + 45, y - 90}, {x + 34, y}, {x - 34, y}});
         fillOutlined(cr, P('d'), line, 5);
       }
     }
@@ -1146,8 +1064,7 @@ struct Builder {
           cairo_restore(q);
           fillOutlined(q, wings[sp], line, 5);
           circle(q, 70 + side * 36 * sx, 35, 8);
-          set(q, {1, 1, 1}, 0.8);
-          cairo_fill(q);
+          fillWith(q, {1, 1, 1}, 0.8);
         }
         roundRect(q, 64, 25, 12, 60, 6);
         fillOutlined(q, line, line, 2);
@@ -1160,21 +1077,10 @@ struct Builder {
     Canvas c(1080, 1920);
     cairo_t* cr = c.cr;
     skyPicture(c, P('a'), P('b'));
-    cairo_move_to(cr, 140, 1300);
-    cairo_line_to(cr, 540, 760);
-    cairo_line_to(cr, 940, 1300);
-    cairo_close_path(cr);
-    set(cr, P('c'));
-    cairo_fill(cr);
-    cairo_move_to(cr, 540, 760);
-    cairo_line_to(cr, 460, 870);
-    cairo_line_to(cr, 500, 850);
-    cairo_line_to(cr, 540, 900);
-    cairo_line_to(cr, 580, 850);
-    cairo_line_to(cr, 620, 870);
-    cairo_close_path(cr);
-    set(cr, {1, 1, 1});
-    cairo_fill(cr);
+    polygon(cr, {{140, 1300}, {540, 760}, {940, 1300}});
+    fillWith(cr, P('c'));
+    polygon(cr, {{540, 760}, {460, 870}, {500, 850}, {540, 900}, {580, 850}, {620, 870}});
+    fillWith(cr, {1, 1, 1});
     hills(cr, 1080, 1400, 40, 1.0, 0.2, P('g'), line, 6, 1920);
     // Blossoming branches from the top corners.
     for (int side = 0; side < 2; ++side) {
@@ -1182,11 +1088,9 @@ struct Builder {
       double dir = side ? -1 : 1;
       cairo_move_to(cr, x0, 200 + side * 260);
       cairo_curve_to(cr, x0 + dir * 200, 260 + side * 260, x0 + dir * 320, 180 + side * 260, x0 + dir * 460, 300 + side * 260);
-      set(cr, line);
-      cairo_set_line_width(cr, 34);
+      pen(cr, line, 34);
       cairo_stroke_preserve(cr);
-      set(cr, darker(P('c'), 0.5));
-      cairo_set_line_width(cr, 24);
+      pen(cr, darker(P('c'), 0.5), 24);
       cairo_stroke(cr);
       for (int i = 0; i < 16; ++i) {
         double t = i / 15.0;
@@ -1228,8 +1132,7 @@ struct Builder {
       cairo_rectangle(cr, x - w / 2, -10, w, 1940);
       fillOutlined(cr, stalk, line, 6);
       cairo_rectangle(cr, x - w / 2 + 8, -10, 10, 1940);
-      set(cr, lighter(stalk, 0.35), 0.8);
-      cairo_fill(cr);
+      fillWith(cr, lighter(stalk, 0.35), 0.8);
       // Nodes every 240: a divisor of the height keeps the loop seamless.
       for (double y = 120 * (i % 2); y < 1920; y += 240) {
         roundRect(cr, x - w / 2 - 6, y - 6, w + 12, 12, 6);
@@ -1238,12 +1141,7 @@ struct Builder {
         for (double off : {-1920.0, 0.0, 1920.0}) {
           double ly = y + off + 40, dir = (static_cast<int>(y / 240) + i) % 2 ? 1 : -1;
           if (ly < -200 || ly > 2120) continue;
-          cairo_save(cr);
-          cairo_translate(cr, x + dir * (w / 2 + 50), ly);
-          cairo_rotate(cr, dir * 0.35);
-          cairo_scale(cr, 1, 0.28);
-          circle(cr, 0, 0, 60);
-          cairo_restore(cr);
+          ellipse(cr, x + dir * (w / 2 + 50), ly, 60, 1, 0.28, dir * 0.35);
           fillOutlined(cr, P('e'), line, 4);
         }
       }
@@ -1262,16 +1160,12 @@ struct Builder {
       house(cr, 20 + i * 180, 1540 + (i % 3) * 30, 140, 200 + (i % 2) * 80, i % 2 ? P('c') : lighter(P('c'), 0.3),
             P('g'), P('d'), line, true);
     cairo_rectangle(cr, 0, 1600, 1080, 320);
-    set(cr, darker(P('b'), 0.2));
-    cairo_fill(cr);
+    fillWith(cr, darker(P('b'), 0.2));
     for (int i = 0; i < 8; ++i) {
-      cairo_save(cr);
-      cairo_translate(cr, rng.range(60, 1020), rng.range(1680, 1880));
-      cairo_scale(cr, 1, 0.25);
-      circle(cr, 0, 0, rng.range(60, 110));
-      cairo_restore(cr);
-      set(cr, lighter(P('b'), 0.3), 0.6);
-      cairo_fill(cr);
+      // y is drawn before x: the order these pictures were first made with.
+      const double y = rng.range(1680, 1880), x = rng.range(60, 1020);
+      ellipse(cr, x, y, rng.range(60, 110), 1, 0.25);
+      fillWith(cr, lighter(P('b'), 0.3), 0.6);
     }
     // An umbrella.
     cairo_move_to(cr, 700, 1560);
@@ -1280,15 +1174,13 @@ struct Builder {
     fillOutlined(cr, P('d'), line, 6);
     cairo_move_to(cr, 800, 1560);
     cairo_line_to(cr, 800, 1660);
-    set(cr, line);
-    cairo_set_line_width(cr, 6);
+    pen(cr, line, 6);
     cairo_stroke(cr);
     add("ui_bg.png", c);
     // A rain sheet that tiles top to bottom.
     Canvas r(1080, 960);
     Rng rr(140);
-    set(r.cr, P('e'), 0.55);
-    cairo_set_line_width(r.cr, 4);
+    pen(r.cr, P('e'), 4, 0.55);
     for (int i = 0; i < 70; ++i) {
       // Streaks that run off the bottom come back at the top: the sheet loops.
       double x = rr.range(24, 1056), y = rr.range(0, 960), l = rr.range(30, 60);
@@ -1316,16 +1208,13 @@ struct Builder {
     cairo_scale(cr, 1, 0.28);
     cairo_arc(cr, 0, 0, 250, 0, kPi);
     cairo_restore(cr);
-    set(cr, P('e'));
-    cairo_set_line_width(cr, 16);
+    pen(cr, P('e'), 16);
     cairo_stroke(cr);
     hills(cr, 1080, 1500, 30, 0.7, 0.4, P('c'), line, 6, 1920);
     for (int i = 0; i < 8; ++i) {
-      cairo_save(cr);
-      cairo_translate(cr, rng.range(40, 1040), rng.range(1600, 1880));
-      cairo_scale(cr, 1, 0.35);
-      circle(cr, 0, 0, rng.range(30, 70));
-      cairo_restore(cr);
+      // y is drawn before x: the order these pictures were first made with.
+      const double y = rng.range(1600, 1880), x = rng.range(40, 1040);
+      ellipse(cr, x, y, rng.range(30, 70), 1, 0.35);
       fillOutlined(cr, darker(P('c'), 0.15), line, 4);
     }
     for (int i = 0; i < 2; ++i) {
@@ -1336,8 +1225,7 @@ struct Builder {
       roundRect(cr, x - 20, 1470, 40, 50, 12);
       fillOutlined(cr, P('g'), line, 4);
     }
-    set(cr, line);
-    cairo_set_line_width(cr, 8);
+    pen(cr, line, 8);
     cairo_move_to(cr, 900, 1500);
     cairo_line_to(cr, 900, 1340);
     cairo_stroke(cr);
@@ -1354,29 +1242,21 @@ struct Builder {
     skyPicture(c, P('a'), P('b'));
     glow(cr, 540, 1100, 500, P('e'), 0.6);
     circle(cr, 540, 1120, 140);
-    set(cr, P('e'));
-    cairo_fill(cr);
+    fillWith(cr, P('e'));
     for (int i = 0; i < 12; ++i) {
       double w = rng.range(70, 130), h = rng.range(200, 500), x = i * 95 - 20;
       cairo_rectangle(cr, x, 1300 - h, w, h + 20);
-      set(cr, darker(P('b'), 0.35));
-      cairo_fill(cr);
+      fillWith(cr, darker(P('b'), 0.35));
       for (int k = 0; k < 6; ++k) {
         if (rng.next() < 0.5) continue;
         cairo_rectangle(cr, x + 15 + (k % 2) * 40, 1300 - h + 30 + (k / 2) * 60, 18, 24);
-        set(cr, P('d'), 0.9);
-        cairo_fill(cr);
+        fillWith(cr, P('d'), 0.9);
       }
     }
     // The rooftop in front: tiles, a chimney and an antenna.
-    cairo_move_to(cr, 0, 1420);
-    cairo_line_to(cr, 1080, 1500);
-    cairo_line_to(cr, 1080, 1920);
-    cairo_line_to(cr, 0, 1920);
-    cairo_close_path(cr);
+    polygon(cr, {{0, 1420}, {1080, 1500}, {1080, 1920}, {0, 1920}});
     fillOutlined(cr, P('c'), line, 8);
-    set(cr, darker(P('c'), 0.2));
-    cairo_set_line_width(cr, 6);
+    pen(cr, darker(P('c'), 0.2), 6);
     for (int j = 1; j < 6; ++j) {
       cairo_move_to(cr, 0, 1420 + j * 90);
       cairo_line_to(cr, 1080, 1500 + j * 90);
@@ -1384,22 +1264,15 @@ struct Builder {
     cairo_stroke(cr);
     cairo_rectangle(cr, 760, 1300, 90, 190);
     fillOutlined(cr, P('g'), line, 6);
-    set(cr, line);
-    cairo_set_line_width(cr, 7);
-    cairo_move_to(cr, 200, 1430);
-    cairo_line_to(cr, 200, 1230);
-    cairo_move_to(cr, 140, 1270);
-    cairo_line_to(cr, 260, 1270);
-    cairo_move_to(cr, 160, 1310);
-    cairo_line_to(cr, 240, 1310);
+    pen(cr, line, 7);
+    segments(cr, {{200, 1430, 200, 1230}, {140, 1270, 260, 1270}, {160, 1310, 240, 1310}});
     cairo_stroke(cr);
     add("ui_bg.png", c);
     Canvas t(300, 300);
     Rng r(170);
     scatter(r, 300, 300, 4, 40, [&](double x, double y, int k) {
       if (k % 2) {
-        set(t.cr, darker(P('b'), 0.4), 0.7);
-        cairo_set_line_width(t.cr, 5);
+        pen(t.cr, darker(P('b'), 0.4), 5, 0.7);
         cairo_move_to(t.cr, x - 16, y - 6);
         cairo_curve_to(t.cr, x - 8, y - 12, x - 2, y - 6, x, y);
         cairo_curve_to(t.cr, x + 2, y - 6, x + 8, y - 12, x + 16, y - 6);
@@ -1427,19 +1300,11 @@ struct Builder {
     cairo_rectangle(cr, 0, 1320, 1080, 14);
     cairo_fill(cr);
     // The pool among rocks.
-    cairo_save(cr);
-    cairo_translate(cr, 540, 1640);
-    cairo_scale(cr, 1, 0.42);
-    circle(cr, 0, 0, 520);
-    cairo_restore(cr);
+    ellipse(cr, 540, 1640, 520, 1, 0.42);
     fillOutlined(cr, P('e'), line, 8);
     for (int i = 0; i < 12; ++i) {
       double a = i * 2 * kPi / 12;
-      cairo_save(cr);
-      cairo_translate(cr, 540 + 540 * std::cos(a), 1640 + 230 * std::sin(a));
-      cairo_scale(cr, 1, 0.7);
-      circle(cr, 0, 0, rng.range(60, 90));
-      cairo_restore(cr);
+      ellipse(cr, 540 + 540 * std::cos(a), 1640 + 230 * std::sin(a), rng.range(60, 90), 1, 0.7);
       fillOutlined(cr, P('c'), line, 6);
     }
     // A stone lantern glowing.
@@ -1461,8 +1326,7 @@ struct Builder {
     fillOutlined(m.cr, P('d'), line, 4);
     cairo_move_to(m.cr, 55, 60);
     cairo_line_to(m.cr, 55, 104);
-    set(m.cr, line);
-    cairo_set_line_width(m.cr, 5);
+    pen(m.cr, line, 5);
     cairo_stroke(m.cr);
     add(deco(3), m);
   }
@@ -1484,23 +1348,16 @@ struct Builder {
     for (double x : {300.0, 780.0}) {
       cairo_rectangle(cr, x - 60, base - 460, 120, 480);
       fillOutlined(cr, lighter(P('c'), 0.15), line, 6);
-      cairo_move_to(cr, x - 80, base - 460);
-      cairo_line_to(cr, x, base - 600);
-      cairo_line_to(cr, x + 80, base - 460);
-      cairo_close_path(cr);
+      polygon(cr, {{x - 80, base - 460}, {x, base - 600}, {x + 80, base - 460}});
       fillOutlined(cr, P('d'), line, 6);
       roundRect(cr, x - 18, base - 380, 36, 60, 18);
       fillOutlined(cr, darker(P('c'), 0.4), line, 4);
       // A pennant on each spire.
-      set(cr, line);
-      cairo_set_line_width(cr, 5);
+      pen(cr, line, 5);
       cairo_move_to(cr, x, base - 600);
       cairo_line_to(cr, x, base - 680);
       cairo_stroke(cr);
-      cairo_move_to(cr, x, base - 680);
-      cairo_line_to(cr, x + 60, base - 662);
-      cairo_line_to(cr, x, base - 644);
-      cairo_close_path(cr);
+      polygon(cr, {{x, base - 680}, {x + 60, base - 662}, {x, base - 644}});
       fillOutlined(cr, P('e'), line, 4);
     }
     // Windows along the keep, lit warm.
@@ -1522,18 +1379,14 @@ struct Builder {
     for (int i = 0; i < 4; ++i) {
       const double sag = 60 + i * 30, top = 10 + i * 24;
       Canvas g(1080, static_cast<int>(top + sag + 110));
-      set(g.cr, line);
-      cairo_set_line_width(g.cr, 5);
+      pen(g.cr, line, 5);
       cairo_move_to(g.cr, 0, top);
       cairo_curve_to(g.cr, 360, top + sag * 1.33, 720, top + sag * 1.33, 1080, top);
       cairo_stroke(g.cr);
       const int n = 9 - i;
       for (int f = 0; f < n; ++f) {
         double t = (f + 0.5) / n, x = 1080 * t, y = top + sag * 4 * t * (1 - t);
-        cairo_move_to(g.cr, x - 30, y);
-        cairo_line_to(g.cr, x + 30, y);
-        cairo_line_to(g.cr, x, y + 80);
-        cairo_close_path(g.cr);
+        polygon(g.cr, {{x - 30, y}, {x + 30, y}, {x, y + 80}});
         fillOutlined(g.cr, flags[(f + i) % 4], line, 5);
       }
       add(deco(i + 1), g);
@@ -1546,17 +1399,11 @@ struct Builder {
     cairo_t* cr = c.cr;
     cairo_translate(cr, 55, 55);
     for (int pass = 0; pass < 2; ++pass) {
-      set(cr, pass ? P('e') : P('b'), 1);
-      cairo_set_line_width(cr, pass ? 6 : 12);
+      pen(cr, pass ? P('e') : P('b'), pass ? 6 : 12, 1);
       for (int i = 0; i < 6; ++i) {
         cairo_save(cr);
         cairo_rotate(cr, i * kPi / 3);
-        cairo_move_to(cr, 0, 0);
-        cairo_line_to(cr, 0, -44);
-        cairo_move_to(cr, 0, -26);
-        cairo_line_to(cr, -12, -36);
-        cairo_move_to(cr, 0, -26);
-        cairo_line_to(cr, 12, -36);
+        segments(cr, {{0, 0, 0, -44}, {0, -26, -12, -36}, {0, -26, 12, -36}});
         cairo_stroke(cr);
         cairo_restore(cr);
       }
@@ -1571,10 +1418,7 @@ struct Builder {
     skyPicture(c, P('a'), P('b'));
     stars(cr, 80, 900);
     // The beam.
-    cairo_move_to(cr, 700, 820);
-    cairo_line_to(cr, -100, 560);
-    cairo_line_to(cr, -100, 860);
-    cairo_close_path(cr);
+    polygon(cr, {{700, 820}, {-100, 560}, {-100, 860}});
     cairo_pattern_t* p = cairo_pattern_create_linear(700, 0, -100, 0);
     Col e = P('e');
     cairo_pattern_add_color_stop_rgba(p, 0, e.r, e.g, e.b, 0.7);
@@ -1584,10 +1428,8 @@ struct Builder {
     cairo_pattern_destroy(p);
     // Sea.
     cairo_rectangle(cr, 0, 1260, 1080, 700);
-    set(cr, P('c'));
-    cairo_fill(cr);
-    set(cr, lighter(P('c'), 0.4), 0.7);
-    cairo_set_line_width(cr, 6);
+    fillWith(cr, P('c'));
+    pen(cr, lighter(P('c'), 0.4), 6, 0.7);
     for (int i = 0; i < 16; ++i) {
       double x = rng.range(0, 1000), y = rng.range(1300, 1880);
       cairo_move_to(cr, x, y);
@@ -1600,18 +1442,12 @@ struct Builder {
     cairo_line_to(cr, 1080, 1920);
     cairo_close_path(cr);
     fillOutlined(cr, P('g'), line, 8);
-    cairo_move_to(cr, 640, 1290);
-    cairo_line_to(cr, 670, 880);
-    cairo_line_to(cr, 770, 880);
-    cairo_line_to(cr, 800, 1290);
-    cairo_close_path(cr);
+    // The tower is drawn, then clips its stripes.
+    auto tower = [&] { polygon(cr, {{640, 1290}, {670, 880}, {770, 880}, {800, 1290}}); };
+    tower();
     fillOutlined(cr, {1, 1, 1}, line, 8);
     cairo_save(cr);
-    cairo_move_to(cr, 640, 1290);
-    cairo_line_to(cr, 670, 880);
-    cairo_line_to(cr, 770, 880);
-    cairo_line_to(cr, 800, 1290);
-    cairo_close_path(cr);
+    tower();
     cairo_clip(cr);
     set(cr, P('d'));
     for (int k = 0; k < 3; ++k) cairo_rectangle(cr, 600, 940 + k * 120, 240, 60);
@@ -1619,10 +1455,7 @@ struct Builder {
     cairo_restore(cr);
     roundRect(cr, 660, 780, 120, 100, 14);
     fillOutlined(cr, P('e'), line, 7);
-    cairo_move_to(cr, 650, 780);
-    cairo_line_to(cr, 720, 710);
-    cairo_line_to(cr, 790, 780);
-    cairo_close_path(cr);
+    polygon(cr, {{650, 780}, {720, 710}, {790, 780}});
     fillOutlined(cr, P('d'), line, 7);
     glow(cr, 720, 830, 160, P('e'), 0.6);
     add("ui_bg.png", c);
@@ -1638,14 +1471,10 @@ struct Builder {
            line);
     hills(cr, 1080, 1320, 40, 1.0, 1.0, P('g'), line, 6, 1920);
     for (int i = 0; i < 40; ++i) {
-      cairo_save(cr);
-      cairo_translate(cr, rng.range(0, 1080), rng.range(1360, 1900));
-      cairo_rotate(cr, rng.range(0, 6));
-      cairo_scale(cr, 1, 0.5);
-      circle(cr, 0, 0, 16);
-      cairo_restore(cr);
-      set(cr, i % 2 ? P('d') : P('c'));
-      cairo_fill(cr);
+      // y is drawn before x: the order these pictures were first made with.
+      const double y = rng.range(1360, 1900), x = rng.range(0, 1080);
+      ellipse(cr, x, y, 16, 1, 0.5, rng.range(0, 6));
+      fillWith(cr, i % 2 ? P('d') : P('c'));
     }
     add("ui_bg.png", c);
     const Col cols[3] = {P('d'), P('c'), P('e')};
@@ -1656,24 +1485,14 @@ struct Builder {
         star(q, 42, 40, 36, 0.45, 5);
         fillOutlined(q, cols[i], line, 4);
       } else if (i < 5) {
-        cairo_save(q);
-        cairo_translate(q, 42, 42);
-        cairo_rotate(q, 0.7);
-        cairo_scale(q, 0.5, 1);
-        circle(q, 0, 0, 34);
-        cairo_restore(q);
+        ellipse(q, 42, 42, 34, 0.5, 1, 0.7);
         fillOutlined(q, cols[i - 3], line, 4);
-        set(q, line);
-        cairo_set_line_width(q, 3);
+        pen(q, line, 3);
         cairo_move_to(q, 22, 62);
         cairo_line_to(q, 62, 22);
         cairo_stroke(q);
       } else if (i == 5) {
-        cairo_save(q);
-        cairo_translate(q, 42, 48);
-        cairo_scale(q, 0.85, 1);
-        circle(q, 0, 0, 26);
-        cairo_restore(q);
+        ellipse(q, 42, 48, 26, 0.85, 1);
         fillOutlined(q, P('g'), line, 4);
         cairo_arc(q, 42, 34, 24, kPi, 2 * kPi);
         cairo_close_path(q);
@@ -1702,8 +1521,7 @@ struct Builder {
       for (int s = 0; s < 8; ++s) {
         const double top = s * 240.0;
         cairo_rectangle(cr, 0, top, 180, 22);
-        set(cr, darker(P('g'), 0.3));
-        cairo_fill(cr);
+        fillWith(cr, darker(P('g'), 0.3));
         double x = 10;
         while (x < 166) {
           double w = r.range(18, 30), h = r.range(150, 205);
@@ -1713,8 +1531,7 @@ struct Builder {
           roundRect(cr, x, top + 236 - h, w, h - 2, 4);
           fillOutlined(cr, bc, line, 4);
           cairo_rectangle(cr, x + 3, top + 236 - h + 20, w - 6, 8);
-          set(cr, lighter(bc, 0.5), 0.9);
-          cairo_fill(cr);
+          fillWith(cr, lighter(bc, 0.5), 0.9);
           x += w + 3;
         }
       }
