@@ -6,6 +6,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Director.h"
@@ -41,11 +42,7 @@ bool AlertLayer::init() {
     panel_->addChild(n, 1);
   }
 
-  closeButton_ = ExMenuItem::create(Sprite::createWithSpriteFrameName("ui_btn_close.png"), [this](Ref*) { dismiss(); });
-  closeButton_->setZoomScale(0.9f);
-  const Vec2 closeAt = Helper::createCenterPointWithParent(430, japanese ? -66 : -196, panel_);
-  closeButton_->setPosition(closeAt);
-  closeButton_->setDefPosition(closeAt);
+  closeButton_ = screen::makeButton("ui_btn_close.png", 430, japanese ? -66 : -196, panel_, [this] { dismiss(); });
   menu_ = ExMenu::createWithItem(closeButton_);
   menu_->setActivateSoundFileName(kButtonSound);
   menu_->setPosition(0, 0);

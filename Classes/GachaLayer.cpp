@@ -12,6 +12,7 @@
 #include "Native.h"
 #include "ProductData.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "ShopLayer.h"
 #include "engine/action/Actions.h"
@@ -35,22 +36,6 @@ constexpr const char* kPointDigits = "ui_point_num0";
 constexpr const char* kShortPointDigits = "ui_point_g_num0";
 constexpr int kVideoDelayTag = 0x5c4e4d40;
 constexpr int kConfettiTag = 0x5c4e4d41;
-
-ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
-  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
-    if (action) action();
-  });
-  item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-  return item;
-}
-
-void showButton(ExMenuItem* item, bool shown) {
-  item->setVisible(shown);
-  item->setEnabled(shown);
-}
 
 ShopLayer* shop() {
   MainScene* root = MainScene::getInstance();
@@ -151,22 +136,22 @@ bool GachaLayer::init() {
     costNode_->addChild(n);
   }
 
-  closeButton_ = makeButton("ui_btn_close.png", 430, 455, panel_, [this] { closeByButton(); });
-  pointsButton_ = makeButton("ui_btn_get01.png", 0, -350, panel_, [this] { drawCapsule(); });
-  videoButton_ = makeButton("ui_btn_get02_01.png", 0, -350, panel_, [this] { pushVideo(); });
+  closeButton_ = screen::makeButton("ui_btn_close.png", 430, 455, panel_, [this] { closeByButton(); });
+  pointsButton_ = screen::makeButton("ui_btn_get01.png", 0, -350, panel_, [this] { drawCapsule(); });
+  videoButton_ = screen::makeButton("ui_btn_get02_01.png", 0, -350, panel_, [this] { pushVideo(); });
   videoSwing_ = Sprite::createWithSpriteFrameName("ui_btn_get02_02.png");
   videoPulse_ = Sprite::createWithSpriteFrameName("ui_btn_get02_03.png");
   videoButton_->addChild(videoSwing_, 1);
   videoButton_->addChild(videoPulse_, 1);
-  setButton_ = makeButton("ui_btn_set.png", 0, -350, panel_, [this] { setPrize(); });
-  shareButton_ = makeButton("ui_btn_tweet.png", 236, -550, panel_, [this] { sharePrize(); });
+  setButton_ = screen::makeButton("ui_btn_set.png", 0, -350, panel_, [this] { setPrize(); });
+  shareButton_ = screen::makeButton("ui_btn_tweet.png", 236, -550, panel_, [this] { sharePrize(); });
   menu_ = ExMenu::createWithArray({closeButton_, pointsButton_, videoButton_, setButton_, shareButton_});
   menu_->setActivateSoundFileName(kButtonSound);
   menu_->setPosition(0, 0);
   panel_->addChild(menu_, 10);
-  showButton(setButton_, false);
-  showButton(shareButton_, false);
-  showButton(videoButton_, false);
+  screen::showButton(setButton_, false);
+  screen::showButton(shareButton_, false);
+  screen::showButton(videoButton_, false);
 
   // The confetti starts above the top of the content area.
   confettiOrigin_ = Node::create();
@@ -232,7 +217,7 @@ bool GachaLayer::reset() {
   flash_->stopAllActions();
   flash_->setVisible(false);
   panel_->setSpriteFrame("ui_gacha_bg1.png");
-  showButton(setButton_, false);
+  screen::showButton(setButton_, false);
 
   box_->setSpriteFrame("ui_gacha_box_close.png");
   box_->setPosition(Helper::createCenterPointWithParent(0, 20, panel_));
@@ -249,15 +234,15 @@ bool GachaLayer::reset() {
   pointsBack_->setNum(SaveData::getPoint());
   pointsFront_->setNum(SaveData::getPoint());
 
-  showButton(shareButton_, false);
+  screen::showButton(shareButton_, false);
   return true;
 }
 
 void GachaLayer::showOffer() {
   const bool canPay = SaveData::getPoint() >= kDrawPrice;
   stopVideoBtn();
-  showButton(videoButton_, !canPay);
-  showButton(pointsButton_, canPay);
+  screen::showButton(videoButton_, !canPay);
+  screen::showButton(pointsButton_, canPay);
   pointsFront_->setPrefix(canPay ? kPointDigits : kShortPointDigits);
   pointsBack_->setNum(SaveData::getPoint());
   pointsFront_->setNum(SaveData::getPoint());
@@ -323,7 +308,7 @@ void GachaLayer::drawCapsule() {
     if (SaveData::getPoint() >= kDrawPrice) {
       // Enough points but the save refused the item: nothing can be drawn.
       NEKO_LOGW("capsule draw: prize %d/%d refused by the save; no draw", prize_.kind, prize_.index);
-      showButton(pointsButton_, false);
+      screen::showButton(pointsButton_, false);
       return;
     }
     // The balance fell short meanwhile: offer the video instead.
@@ -386,10 +371,10 @@ void GachaLayer::reveal() {
   getBanner_->setVisible(true);
 
   stopVideoBtn();
-  showButton(videoButton_, false);
-  showButton(pointsButton_, false);
-  showButton(setButton_, true);
-  showButton(shareButton_, true);
+  screen::showButton(videoButton_, false);
+  screen::showButton(pointsButton_, false);
+  screen::showButton(setButton_, true);
+  screen::showButton(shareButton_, true);
   costNode_->setVisible(false);
 
   menu_->setEnabled(true);
@@ -489,8 +474,8 @@ void GachaLayer::grantVideoReward() {
   pointsBack_->setNumGradually(balance, 0.0025f, false);
   pointsFront_->setNumGradually(balance, 0.0025f, false);
   stopVideoBtn();
-  showButton(videoButton_, false);
-  showButton(pointsButton_, true);
+  screen::showButton(videoButton_, false);
+  screen::showButton(pointsButton_, true);
   menu_->setEnabled(true);
 }
 

@@ -5,6 +5,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -34,12 +35,7 @@ bool OptionLayer::init() {
   effectSlider_->addEventListener([this](Ref*, ui::Slider::EventType) { onEffectSlider(); });
 
   auto arrow = [this](const char* frame, float x) {
-    auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [this](Ref*) { toggleNotification(); });
-    item->setZoomScale(0.9f);
-    const Vec2 p = Helper::createCenterPointWithParent(x, -193, panel_);
-    item->setPosition(p);
-    item->setDefPosition(p);
-    return item;
+    return screen::makeButton(frame, x, -193, panel_, [this] { toggleNotification(); });
   };
   ExMenuItem* right = arrow("ui_option_btn_right.png", -164);
   ExMenuItem* left = arrow("ui_option_btn_left.png", 164);
@@ -47,12 +43,7 @@ bool OptionLayer::init() {
   indicator_->setPosition(Helper::createCenterPointWithParent(-4, -186, panel_));
   panel_->addChild(indicator_);
 
-  auto* back = ExMenuItem::create(Sprite::createWithSpriteFrameName("ui_btn_back.png"),
-                                  [](Ref*) { MainScene::getInstance()->runTitleMenu(); });
-  back->setZoomScale(0.9f);
-  const Vec2 bp = Helper::createCenterPointWithParent(-7, -412, panel_);
-  back->setPosition(bp);
-  back->setDefPosition(bp);
+  auto* back = screen::makeButton("ui_btn_back.png", -7, -412, panel_, [] { MainScene::getInstance()->runTitleMenu(); });
 
   menu_ = ExMenu::create(back, right, left, nullptr);
   menu_->setPosition(0, 0);

@@ -12,6 +12,7 @@
 #include "MainScene.h"
 #include "Native.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "StageSelectLayer.h"
 #include "engine/action/Actions.h"
@@ -32,28 +33,6 @@ constexpr float kAreaBelow = 200;
 constexpr int kHandOverTag = 0x5c4e4d20;
 constexpr int kVideoDelayTag = 0x5c4e4d21;
 constexpr int kStarSoundTag = 0x5c4e4d22;
-
-ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
-  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
-    if (action) action();
-  });
-  item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-  return item;
-}
-
-void place(ExMenuItem* item, float x, float y, Node* parent) {
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-}
-
-void showButton(ExMenuItem* item, bool shown) {
-  item->setVisible(shown);
-  item->setEnabled(shown);
-}
 
 std::string stageFile(int level, int stage) {
   MainScene* root = MainScene::getInstance();
@@ -108,18 +87,18 @@ bool ResultLayer::init() {
     background_->addChild(star, 3);
   }
 
-  homeButton_ = makeButton("ui_result_btn_home.png", 350, 385, background_, [this] { onHome(); });
-  nextButton_ = makeButton("ui_result_btn_next.png", 200, -120, background_, [this] { onNext(); });
-  retryButton_ = makeButton("ui_result_btn_retry.png", -200, -120, background_, [this] { onRetry(); });
-  videoButton_ = makeButton("ui_btn_get02_01.png", 0, -330, background_, [this] { onVideo(); });
-  shareButton_ = makeButton("ui_btn_tweet.png", 236, -554, background_, [this] { onShare(); });
-  backButton_ = makeButton("ui_btn_back.png", 200, -120, background_, [this] { onHome(); });
+  homeButton_ = screen::makeButton("ui_result_btn_home.png", 350, 385, background_, [this] { onHome(); });
+  nextButton_ = screen::makeButton("ui_result_btn_next.png", 200, -120, background_, [this] { onNext(); });
+  retryButton_ = screen::makeButton("ui_result_btn_retry.png", -200, -120, background_, [this] { onRetry(); });
+  videoButton_ = screen::makeButton("ui_btn_get02_01.png", 0, -330, background_, [this] { onVideo(); });
+  shareButton_ = screen::makeButton("ui_btn_tweet.png", 236, -554, background_, [this] { onShare(); });
+  backButton_ = screen::makeButton("ui_btn_back.png", 200, -120, background_, [this] { onHome(); });
   videoSwing_ = Sprite::createWithSpriteFrameName("ui_btn_get02_02.png");
   videoPulse_ = Sprite::createWithSpriteFrameName("ui_btn_get02_03.png");
   videoButton_->addChild(videoSwing_, 1);
   videoButton_->addChild(videoPulse_, 1);
-  showButton(videoButton_, false);
-  showButton(backButton_, false);
+  screen::showButton(videoButton_, false);
+  screen::showButton(backButton_, false);
 
   menu_ = ExMenu::createWithArray({homeButton_, nextButton_, retryButton_, videoButton_, shareButton_, backButton_});
   menu_->setActivateSoundFileName(kButtonSound);
@@ -208,15 +187,15 @@ void ResultLayer::reset(int level, int stage, int points, int rank) {
 
   nextFile_ = stageFile(level, stage + 1);
   retryFile_ = stageFile(level, stage);
-  place(retryButton_, -200, -120, background_);
+  screen::placeButton(retryButton_, -200, -120, background_);
   if (!nextFile_.empty()) {
-    place(nextButton_, 200, -120, background_);
-    showButton(nextButton_, true);
-    showButton(backButton_, false);
+    screen::placeButton(nextButton_, 200, -120, background_);
+    screen::showButton(nextButton_, true);
+    screen::showButton(backButton_, false);
   } else {
-    place(backButton_, 200, -120, background_);
-    showButton(backButton_, true);
-    showButton(nextButton_, false);
+    screen::placeButton(backButton_, 200, -120, background_);
+    screen::showButton(backButton_, true);
+    screen::showButton(nextButton_, false);
   }
   shareText_ = makeShareText(Helper::getCurrentLanguage(), level, stage);
 }
@@ -231,7 +210,7 @@ void ResultLayer::open() {
     if (!isOpen()) openPanel(background_);
     menu_->setEnabled(true);
     stopVideoBtn();
-    showButton(videoButton_, false);
+    screen::showButton(videoButton_, false);
     shareButton_->stopAllActions();
     shareButton_->setScale(1.0f, 0.0f);
     shareButton_->runAction(ScaleTo::create(0.2f, 1.0f, 1.0f));
@@ -252,14 +231,14 @@ void ResultLayer::open() {
     shareButton_->runAction(
         Sequence::create(DelayTime::create(0.2f), ScaleTo::create(0.2f, 1.0f, 1.0f), nullptr));
     if (opening == Opening::VIDEO_OFFER) {
-      showButton(videoButton_, true);
+      screen::showButton(videoButton_, true);
       runVideoBtn();
     } else {
-      showButton(videoButton_, false);
+      screen::showButton(videoButton_, false);
     }
   } else {
     menu_->setEnabled(false);
-    showButton(videoButton_, false);
+    screen::showButton(videoButton_, false);
     Action* handOver = Sequence::create(DelayTime::create(kHandOverDelay), CallFunc::create([this] {
                                           MainScene* root = MainScene::getInstance();
                                           if (root && isOpen() && root->getState() == MainScene::RESULT)
@@ -374,7 +353,7 @@ void ResultLayer::grantVideoReward() {
   pointsBack_->setNumGradually(target, 0.0025f, false);
   pointsFront_->setNumGradually(target, 0.0025f, false);
   stopVideoBtn();
-  showButton(videoButton_, false);
+  screen::showButton(videoButton_, false);
   menu_->setEnabled(true);
 }
 
@@ -384,7 +363,7 @@ void ResultLayer::onVideoDeclined() {
   videoArmed_ = false;
   if (!isOpen()) return;
   stopVideoBtn();
-  showButton(videoButton_, false);
+  screen::showButton(videoButton_, false);
   menu_->setEnabled(true);
 }
 

@@ -6,6 +6,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -23,17 +24,6 @@ constexpr const char* kButtonSound = "sound/button35.ogg";
 // Opens the game's page in the store app (the host applies its own checks to
 // the address).
 void openStorePage() { platform::getHost()->openURL(neko::deployment::kREVIEW_URL); }
-
-ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
-  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
-    if (action) action();
-  });
-  item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-  return item;
-}
 }  // namespace
 
 bool ReviewLayer::init() {
@@ -45,9 +35,9 @@ bool ReviewLayer::init() {
   panel_->setPosition(g.cx, g.cy);
   addChild(panel_);
 
-  reviewButton_ = makeButton("ui_review_btn_do.png", 0, 114, panel_, [this] { answer(Answer::REVIEW); });
-  laterButton_ = makeButton("ui_review_btn_later.png", 0, -123, panel_, [this] { answer(Answer::LATER); });
-  neverButton_ = makeButton("ui_review_btn_hide.png", 0, -297, panel_, [this] { answer(Answer::NEVER); });
+  reviewButton_ = screen::makeButton("ui_review_btn_do.png", 0, 114, panel_, [this] { answer(Answer::REVIEW); });
+  laterButton_ = screen::makeButton("ui_review_btn_later.png", 0, -123, panel_, [this] { answer(Answer::LATER); });
+  neverButton_ = screen::makeButton("ui_review_btn_hide.png", 0, -297, panel_, [this] { answer(Answer::NEVER); });
   // The cat is the button's child, so it zooms with the button when pressed.
   cat_ = Sprite::createWithSpriteFrameName("ui_hint_cat01.png");
   cat_->setPosition(Helper::createCenterPointWithParent(300, 80, reviewButton_));

@@ -9,6 +9,7 @@
 #include "MainScene.h"
 #include "Native.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -32,17 +33,6 @@ constexpr const char* kCatCellLocked = "ui_zukan_catbg_black.png";
 constexpr const char* kThemeLocked = "bg_black_tmb.png";
 constexpr const char* kThemeCheck = "ui_shop_icon_check.png";
 
-ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
-  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
-    if (action) action();
-  });
-  item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-  return item;
-}
-
 // A tab: its selected and disabled looks are empty, so the shown tab (the
 // disabled one) lets the panel's own tab picture show through.
 ExMenuItem* makeTab(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
@@ -51,9 +41,7 @@ ExMenuItem* makeTab(const char* frame, float x, float y, Node* parent, const std
                                     if (action) action();
                                   });
   item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
+  screen::placeButton(item, x, y, parent);
   return item;
 }
 
@@ -132,17 +120,17 @@ bool ShopLayer::init() {
   menu_ = ExMenu::createWithArray({
       themeTab_,
       catTab_,
-      makeButton("ui_select_btn_left.png", -440, -40, background_,
+      screen::makeButton("ui_select_btn_left.png", -440, -40, background_,
                  [this, pageSound] {
                    pageSound();
                    turnPage(-1);
                  }),
-      makeButton("ui_select_btn_right.png", 440, -40, background_,
+      screen::makeButton("ui_select_btn_right.png", 440, -40, background_,
                  [this, pageSound] {
                    pageSound();
                    turnPage(1);
                  }),
-      makeButton("ui_btn_back.png", 0, -440, background_, [this] { back(); }),
+      screen::makeButton("ui_btn_back.png", 0, -440, background_, [this] { back(); }),
   });
   menu_->setActivateSoundFileName(kButtonSound);
   menu_->setPosition(0, 0);

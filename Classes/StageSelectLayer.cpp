@@ -11,6 +11,7 @@
 #include "MainScene.h"
 #include "Player.h"
 #include "SaveData.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
@@ -31,17 +32,6 @@ constexpr int kLanguageJapanese = 9;
 constexpr int kTurnActionTag = 0x5c4e4d10;
 // The touch area reaches this far below the background panel.
 constexpr float kAreaBelow = 200;
-
-ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
-  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
-    if (action) action();
-  });
-  item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-  return item;
-}
 
 // The selected cat stands in the lower panel, drawn like on the boards.
 Node* createSelectedCat(int character) {
@@ -122,17 +112,17 @@ bool StageSelectLayer::init() {
   }
 
   fixedMenu_ = ExMenu::createWithArray({
-      makeButton("ui_select_btn_left.png", -440, 0, background_,
+      screen::makeButton("ui_select_btn_left.png", -440, 0, background_,
                  [this] {
                    ExSound::getInstance()->playEffect(kPageSound);
                    turnPage(-1);
                  }),
-      makeButton("ui_select_btn_right.png", 440, 0, background_,
+      screen::makeButton("ui_select_btn_right.png", 440, 0, background_,
                  [this] {
                    ExSound::getInstance()->playEffect(kPageSound);
                    turnPage(1);
                  }),
-      makeButton("ui_btn_back.png", 0, -430, background_,
+      screen::makeButton("ui_btn_back.png", 0, -430, background_,
                  [] {
                    if (MainScene* root = MainScene::getInstance()) root->runTitleMenu();
                  }),
@@ -150,7 +140,7 @@ bool StageSelectLayer::init() {
   const float zukanX = Helper::getCurrentLanguage() == kLanguageJapanese ? 200 : 180;
   // From here the shop opens as the collection (the root layer tells it where
   // it was opened from).
-  lowerMenu_ = ExMenu::createWithArray({makeButton("ui_btn_stage_zukan.png", zukanX, 0, lowerPanel_, [] {
+  lowerMenu_ = ExMenu::createWithArray({screen::makeButton("ui_btn_stage_zukan.png", zukanX, 0, lowerPanel_, [] {
     if (MainScene* root = MainScene::getInstance()) root->runShop();
   })});
   lowerMenu_->setActivateSoundFileName(kButtonSound);

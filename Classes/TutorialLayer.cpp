@@ -9,6 +9,7 @@
 #include "Helper.h"
 #include "MainScene.h"
 #include "Player.h"
+#include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/TextureCache.h"
@@ -80,17 +81,6 @@ Sprite* blockSprite(int id) {
   return Sprite::createWithTexture(tex, TutorialLayer::getBlockRect(id));
 }
 
-ExMenuItem* makeButton(const char* frame, float x, float y, Node* parent, const std::function<void()>& action) {
-  auto* item = ExMenuItem::create(Sprite::createWithSpriteFrameName(frame), [action](Ref*) {
-    if (action) action();
-  });
-  item->setZoomScale(0.9f);
-  const Vec2 p = Helper::createCenterPointWithParent(x, y, parent);
-  item->setPosition(p);
-  item->setDefPosition(p);
-  return item;
-}
-
 Label* makeLabel(const std::string& text, TextHAlignment h) {
   Label* l = Label::createWithTTF(text, TutorialLayer::kFont, TutorialLayer::kFontSize, Size::ZERO, h,
                                   TextVAlignment::TOP);
@@ -155,11 +145,11 @@ bool TutorialLayer::init() {
   pageView->setPosition(Helper::createCenterPointWithParent(0, 0, panel));
   panel->addChild(pageView);
 
-  backItem = makeButton("ui_btn_back.png", 0, -440, panel, [this] { leave(); });
-  prevItem = makeButton("ui_select_btn_left.png", -440, 0, panel, [this] {
+  backItem = screen::makeButton("ui_btn_back.png", 0, -440, panel, [this] { leave(); });
+  prevItem = screen::makeButton("ui_select_btn_left.png", -440, 0, panel, [this] {
     if (curPage > 0) pageView->scrollToPage(curPage - 1);
   });
-  nextItem = makeButton("ui_select_btn_right.png", 440, 0, panel, [this] {
+  nextItem = screen::makeButton("ui_select_btn_right.png", 440, 0, panel, [this] {
     if (curPage + 1 < kPageCount) pageView->scrollToPage(curPage + 1);
   });
   menu = ExMenu::createWithArray({backItem, prevItem, nextItem});
