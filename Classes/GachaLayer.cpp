@@ -15,6 +15,7 @@
 #include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "ShopLayer.h"
+#include "VideoOfferButton.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -138,11 +139,7 @@ bool GachaLayer::init() {
 
   closeButton_ = screen::makeButton("ui_btn_close.png", 430, 455, panel_, [this] { closeByButton(); });
   pointsButton_ = screen::makeButton("ui_btn_get01.png", 0, -350, panel_, [this] { drawCapsule(); });
-  videoButton_ = screen::makeButton("ui_btn_get02_01.png", 0, -350, panel_, [this] { pushVideo(); });
-  videoSwing_ = Sprite::createWithSpriteFrameName("ui_btn_get02_02.png");
-  videoPulse_ = Sprite::createWithSpriteFrameName("ui_btn_get02_03.png");
-  videoButton_->addChild(videoSwing_, 1);
-  videoButton_->addChild(videoPulse_, 1);
+  videoButton_ = videoOffer_.create(0, -350, panel_, [this] { pushVideo(); });
   setButton_ = screen::makeButton("ui_btn_set.png", 0, -350, panel_, [this] { setPrize(); });
   shareButton_ = screen::makeButton("ui_btn_tweet.png", 236, -550, panel_, [this] { sharePrize(); });
   menu_ = ExMenu::createWithArray({closeButton_, pointsButton_, videoButton_, setButton_, shareButton_});
@@ -492,36 +489,11 @@ void GachaLayer::disarmVideo() {
   ++videoSerial_;  // answers of an earlier showing no longer reach this screen
 }
 
-void GachaLayer::runVideoBtn() {
-  stopVideoBtn();
-  videoSwing_->setAnchorPoint(Vec2(0.5f, 0.0f));
-  const Vec2 rest = Helper::createCenterPointWithParent(-5, -20, videoButton_);
-  const Vec2 swung = Helper::createCenterPointWithParent(-30, -10, videoButton_);
-  videoSwing_->setPosition(rest);
-  videoSwing_->setRotation(0);
-  videoPulse_->setPosition(Helper::createCenterPointWithParent(0, 10, videoButton_));
-  videoPulse_->setScale(1.0f);
-  videoSwing_->runAction(RepeatForever::create(Sequence::create(
-      DelayTime::create(1.2f),
-      EaseSineOut::create(Spawn::create(RotateTo::create(1.8f, -45.0f), MoveTo::create(1.8f, swung), nullptr)),
-      EaseSineIn::create(MoveTo::create(0.1f, rest)), RotateTo::create(0.1f, 0.0f), nullptr)));
-  videoPulse_->runAction(RepeatForever::create(Sequence::create(
-      ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 1.4f),
-      ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.2f, 1.0f), DelayTime::create(2.0f),
-      nullptr)));
-}
+void GachaLayer::runVideoBtn() { videoOffer_.run(); }
 
-void GachaLayer::pushVideoBtn() {
-  stopVideoBtn();
-  const Size vis = Director::getInstance()->getVisibleSize();
-  videoSwing_->runAction(EaseSineIn::create(Spawn::create(
-      RotateBy::create(2.0f, 3600.0f), MoveBy::create(2.0f, Vec2(-vis.width, vis.height)), nullptr)));
-}
+void GachaLayer::pushVideoBtn() { videoOffer_.push(); }
 
-void GachaLayer::stopVideoBtn() {
-  videoSwing_->stopAllActions();
-  videoPulse_->stopAllActions();
-}
+void GachaLayer::stopVideoBtn() { videoOffer_.stop(); }
 
 // ---------------------------------------------------------------- confetti
 

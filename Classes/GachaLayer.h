@@ -13,6 +13,7 @@
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "ScreenTouchListener.h"
+#include "VideoOfferButton.h"
 
 namespace engine {
 class Label;
@@ -124,8 +125,7 @@ class GachaLayer : public ScreenLayer {
   ExMenuItem* closeButton_ = nullptr;
   ExMenuItem* pointsButton_ = nullptr;
   ExMenuItem* videoButton_ = nullptr;
-  engine::Sprite* videoSwing_ = nullptr;
-  engine::Sprite* videoPulse_ = nullptr;
+  VideoOfferButton videoOffer_;  // videoButton_ with its clapper and badge
   ExMenuItem* setButton_ = nullptr;
   ExMenuItem* shareButton_ = nullptr;
   engine::Node* costNode_ = nullptr;

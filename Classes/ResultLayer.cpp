@@ -15,6 +15,7 @@
 #include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "StageSelectLayer.h"
+#include "VideoOfferButton.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
@@ -90,13 +91,9 @@ bool ResultLayer::init() {
   homeButton_ = screen::makeButton("ui_result_btn_home.png", 350, 385, background_, [this] { onHome(); });
   nextButton_ = screen::makeButton("ui_result_btn_next.png", 200, -120, background_, [this] { onNext(); });
   retryButton_ = screen::makeButton("ui_result_btn_retry.png", -200, -120, background_, [this] { onRetry(); });
-  videoButton_ = screen::makeButton("ui_btn_get02_01.png", 0, -330, background_, [this] { onVideo(); });
+  videoButton_ = videoOffer_.create(0, -330, background_, [this] { onVideo(); });
   shareButton_ = screen::makeButton("ui_btn_tweet.png", 236, -554, background_, [this] { onShare(); });
   backButton_ = screen::makeButton("ui_btn_back.png", 200, -120, background_, [this] { onHome(); });
-  videoSwing_ = Sprite::createWithSpriteFrameName("ui_btn_get02_02.png");
-  videoPulse_ = Sprite::createWithSpriteFrameName("ui_btn_get02_03.png");
-  videoButton_->addChild(videoSwing_, 1);
-  videoButton_->addChild(videoPulse_, 1);
   screen::showButton(videoButton_, false);
   screen::showButton(backButton_, false);
 
@@ -374,33 +371,8 @@ void ResultLayer::disarmVideo() {
 
 // ---------------------------------------------------------------- video button
 
-void ResultLayer::runVideoBtn() {
-  stopVideoBtn();
-  videoSwing_->setAnchorPoint(Vec2(0.5f, 0.0f));
-  videoSwing_->setPosition(Helper::createCenterPointWithParent(-5, -20, videoButton_));
-  videoSwing_->setRotation(0);
-  videoPulse_->setPosition(Helper::createCenterPointWithParent(0, 10, videoButton_));
-  videoPulse_->setScale(1.0f);
-  const Vec2 rest = Helper::createCenterPointWithParent(-5, -20, videoButton_);
-  const Vec2 swung = Helper::createCenterPointWithParent(-30, -10, videoButton_);
-  videoSwing_->runAction(RepeatForever::create(Sequence::create(
-      DelayTime::create(1.2f),
-      EaseSineOut::create(Spawn::create(RotateTo::create(1.8f, -45.0f), MoveTo::create(1.8f, swung), nullptr)),
-      EaseSineIn::create(MoveTo::create(0.1f, rest)), RotateTo::create(0.1f, 0.0f), nullptr)));
-  videoPulse_->runAction(RepeatForever::create(Sequence::create(
-      ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 1.4f),
-      ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.2f, 1.0f), DelayTime::create(2.0f),
-      nullptr)));
-}
+void ResultLayer::runVideoBtn() { videoOffer_.run(); }
 
-void ResultLayer::pushVideoBtn() {
-  stopVideoBtn();
-  const Size vis = Director::getInstance()->getVisibleSize();
-  videoSwing_->runAction(EaseSineIn::create(Spawn::create(
-      RotateBy::create(2.0f, 3600.0f), MoveBy::create(2.0f, Vec2(-vis.width, vis.height)), nullptr)));
-}
+void ResultLayer::pushVideoBtn() { videoOffer_.push(); }
 
-void ResultLayer::stopVideoBtn() {
-  videoSwing_->stopAllActions();
-  videoPulse_->stopAllActions();
-}
+void ResultLayer::stopVideoBtn() { videoOffer_.stop(); }

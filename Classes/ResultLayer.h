@@ -12,6 +12,7 @@
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "ScreenTouchListener.h"
+#include "VideoOfferButton.h"
 
 namespace engine {
 class Sprite;
@@ -91,8 +92,7 @@ class ResultLayer : public ScreenLayer {
   ExMenuItem* videoButton_ = nullptr;
   ExMenuItem* shareButton_ = nullptr;
   ExMenuItem* backButton_ = nullptr;
-  engine::Sprite* videoSwing_ = nullptr;
-  engine::Sprite* videoPulse_ = nullptr;
+  VideoOfferButton videoOffer_;  // videoButton_ with its clapper and badge
   ExNumber* pointsFront_ = nullptr;
   ExNumber* pointsBack_ = nullptr;
   engine::Sprite* stars_[3] = {nullptr, nullptr, nullptr};
