@@ -9,9 +9,6 @@
 #include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "engine/action/Actions.h"
-#include "engine/base/Director.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
 #include "engine/scene/Sprite.h"
 #include "neko_deployment.h"
 #include "platform/Host.h"
@@ -19,21 +16,16 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kButtonSound = "sound/button35.ogg";
-
 // Opens the game's page in the store app (the host applies its own checks to
 // the address).
 void openStorePage() { platform::getHost()->openURL(neko::deployment::kREVIEW_URL); }
 }  // namespace
 
 bool ReviewLayer::init() {
-  if (!ScreenLayer::init()) return false;
-  auto* d = Director::getInstance();
+  if (!DialogLayer::init()) return false;
   const ScreenGeometry g;
 
-  panel_ = Sprite::createWithSpriteFrameName("ui_review_bg.png");
-  panel_->setPosition(g.cx, g.cy);
-  addChild(panel_);
+  createPanel("ui_review_bg.png", Vec2(g.cx, g.cy));
 
   reviewButton_ = screen::makeButton("ui_review_btn_do.png", 0, 114, panel_, [this] { answer(Answer::REVIEW); });
   laterButton_ = screen::makeButton("ui_review_btn_later.png", 0, -123, panel_, [this] { answer(Answer::LATER); });
@@ -43,50 +35,21 @@ bool ReviewLayer::init() {
   cat_->setPosition(Helper::createCenterPointWithParent(300, 80, reviewButton_));
   reviewButton_->addChild(cat_, 1);
 
-  menu_ = ExMenu::createWithArray({reviewButton_, laterButton_, neverButton_});
-  menu_->setActivateSoundFileName(kButtonSound);
-  menu_->setPosition(0, 0);
-  menu_->setEnabled(false);
-  panel_->addChild(menu_, 1);
-
-  EventListenerTouchOneByOne* touch = touchListener_.create();
-  touch->onTouchBegan = [this](Touch* t, Event*) {
-    if (!isPanelOpen(panel_)) return false;
-    tap_.began(insidePanel(t->getLocation()));
-    return true;
-  };
-  touch->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(insidePanel(t->getLocation())); };
-  touch->onTouchEnded = [this](Touch* t, Event*) {
-    if (tap_.ended(insidePanel(t->getLocation())) && menu_->isEnabled()) answer(Answer::LATER);
-  };
-  touch->onTouchCancelled = [this](Touch*, Event*) { tap_.cancelled(); };
-  d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
-
-  scheduleUpdate();
-  hide();
+  finishDialog(ExMenu::createWithArray({reviewButton_, laterButton_, neverButton_}), 1);
   return true;
 }
 
-void ReviewLayer::update(float) {}
-
-bool ReviewLayer::insidePanel(const Vec2& world) const {
-  return panel_->getBoundingBox().containsPoint(convertToNodeSpace(world));
-}
+void ReviewLayer::onOutsideTap() { answer(Answer::LATER); }
 
 void ReviewLayer::open() {
-  stopAllActions();
-  openPanel(panel_);
-  menu_->setEnabled(true);
+  DialogLayer::open();
   startCat();
 }
 
 void ReviewLayer::close() {
-  if (!closePanel(panel_)) return;
-  menu_->setEnabled(false);
+  if (!closeDialog()) return;
   cat_->stopAllActions();
 }
-
-void ReviewLayer::hide() { setVisible(false); }
 
 void ReviewLayer::answer(Answer a) {
   if (!isOpen() || !menu_->isEnabled()) return;

@@ -4,31 +4,24 @@
 // tap outside the panel, goes on to stage select.
 #pragma once
 
-#include "DialogTap.h"
+#include "DialogLayer.h"
 #include "ScreenFactory.h"
-#include "ScreenLayer.h"
-#include "ScreenTouchListener.h"
 
 namespace engine {
 class Sprite;
 }  // namespace engine
 
-class ExMenu;
 class ExMenuItem;
 
-class ReviewLayer : public ScreenLayer {
+class ReviewLayer : public DialogLayer {
  public:
   NEKO_SCREEN_CREATE_FUNC(ReviewLayer)
   bool init() override;
-  void update(float dt) override;
 
   void open() override;
   void close() override;
-  void hide() override;
 
   // ---- inspection ----
-  engine::Sprite* getPanel() const { return panel_; }
-  ExMenu* getMenu() const { return menu_; }
   ExMenuItem* getReviewButton() const { return reviewButton_; }
   ExMenuItem* getLaterButton() const { return laterButton_; }
   ExMenuItem* getNeverButton() const { return neverButton_; }
@@ -38,15 +31,11 @@ class ReviewLayer : public ScreenLayer {
   ReviewLayer() = default;
   enum class Answer { REVIEW, LATER, NEVER };
   void answer(Answer a);
+  void onOutsideTap() override;
   void startCat();
-  bool insidePanel(const engine::Vec2& world) const;
 
-  engine::Sprite* panel_ = nullptr;
-  ExMenu* menu_ = nullptr;
   ExMenuItem* reviewButton_ = nullptr;
   ExMenuItem* laterButton_ = nullptr;
   ExMenuItem* neverButton_ = nullptr;
   engine::Sprite* cat_ = nullptr;
-  DialogTap tap_;
-  ScreenTouchListener touchListener_;
 };
