@@ -50,10 +50,6 @@ std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& li
   return copies;
 }
 
-void releaseAll(const std::vector<FiniteTimeAction*>& list) {
-  for (FiniteTimeAction* a : list) a->release();
-}
-
 // Every create(): the new action is filled in, then handed to the
 // autorelease pool.
 template <class A, class Fill>
@@ -103,11 +99,22 @@ void ActionInterval::step(float dt) {
   update(t);
 }
 
-// --- Sequence ----------------------------------------------------------------------
+// --- ActionList ----------------------------------------------------------------------
 
-Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds) {
-  return made(new Sequence(), [&](Sequence& s) { s.initWithActions(collect(list, nullEnds, "Sequence")); });
+template <class Derived>
+Derived* ActionList<Derived>::createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds) {
+  return made(new Derived(), [&](Derived& d) { d.initWithActions(collect(list, nullEnds, Derived::kKind)); });
 }
+
+template <class Derived>
+ActionList<Derived>::~ActionList() {
+  for (FiniteTimeAction* a : actions_) a->release();
+}
+
+template class ActionList<Sequence>;
+template class ActionList<Spawn>;
+
+// --- Sequence ----------------------------------------------------------------------
 
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& list) {
   double total = 0;
@@ -119,8 +126,6 @@ bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& list) {
   }
   return initWithDuration(static_cast<float>(total));
 }
-
-Sequence::~Sequence() { releaseAll(actions_); }
 
 Sequence* Sequence::clone() const { return createWithList(cloneAll(actions_), false); }
 
@@ -183,10 +188,6 @@ void Sequence::update(float t) {
 
 // --- Spawn -------------------------------------------------------------------------
 
-Spawn* Spawn::createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds) {
-  return made(new Spawn(), [&](Spawn& s) { s.initWithActions(collect(list, nullEnds, "Spawn")); });
-}
-
 bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& list) {
   float longest = 0;
   for (FiniteTimeAction* a : list) {
@@ -197,8 +198,6 @@ bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& list) {
   running_.assign(actions_.size(), false);
   return initWithDuration(longest);
 }
-
-Spawn::~Spawn() { releaseAll(actions_); }
 
 Spawn* Spawn::clone() const { return createWithList(cloneAll(actions_), false); }
 

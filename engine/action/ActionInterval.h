@@ -62,32 +62,45 @@ class ActionInterval : public FiniteTimeAction {
   }
 };
 
-// Runs actions one after another. The last part receives update(1) when the
-// sequence ends; an instant part (CallFunc, Show, ...) runs exactly once when
-// the sequence's time reaches it, however large the step.
-class Sequence : public ActionInterval {
+// What Sequence and Spawn share: the ways to make one from a list of
+// actions, and the parts it holds.
+template <class Derived>
+class ActionList : public ActionInterval {
  public:
-  // Sequence::create(a, b, c, nullptr): the list ends at the first nullptr.
+  // create(a, b, c, nullptr): the list ends at the first nullptr.
   template <class... Actions>
     requires(std::is_convertible_v<Actions, FiniteTimeAction*> && ...)
-  static Sequence* create(Actions... actions) {
+  static Derived* create(Actions... actions) {
     return createWithList({static_cast<FiniteTimeAction*>(actions)...}, true);
   }
-  static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
+  static Derived* create(std::initializer_list<FiniteTimeAction*> actions) {
     return createWithList(std::vector<FiniteTimeAction*>(actions), true);
   }
   // Null entries are skipped.
-  static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
+  static Derived* create(const std::vector<FiniteTimeAction*>& actions) {
     return createWithList(actions, false);
   }
-  static Sequence* create(const RefVector<FiniteTimeAction>& actions) {
+  static Derived* create(const RefVector<FiniteTimeAction>& actions) {
     return createWithList(actions.data(), false);
   }
-  static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+  static Derived* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     return createWithList({one, two}, false);
   }
-  ~Sequence() override;
+  ~ActionList() override;
 
+ protected:
+  ActionList() = default;
+  // The parts retained, then Derived::initWithActions.
+  static Derived* createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds);
+
+  std::vector<FiniteTimeAction*> actions_;  // retained
+};
+
+// Runs actions one after another. The last part receives update(1) when the
+// sequence ends; an instant part (CallFunc, Show, ...) runs exactly once when
+// the sequence's time reaches it, however large the step.
+class Sequence : public ActionList<Sequence> {
+ public:
   size_t getActionCount() const { return actions_.size(); }
   FiniteTimeAction* getActionAt(size_t i) const { return actions_.at(i); }
 
@@ -98,39 +111,20 @@ class Sequence : public ActionInterval {
   void update(float t) override;
 
  protected:
+  friend class ActionList<Sequence>;
+  static constexpr const char* kKind = "Sequence";
   Sequence() = default;
-  static Sequence* createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds);
   bool initWithActions(const std::vector<FiniteTimeAction*>& list);
 
-  std::vector<FiniteTimeAction*> actions_;  // retained
-  std::vector<double> starts_;              // start time of each part
-  int current_ = -1;                        // part started last
-  bool currentRunning_ = false;             // started and not yet stopped
+  std::vector<double> starts_;   // start time of each part
+  int current_ = -1;             // part started last
+  bool currentRunning_ = false;  // started and not yet stopped
 };
 
 // Runs actions together; lasts as long as the longest. A shorter part ends
 // (update(1), stop) at its own duration and then waits.
-class Spawn : public ActionInterval {
+class Spawn : public ActionList<Spawn> {
  public:
-  template <class... Actions>
-    requires(std::is_convertible_v<Actions, FiniteTimeAction*> && ...)
-  static Spawn* create(Actions... actions) {
-    return createWithList({static_cast<FiniteTimeAction*>(actions)...}, true);
-  }
-  static Spawn* create(std::initializer_list<FiniteTimeAction*> actions) {
-    return createWithList(std::vector<FiniteTimeAction*>(actions), true);
-  }
-  static Spawn* create(const std::vector<FiniteTimeAction*>& actions) {
-    return createWithList(actions, false);
-  }
-  static Spawn* create(const RefVector<FiniteTimeAction>& actions) {
-    return createWithList(actions.data(), false);
-  }
-  static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    return createWithList({one, two}, false);
-  }
-  ~Spawn() override;
-
   Spawn* clone() const override;
   Spawn* reverse() const override;
   void startWithTarget(Node* target) override;
@@ -138,13 +132,17 @@ class Spawn : public ActionInterval {
   void update(float t) override;
 
  protected:
+  friend class ActionList<Spawn>;
+  static constexpr const char* kKind = "Spawn";
   Spawn() = default;
-  static Spawn* createWithList(const std::vector<FiniteTimeAction*>& list, bool nullEnds);
   bool initWithActions(const std::vector<FiniteTimeAction*>& list);
 
-  std::vector<FiniteTimeAction*> actions_;  // retained
   std::vector<bool> running_;
 };
+
+// Both are made in ActionInterval.cpp.
+extern template class ActionList<Sequence>;
+extern template class ActionList<Spawn>;
 
 // Plays an action `times` times in a row (restarting it from the target's
 // state at each round).
