@@ -38,6 +38,10 @@ std::string deco(int n) {
 }
 
 // A small deterministic generator: the same theme always gets the same art.
+// Draws are taken one per statement (or in one declaration, which runs left
+// to right), never two as arguments of one call: the order of arguments is
+// the compiler's choice. Where a picture's draws run last to first, that is
+// the order the art was first made with.
 struct Rng {
   uint64_t s;
   explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
@@ -470,7 +474,10 @@ struct Builder {
     Canvas c(1080, 1920);
     cairo_t* cr = c.cr;
     skyPicture(c, P('a'), P('b'));
-    for (int i = 0; i < 40; ++i) sparkle(cr, rng.range(0, 1080), rng.range(0, 900), rng.range(6, 14), {1, 1, 1}, 0.7);
+    for (int i = 0; i < 40; ++i) {
+      const double size = rng.range(6, 14), y = rng.range(0, 900), x = rng.range(0, 1080);
+      sparkle(cr, x, y, size, {1, 1, 1}, 0.7);
+    }
     // Castle towers.
     const double base = 1500;
     const double towers[][3] = {{340, 260, 70}, {540, 380, 90}, {740, 260, 70}, {440, 200, 55}, {640, 200, 55}};
@@ -559,7 +566,8 @@ struct Builder {
         }
       });
       for (int i = 0; i < 10; ++i) {
-        circle(cr, r.range(20, size - 20), r.range(20, size - 20), 5);
+        const double y = r.range(20, size - 20), x = r.range(20, size - 20);
+        circle(cr, x, y, 5);
         fillWith(cr, P('b'), 0.8);
       }
     } else if (kind == 2) {
@@ -568,7 +576,8 @@ struct Builder {
       cairo_paint(cr);
       Rng r(50);
       for (int i = 0; i < 14; ++i) {
-        circle(cr, r.range(12, size - 12), r.range(12, size - 12), 6);
+        const double y = r.range(12, size - 12), x = r.range(12, size - 12);
+        circle(cr, x, y, 6);
         fillWith(cr, P('e'), 0.8);
       }
       // A wrapped candy and a lollipop.
@@ -815,7 +824,10 @@ struct Builder {
     Canvas c(1080, 1920);
     cairo_t* cr = c.cr;
     skyPicture(c, P('a'), P('b'));
-    for (int i = 0; i < 50; ++i) sparkle(cr, rng.range(0, 1080), rng.range(0, 1100), rng.range(4, 10), {1, 1, 1}, 0.6);
+    for (int i = 0; i < 50; ++i) {
+      const double size = rng.range(4, 10), y = rng.range(0, 1100), x = rng.range(0, 1080);
+      sparkle(cr, x, y, size, {1, 1, 1}, 0.6);
+    }
     // A string of paper lanterns across the sky.
     pen(cr, line, 4);
     cairo_move_to(cr, -10, 760);
@@ -984,7 +996,8 @@ struct Builder {
       fillWith(cr, P('e'), 0.55 - i * 0.04);
     }
     for (int i = 0; i < 70; ++i) {
-      circle(cr, rng.range(0, 1080), rng.range(1260, 1900), rng.range(1.5, 3.5));
+      const double radius = rng.range(1.5, 3.5), y = rng.range(1260, 1900), x = rng.range(0, 1080);
+      circle(cr, x, y, radius);
       fillWith(cr, {1, 1, 1}, 0.35);
     }
     // Reeds along the near shore.
@@ -1669,21 +1682,30 @@ cairo_surface_t* composeThemePreview(const ThemeArt& art, int w, int h) {
       break;
     case 9:
       paintAt(cr, D(1), 540, 0, 1.0, 0, 0.5, 0.0, 0.6);
-      for (int k = 0; k < 6; ++k) paintAt(cr, D(0), rng.range(80, 1000), rng.range(300, 1700), rng.range(0.15, 0.4));
+      for (int k = 0; k < 6; ++k) {
+        const double scale = rng.range(0.15, 0.4), y = rng.range(300, 1700), x = rng.range(80, 1000);
+        paintAt(cr, D(0), x, y, scale);
+      }
       break;
     case 11:
-      for (int k = 0; k < 5; ++k) paintAt(cr, D((k % 3) * 2), rng.range(100, 980), rng.range(200, 1500), rng.range(0.7, 1));
+      for (int k = 0; k < 5; ++k) {
+        const double scale = rng.range(0.7, 1), y = rng.range(200, 1500), x = rng.range(100, 980);
+        paintAt(cr, D((k % 3) * 2), x, y, scale);
+      }
       break;
     case 12:
-      for (int k = 0; k < 20; ++k)
-        paintAt(cr, D(k % 3), rng.range(0, 1080), rng.range(0, 1920), rng.range(0.6, 1), rng.range(0, 6));
+      for (int k = 0; k < 20; ++k) {
+        const double turn = rng.range(0, 6), scale = rng.range(0.6, 1), y = rng.range(0, 1920), x = rng.range(0, 1080);
+        paintAt(cr, D(k % 3), x, y, scale, turn);
+      }
       break;
     case 13: tileAll(cr, F("ui_bg.png"), 0, -1); break;
     case 14: tileAll(cr, D(0)); break;
     case 18:
       for (int k = 0; k < 15; ++k) {
         static const int pick[10] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3};
-        paintAt(cr, D(pick[k % 10]), rng.range(0, 1080), rng.range(200, 1700), rng.range(0.7, 1));
+        const double scale = rng.range(0.7, 1), y = rng.range(200, 1700), x = rng.range(0, 1080);
+        paintAt(cr, D(pick[k % 10]), x, y, scale);
       }
       break;
     case 19: {
@@ -1699,8 +1721,10 @@ cairo_surface_t* composeThemePreview(const ThemeArt& art, int w, int h) {
       break;
     }
     case 22:
-      for (int k = 0; k < 20; ++k)
-        paintAt(cr, D(k % 7), rng.range(0, 1080), rng.range(0, 1920), 1.0, rng.range(0, 6));
+      for (int k = 0; k < 20; ++k) {
+        const double turn = rng.range(0, 6), y = rng.range(0, 1920), x = rng.range(0, 1080);
+        paintAt(cr, D(k % 7), x, y, 1.0, turn);
+      }
       break;
     case 23:
       paintAt(cr, D(0), 540 - 453, 960);
