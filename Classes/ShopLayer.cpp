@@ -67,19 +67,6 @@ int ShopLayer::pageCount(int items, int perPage) {
   return (items + perPage - 1) / perPage;
 }
 
-int ShopLayer::wrapPage(int page, int count) {
-  if (count <= 0) return 0;
-  if (page < 0) return count - 1;
-  if (page >= count) return 0;
-  return page;
-}
-
-int ShopLayer::turnForSwipe(int distance) {
-  if (distance < -kSwipeTurnDistance) return 1;
-  if (distance > kSwipeTurnDistance) return -1;
-  return 0;
-}
-
 int ShopLayer::getPageCount() const {
   return catTabShown_ ? pageCount(list_.getCharacterCount(), kCatsPerPage)
                       : pageCount(list_.getTextureSetCount(), kThemesPerPage);
@@ -88,14 +75,13 @@ int ShopLayer::getPageCount() const {
 // ---------------------------------------------------------------- set-up
 
 bool ShopLayer::init() {
-  if (!ScreenLayer::init()) return false;
+  if (!PagedLayer::init()) return false;
   list_.setLanguageFunc([] { return Helper::getCurrentLanguage(); });
   // A missing or broken list is logged by the reader; the screen still works
   // (and says there is nothing in it) and the other screens get the lookups'
   // fallbacks, instead of the game not starting at all.
   list_.load();  // also grants the free items and the selections
 
-  auto* d = Director::getInstance();
   const ScreenGeometry g;
 
   background_ = Sprite::createWithSpriteFrameName("ui_shop_bg.png");
@@ -139,12 +125,7 @@ bool ShopLayer::init() {
   otherPage_ = SaveData::getTextureSet() / kThemesPerPage;
   setContent(SaveData::getCharacter() / kCatsPerPage);
 
-  EventListenerTouchOneByOne* touch = touchListener_.create();
-  touch->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  touch->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  touch->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  touch->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-  d->getEventDispatcher()->addEventListenerWithFixedPriority(touch, -100);
+  listenForSwipes();
 
   scheduleUpdate();
   hide();
@@ -187,6 +168,8 @@ void ShopLayer::hide() {
   setVisible(false);
   menu_->setEnabled(false);
 }
+
+bool ShopLayer::isBackEnabled() const { return menu_->isEnabled(); }
 
 void ShopLayer::back() {
   MainScene* root = MainScene::getInstance();
@@ -396,57 +379,4 @@ void ShopLayer::turnPage(int delta) {
 Rect ShopLayer::getTouchArea() const {
   const Rect bg = background_->getBoundingBox();
   return ScreenGeometry().band(bg.getMinY(), bg.size.height);
-}
-
-bool ShopLayer::onTouchBegan(Touch* touch) {
-  if (!isVisible() || !isOpen() || background_->getScaleY() != 1.0f) return false;
-  touchTracked_ = true;
-  touchStartX_ = touch->getLocation().x;
-  touchStartedOutside_ = !getTouchArea().containsPoint(touch->getLocation());
-  return true;
-}
-
-void ShopLayer::onTouchMoved(Touch* touch) {
-  if (!touchTracked_) return;
-  const Vec2 p = touch->getLocation();
-  if (touchStartedOutside_) {
-    if (!getTouchArea().containsPoint(p)) return;
-    // Entering the area makes it a swipe from here on.
-    touchStartedOutside_ = false;
-    touchStartX_ = p.x;
-  }
-  if (turning_ || !pageNode_ || getPageCount() == 0) return;
-  const int distance = static_cast<int>(p.x - touchStartX_);
-  pageNode_->setPositionX(static_cast<float>(distance));
-  if ((distance > kPressCancelDistance || distance < -kPressCancelDistance) && pageMenu_) pageMenu_->cancelTouch();
-}
-
-void ShopLayer::onTouchEnded(Touch* touch) {
-  if (!touchTracked_) return;
-  touchTracked_ = false;
-  const Vec2 p = touch->getLocation();
-  if (touchStartedOutside_) {
-    if (!getTouchArea().containsPoint(p) && menu_->isEnabled()) back();
-    return;
-  }
-  if (turning_) return;
-  const int turn = turnForSwipe(static_cast<int>(p.x - touchStartX_));
-  if (turn != 0 && getPageCount() > 0) {
-    ExSound::getInstance()->playEffect(kPageSound);
-    turnPage(turn);
-  } else {
-    springBack();
-  }
-}
-
-void ShopLayer::onTouchCancelled(Touch*) {
-  if (!touchTracked_) return;
-  touchTracked_ = false;
-  if (!touchStartedOutside_ && !turning_) springBack();
-}
-
-void ShopLayer::springBack() {
-  if (!pageNode_) return;
-  pageNode_->stopAllActions();
-  pageNode_->runAction(EaseBackOut::create(MoveTo::create(kTurnTime, Vec2(0, 0))));
 }

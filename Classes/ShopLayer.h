@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "PagedLayer.h"
 #include "ProductData.h"
 #include "ScreenFactory.h"
-#include "ScreenLayer.h"
-#include "ScreenTouchListener.h"
 
 namespace engine {
 class ClippingNode;
@@ -27,17 +26,10 @@ class Touch;
 class ExMenu;
 class ExMenuItem;
 
-class ShopLayer : public ScreenLayer {
+class ShopLayer : public PagedLayer {
  public:
   static constexpr int kCatsPerPage = 6;
   static constexpr int kThemesPerPage = 4;
-  static constexpr float kPageWidth = 900;
-  // A swipe must travel further than this to turn the page.
-  static constexpr int kSwipeTurnDistance = 300;
-  // A drag further than this is a swipe, no longer a press on an item.
-  static constexpr int kPressCancelDistance = 10;
-  static constexpr float kTurnTime = 0.1f;
-  static constexpr const char* kPageSound = "sound/page09.ogg";
   static constexpr const char* kLockedName = "?????";
 
   NEKO_SCREEN_CREATE_FUNC(ShopLayer)
@@ -76,71 +68,52 @@ class ShopLayer : public ScreenLayer {
   void setContent(int page);
   // The item buttons of one page of `items`; `selected` is marked.
   ExMenu* getContentList(int page, const std::vector<ProductData>& items, int selected);
-  // Turns by delta pages with the slide (arrows and swipes).
-  void turnPage(int delta);
+  void turnPage(int delta) override;
   // The two tabs: true shows the cats, false the themes.
   void showTab(bool cats);
   // What a tap on an owned item does.
   void pickCharacter(int index);
   void pickTextureSet(int index);
   // Back to stage select or the title, by where the screen was opened from.
-  void back();
+  void back() override;
 
   // ---- pure rules ----
   // ceil(items / perPage); 0 for an empty list.
   static int pageCount(int items, int perPage);
-  // Page wrapped into 0..count-1 (below 0: the last; at or beyond the
-  // count: 0). 0 when there are no pages.
-  static int wrapPage(int page, int count);
-  // +1 (next page), -1 (previous) or 0 (spring back) for a horizontal swipe
-  // of `distance` points (end X - start X).
-  static int turnForSwipe(int distance);
 
   // ---- inspection ----
   bool isCatTabShown() const { return catTabShown_; }
   int getCurrentPage() const { return currentPage_; }
   int getOtherTabPage() const { return otherPage_; }
   int getPageCount() const;
-  engine::Sprite* getBackground() const { return background_; }
-  engine::Node* getPageNode() const { return pageNode_; }
   ExMenu* getPageMenu() const { return pageMenu_; }
   ExMenu* getMenu() const { return menu_; }
   ExMenuItem* getThemeTab() const { return themeTab_; }
   ExMenuItem* getCatTab() const { return catTab_; }
   engine::Label* getPageLabel() const { return pageLabel_; }
   const std::vector<engine::Sprite*>& getMarkers() const { return markers_; }
-  // The area whose outside taps act as the back action (world space).
-  engine::Rect getTouchArea() const;
+  engine::Rect getTouchArea() const override;
 
  private:
   ShopLayer() = default;
   ExMenuItem* createCatCell(int cell, int index, const ProductData& item, int selected);
   ExMenuItem* createThemeCell(int cell, int index, const ProductData& item, int selected);
   void updatePageLabel();
-  bool onTouchBegan(engine::Touch* touch);
-  void onTouchMoved(engine::Touch* touch);
-  void onTouchEnded(engine::Touch* touch);
-  void onTouchCancelled(engine::Touch* touch);
-  void springBack();
+  int swipePageCount() const override { return getPageCount(); }
+  ExMenu* swipePressMenu() const override { return pageMenu_; }
+  bool isBackEnabled() const override;
 
   ShopListReader list_;
-  engine::Sprite* background_ = nullptr;
   ExMenu* menu_ = nullptr;
   ExMenuItem* themeTab_ = nullptr;
   ExMenuItem* catTab_ = nullptr;
   engine::ClippingNode* pageClip_ = nullptr;
   ExMenu* pageMenu_ = nullptr;
-  engine::Node* pageNode_ = nullptr;
   engine::Label* pageLabel_ = nullptr;
   engine::Label* emptyNotice_ = nullptr;
   std::vector<engine::Sprite*> markers_;  // the current page's, in cell order
   bool catTabShown_ = true;
   int currentPage_ = 0;
   int otherPage_ = 0;
-  bool touchStartedOutside_ = false;
-  bool touchTracked_ = false;
-  float touchStartX_ = 0;
-  bool turning_ = false;
   bool fromStageSelect_ = false;
-  ScreenTouchListener touchListener_;  // fixed priority, removed with the screen
 };

@@ -51,19 +51,6 @@ std::string emptyListText() {
 }
 }  // namespace
 
-int StageSelectLayer::wrapLevel(int level, int count) {
-  if (count <= 0) return 0;
-  if (level < 0) return count - 1;
-  if (level >= count) return 0;
-  return level;
-}
-
-int StageSelectLayer::turnForSwipe(int distance) {
-  if (distance < -kSwipeTurnDistance) return 1;
-  if (distance > kSwipeTurnDistance) return -1;
-  return 0;
-}
-
 bool StageSelectLayer::isLocked(int level) const { return SaveData::getStar() < list_.getUnlock(level); }
 
 int StageSelectLayer::getUnlockedLevel() {
@@ -86,12 +73,11 @@ bool StageSelectLayer::resetStageList(const std::string& json) {
 }
 
 bool StageSelectLayer::init() {
-  if (!ScreenLayer::init()) return false;
+  if (!PagedLayer::init()) return false;
   // A missing or broken list is logged by the reader; the screen still works
   // (and says there is nothing to play) instead of taking the game down.
   list_.load();
 
-  auto* d = Director::getInstance();
   const ScreenGeometry g;
 
   background_ = Sprite::createWithSpriteFrameName("ui_stage_bg.png");
@@ -147,12 +133,7 @@ bool StageSelectLayer::init() {
   lowerMenu_->setPosition(0, 0);
   lowerPanel_->addChild(lowerMenu_, 2);
 
-  EventListenerTouchOneByOne* touch = touchListener_.create();
-  touch->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-  touch->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-  touch->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-  touch->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-  d->getEventDispatcher()->addEventListenerWithFixedPriority(touch, -100);
+  listenForSwipes();
 
   setLevel(SaveData::getLastPlayLevel());
   hide();
@@ -181,6 +162,12 @@ void StageSelectLayer::close() {
 }
 
 void StageSelectLayer::hide() { setVisible(false); }
+
+bool StageSelectLayer::isBackEnabled() const { return fixedMenu_->isEnabled(); }
+
+void StageSelectLayer::back() {
+  if (MainScene* root = MainScene::getInstance()) root->runTitleMenu();
+}
 
 void StageSelectLayer::replaceCat() {
   if (cat_) {
@@ -341,59 +328,4 @@ void StageSelectLayer::turnPage(int delta) {
 Rect StageSelectLayer::getTouchArea() const {
   const Rect bg = background_->getBoundingBox();
   return ScreenGeometry().band(bg.getMinY() - kAreaBelow, bg.size.height + kAreaBelow);
-}
-
-bool StageSelectLayer::onTouchBegan(Touch* touch) {
-  if (!isVisible() || !isOpen() || background_->getScaleY() != 1.0f) return false;
-  touchTracked_ = true;
-  touchStartX_ = touch->getLocation().x;
-  touchStartedOutside_ = !getTouchArea().containsPoint(touch->getLocation());
-  return true;
-}
-
-void StageSelectLayer::onTouchMoved(Touch* touch) {
-  if (!touchTracked_) return;
-  const Vec2 p = touch->getLocation();
-  if (touchStartedOutside_) {
-    if (!getTouchArea().containsPoint(p)) return;
-    // Entering the area makes it a swipe from here on.
-    touchStartedOutside_ = false;
-    touchStartX_ = p.x;
-  }
-  if (turning_ || !pageNode_) return;
-  const int distance = static_cast<int>(p.x - touchStartX_);
-  pageNode_->setPositionX(static_cast<float>(distance));
-  if ((distance > kPressCancelDistance || distance < -kPressCancelDistance) && stageMenu_) stageMenu_->cancelTouch();
-}
-
-void StageSelectLayer::onTouchEnded(Touch* touch) {
-  if (!touchTracked_) return;
-  touchTracked_ = false;
-  const Vec2 p = touch->getLocation();
-  if (touchStartedOutside_) {
-    if (!getTouchArea().containsPoint(p) && fixedMenu_->isEnabled()) {
-      if (MainScene* root = MainScene::getInstance()) root->runTitleMenu();
-    }
-    return;
-  }
-  if (turning_) return;
-  const int turn = turnForSwipe(static_cast<int>(p.x - touchStartX_));
-  if (turn != 0 && list_.getMaxLevel() > 0) {
-    ExSound::getInstance()->playEffect(kPageSound);
-    turnPage(turn);
-  } else {
-    springBack();
-  }
-}
-
-void StageSelectLayer::onTouchCancelled(Touch*) {
-  if (!touchTracked_) return;
-  touchTracked_ = false;
-  if (!touchStartedOutside_ && !turning_) springBack();
-}
-
-void StageSelectLayer::springBack() {
-  if (!pageNode_) return;
-  pageNode_->stopAllActions();
-  pageNode_->runAction(EaseBackOut::create(MoveTo::create(kTurnTime, Vec2(0, 0))));
 }

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PagedLayer.h"
 #include "ScreenFactory.h"
-#include "ScreenLayer.h"
-#include "ScreenTouchListener.h"
 #include "StageListData.h"
 
 namespace engine {
@@ -25,16 +24,9 @@ class Touch;
 class ExMenu;
 class ExNumber;
 
-class StageSelectLayer : public ScreenLayer {
+class StageSelectLayer : public PagedLayer {
  public:
   static constexpr int kStagesPerPage = 16;
-  static constexpr float kPageWidth = 900;
-  // A swipe must travel further than this to turn the page.
-  static constexpr int kSwipeTurnDistance = 300;
-  // A drag further than this is a swipe, no longer a press on a stage.
-  static constexpr int kPressCancelDistance = 10;
-  static constexpr float kTurnTime = 0.1f;
-  static constexpr const char* kPageSound = "sound/page09.ogg";
 
   using RunStagePlayFunc = std::function<void(const std::string&, int, int)>;
 
@@ -53,7 +45,7 @@ class StageSelectLayer : public ScreenLayer {
   // The stage buttons of a level (wrapping like setLevel).
   ExMenu* getStageList(int level);
   // Turns by delta levels with the slide (arrows and swipes).
-  void turnPage(int delta);
+  void turnPage(int delta) override;
 
   // Stage list lookups.
   int getMaxLevel() const { return list_.getMaxLevel(); }
@@ -72,18 +64,12 @@ class StageSelectLayer : public ScreenLayer {
   int getUnlockedLevel();
 
   // ---- pure rules ----
-  // Level index wrapped into 0..count-1 (below 0: the last; at or beyond
-  // the count: 0). 0 for an empty list.
-  static int wrapLevel(int level, int count);
-  // +1 (next level), -1 (previous) or 0 (spring back) for a horizontal
-  // swipe of `distance` points (end X - start X).
-  static int turnForSwipe(int distance);
+  // Level index wrapped like a page (wrapPage).
+  static int wrapLevel(int level, int count) { return wrapPage(level, count); }
 
   // ---- inspection ----
   int getCurrentLevel() const { return currentLevel_; }
   bool isLocked(int level) const;
-  engine::Sprite* getBackground() const { return background_; }
-  engine::Node* getPageNode() const { return pageNode_; }
   engine::Node* getLockPanel() const { return lockPanel_; }
   ExMenu* getStageMenu() const { return stageMenu_; }
   ExMenu* getFixedMenu() const { return fixedMenu_; }
@@ -91,20 +77,18 @@ class StageSelectLayer : public ScreenLayer {
   ExNumber* getLevelNumber() const { return levelNumberFront_; }
   ExNumber* getUnlockNumber() const { return unlockNumberFront_; }
   // The area whose outside taps lead back to the title (world space).
-  engine::Rect getTouchArea() const;
+  engine::Rect getTouchArea() const override;
 
  private:
   StageSelectLayer() = default;
   void buildLockPanel();
   void replaceCat();
-  bool onTouchBegan(engine::Touch* touch);
-  void onTouchMoved(engine::Touch* touch);
-  void onTouchEnded(engine::Touch* touch);
-  void onTouchCancelled(engine::Touch* touch);
-  void springBack();
+  int swipePageCount() const override { return list_.getMaxLevel(); }
+  ExMenu* swipePressMenu() const override { return stageMenu_; }
+  bool isBackEnabled() const override;
+  void back() override;
 
   StageListReader list_;
-  engine::Sprite* background_ = nullptr;
   engine::ClippingNode* pageClip_ = nullptr;
   ExNumber* levelNumberBack_ = nullptr;
   ExNumber* levelNumberFront_ = nullptr;
@@ -114,15 +98,9 @@ class StageSelectLayer : public ScreenLayer {
   ExMenu* stageMenu_ = nullptr;
   ExMenu* lowerMenu_ = nullptr;
   engine::Node* lockPanel_ = nullptr;
-  engine::Node* pageNode_ = nullptr;
   engine::Sprite* lowerPanel_ = nullptr;
   engine::Node* cat_ = nullptr;
   engine::Label* emptyNotice_ = nullptr;
   int currentLevel_ = 0;
-  bool touchStartedOutside_ = false;
-  bool touchTracked_ = false;
-  float touchStartX_ = 0;
-  bool turning_ = false;
-  ScreenTouchListener touchListener_;  // fixed priority, removed with the screen
   RunStagePlayFunc runStagePlayFunc_;
 };
