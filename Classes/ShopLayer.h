@@ -20,7 +20,6 @@ class ClippingNode;
 class Label;
 class Node;
 class Sprite;
-class Touch;
 }  // namespace engine
 
 class ExMenu;

@@ -18,7 +18,6 @@ class ClippingNode;
 class Label;
 class Node;
 class Sprite;
-class Touch;
 }  // namespace engine
 
 class ExMenu;
