@@ -54,15 +54,12 @@ bool OptionLayer::init() {
   outside->setSwallowTouches(false);
   outside->onTouchBegan = [this](Touch* t, Event*) {
     if (!isPanelOpen(panel_)) return false;
-    outsideTap_ = !insidePanel(t->getLocation());
+    tap_.began(insidePanel(t->getLocation()));
     return true;
   };
-  outside->onTouchMoved = [this](Touch* t, Event*) {
-    if (insidePanel(t->getLocation())) outsideTap_ = false;
-  };
+  outside->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(insidePanel(t->getLocation())); };
   outside->onTouchEnded = [this](Touch* t, Event*) {
-    if (outsideTap_ && !insidePanel(t->getLocation())) MainScene::getInstance()->runTitleMenu();
-    outsideTap_ = false;
+    if (tap_.ended(insidePanel(t->getLocation()))) MainScene::getInstance()->runTitleMenu();
   };
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(outside, this);
   scheduleUpdate();

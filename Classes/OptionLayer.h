@@ -3,6 +3,7 @@
 // saved when the panel closes; a tap that begins and ends outside closes it.
 #pragma once
 
+#include "DialogTap.h"
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "engine/base/Types.h"
@@ -44,5 +45,5 @@ class OptionLayer : public ScreenLayer {
   engine::ui::Slider* effectSlider_ = nullptr;
   engine::Sprite* indicator_ = nullptr;
   ExMenu* menu_ = nullptr;
-  bool outsideTap_ = false;
+  DialogTap tap_;
 };

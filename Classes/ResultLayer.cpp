@@ -106,18 +106,14 @@ bool ResultLayer::init() {
   EventListenerTouchOneByOne* touch = touchListener_.create();
   touch->onTouchBegan = [this](Touch* t, Event*) {
     if (!isVisible()) return false;
-    touchStartedOutside_ = !getTouchArea().containsPoint(t->getLocation());
+    tap_.began(getTouchArea().containsPoint(t->getLocation()));
     return true;
   };
-  touch->onTouchMoved = [this](Touch* t, Event*) {
-    if (getTouchArea().containsPoint(t->getLocation())) touchStartedOutside_ = false;
-  };
+  touch->onTouchMoved = [this](Touch* t, Event*) { tap_.moved(getTouchArea().containsPoint(t->getLocation())); };
   touch->onTouchEnded = [this](Touch* t, Event*) {
-    const bool outside = touchStartedOutside_ && !getTouchArea().containsPoint(t->getLocation());
-    touchStartedOutside_ = false;
-    if (outside && isOpen() && menu_->isEnabled()) onHome();
+    if (tap_.ended(getTouchArea().containsPoint(t->getLocation())) && isOpen() && menu_->isEnabled()) onHome();
   };
-  touch->onTouchCancelled = [this](Touch*, Event*) { touchStartedOutside_ = false; };
+  touch->onTouchCancelled = [this](Touch*, Event*) { tap_.cancelled(); };
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
   scheduleUpdate();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "DialogTap.h"
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "ScreenTouchListener.h"
@@ -99,7 +100,7 @@ class ResultLayer : public ScreenLayer {
   std::string nextFile_;
   std::string retryFile_;
   std::string shareText_;
-  bool touchStartedOutside_ = false;
+  DialogTap tap_;  // the outside tap that goes home
   bool sharing_ = false;
   // The video reward belongs to one showing; closing the screen disarms it.
   unsigned videoSerial_ = 0;

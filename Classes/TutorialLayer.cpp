@@ -162,18 +162,14 @@ bool TutorialLayer::init() {
   listener->setSwallowTouches(false);
   listener->onTouchBegan = [this](Touch* t, Event*) {
     if (!isVisible() || panel->getScaleY() != 1.0f) return false;
-    outsideTap = isOutsideBand(t);
+    outsideTap.began(!isOutsideBand(t));
     return true;
   };
-  listener->onTouchMoved = [this](Touch* t, Event*) {
-    if (!isOutsideBand(t)) outsideTap = false;
-  };
+  listener->onTouchMoved = [this](Touch* t, Event*) { outsideTap.moved(!isOutsideBand(t)); };
   listener->onTouchEnded = [this](Touch* t, Event*) {
-    const bool tap = outsideTap && isOutsideBand(t);
-    outsideTap = false;
-    if (tap) leave();
+    if (outsideTap.ended(!isOutsideBand(t))) leave();
   };
-  listener->onTouchCancelled = [this](Touch*, Event*) { outsideTap = false; };
+  listener->onTouchCancelled = [this](Touch*, Event*) { outsideTap.cancelled(); };
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
   hide();
@@ -218,7 +214,7 @@ void TutorialLayer::open() {
   nextItem->stopAllActions();
   prevItem->setOpacity(0);
   nextItem->setOpacity(255);
-  outsideTap = false;
+  outsideTap.cancelled();
 
   for (int p = 0; p < kPageCount; ++p) buildPage(p);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogTap.h"
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "engine/base/Types.h"
@@ -111,7 +112,7 @@ class TutorialLayer : public ScreenLayer {
   std::string stageFile;
   std::vector<Grid> pageGrids;
   std::vector<Player*> cats;  // not owning: the pages hold them
-  bool outsideTap = false;
+  DialogTap outsideTap;
   // Page 1's demonstration pieces (not owning; null while no pages exist).
   engine::Sprite* dropBlock = nullptr;
   engine::Sprite* can = nullptr;
