@@ -7,6 +7,7 @@
 
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
+#include "puzzle/Visibility.h"
 
 namespace puzzle {
 
@@ -226,6 +227,10 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
               [](const HintEntry& a, const HintEntry& h) { return a.trayIndex < h.trayIndex; });
     const SimResult h = simulate(s, hintDrops(s));
     if (!h.ok || !h.cleared() || h.stars < 3) continue;
+    // A board the player cannot read from the camera is no puzzle: a cell
+    // the hint or its walk needs, the can, a switch or an arrow behind tall
+    // blocks in front.
+    if (!findHiddenCells(s).empty()) continue;
     if (o.nonTrivial && solvedByTrivialPlacement(s)) continue;
     // The stage must make the cat meet every mechanic it is about.
     if (o.requireMechanics) {

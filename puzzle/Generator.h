@@ -1,7 +1,8 @@
 // Makes stages by reverse construction: build a finished board, let the cat
 // walk it, put the can on its path, then take blocks the walk stands on into
 // the tray. A candidate is kept only when the solver proves it: solvable,
-// every tray block needed, few distinct solutions, the hint a best solution.
+// every tray block needed, few distinct solutions, the hint a best solution,
+// and nothing the player needs hidden from the camera (puzzle/Visibility.h).
 #pragma once
 
 #include <cstdint>

@@ -95,28 +95,33 @@ std::vector<HiddenCell> findHiddenCells(const StageData& stage) {
   // or the cell above a ground block that matters. Its top face is the upper
   // half of what stands there (the cat's head, the can's lid), the part that
   // shows over a low block in front.
-  auto look = [&](const Cell& c, const char* what) {
-    if (!b.contains(c.x, c.y, c.z) || drawsAsCube(b.getId(c)) || !seen.insert({c.x, c.y, c.z}).second) return;
-    const double cover = topFaceCover(b, c);
-    if (cover > kHiddenCover) out.push_back({c, what, cover});
+  auto look = [&](const Cell& c, const char* what, bool ground) {
+    const Cell v{c.x, c.y + (ground ? 1 : 0), c.z};
+    if (!b.contains(v.x, v.y, v.z) || drawsAsCube(b.getId(v)) || !seen.insert({v.x, v.y, v.z}).second) return;
+    const double cover = topFaceCover(b, v);
+    if (cover > kHiddenCover) out.push_back({c, v, what, cover});
   };
-  auto above = [](const Cell& c) { return Cell{c.x, c.y + 1, c.z}; };
-  for (const auto& h : stage.hints) look(above(h.cell), "drop target");
-  for (const Cell& g : b.find(GOAL)) look(g, "can");
+  for (const auto& h : stage.hints) look(h.cell, "drop target", true);
+  for (const Cell& g : b.find(GOAL)) look(g, "can", false);
   for (int id : {RED_SWITCH, RED_SWITCH_ON, BLUE_SWITCH, BLUE_SWITCH_ON})
-    for (const Cell& c : b.find(id)) look(above(c), "switch");
+    for (const Cell& c : b.find(id)) look(c, "switch", true);
   for (int id = ARROW_BACK_LEFT; id <= BLUE_ARROW_FRONT_LEFT; ++id)
     if (arrowDirection(id) >= 0)
-      for (const Cell& c : b.find(id)) look(above(c), "arrow");
+      for (const Cell& c : b.find(id)) look(c, "arrow", true);
   const SimResult walk = simulate(stage, hintDrops(stage));
-  for (const Vec3f& p : walk.path) look(cellOf(p), "path");
+  for (const Vec3f& p : walk.path) look(cellOf(p), "path", false);
   return out;
 }
 
 std::string describe(const HiddenCell& h) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%s %d,%d,%d is %d%% covered by blocks in front of it", h.what.c_str(), h.cell.x,
-                h.cell.y, h.cell.z, int(std::lround(h.cover * 100)));
+  char buf[200];
+  const int percent = int(std::lround(h.cover * 100));
+  if (h.seen == h.cell)
+    std::snprintf(buf, sizeof buf, "%s %d,%d,%d is %d%% covered by blocks in front of it", h.what.c_str(), h.cell.x,
+                  h.cell.y, h.cell.z, percent);
+  else
+    std::snprintf(buf, sizeof buf, "%s %d,%d,%d: the cell above it is %d%% covered by blocks in front of it",
+                  h.what.c_str(), h.cell.x, h.cell.y, h.cell.z, percent);
   return buf;
 }
 

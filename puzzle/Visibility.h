@@ -22,31 +22,41 @@ bool drawsAsCube(int id);
 // after it; 0 outside the box.
 double topFaceCover(const Board& board, const Cell& c);
 
-// A top face counts as hidden when more than half of it is painted over.
-// Up to half covered, the face's centre texels still show, and the centre is
-// where the play art puts what the player reads: the arrow's chevrons, the
-// switch button, the spot the can and the cat stand on, the hit tile the drop
-// cursor lands on. An adjacent column of any height in front covers exactly
-// one half (its side face spans one half of the rhombus), and stays fine;
-// a tall column further in front, along the line of sight, covers all of it.
+// A top face counts as hidden when more than three quarters of it are
+// painted over. What stands in a cell (the cat's head, the can, a dropped
+// block) shows in its top face, and the face's centre is where the eye finds
+// it. A column of any height right beside it in front covers exactly one
+// half (its side face spans half of the rhombus), the other half and the
+// centre stay in view, and a stray corner of another cube adds a few texels
+// at most: such cells read fine. A column along the line of sight, one cell
+// in front and two levels up, two cells in front and three up, and so on,
+// covers all of it. Real boards give either up to about 56 % or all of it,
+// and the threshold sits well between the two.
 inline constexpr double kHiddenCover = 0.75;
 bool isTopFaceHidden(const Board& board, const Cell& c);
 
 // A cell of a stage that the player needs to see, with its top face hidden.
 struct HiddenCell {
-  Cell cell;         // the cell whose top face is hidden
+  Cell cell;         // the hint block, can, switch, arrow or cell of the walk
+  Cell seen;         // the cell whose top face is hidden: `cell`, or the one above a ground block
   std::string what;  // "drop target", "path", "can", "switch", "arrow"
   double cover = 0;
 };
 
 // The cells that matter, looked at on the board as the player sees it when
 // every hint block has been dropped (the blocks in place, switches they
-// landed on pressed): each hint cell, the ground under the can, every switch
-// and arrow, and the ground under every cell of the hint's walk. Each hidden
-// one once, in that order, the first reason kept.
+// landed on pressed): the cell over each hint block, the can's cell, the
+// cell over every switch and arrow, and every cell of the hint's walk. Each
+// hidden one once, in that order, the first reason kept. The cell over a
+// ground block is looked at rather than the ground's own face: a cube one
+// cell in front and one level up is drawn only one texel higher than the
+// ground face and paints over all of it, so every floor cell in front of a
+// one-block step would count, yet the player still sees the cat, the can or
+// the dropped block standing there over the step.
 std::vector<HiddenCell> findHiddenCells(const StageData& stage);
 
-// "drop target 2,1,3 is 74% covered by blocks in front of it".
+// "can 2,1,3 is 100% covered by blocks in front of it", "drop target 2,0,3:
+// the cell above it is 100% covered by blocks in front of it".
 std::string describe(const HiddenCell& h);
 
 }  // namespace puzzle

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "puzzle/Generator.h"
 #include "puzzle/Visibility.h"
 #include "TestBoards.h"
 
@@ -99,6 +100,7 @@ TEST(Visibility, FindsTheCellsThePlayerNeeds) {
   ASSERT_EQ(hidden.size(), 1u);
   EXPECT_EQ(hidden[0].what, "can");
   EXPECT_EQ(hidden[0].cell, (Cell{2, 1, 0}));
+  EXPECT_EQ(hidden[0].seen, hidden[0].cell);
   EXPECT_DOUBLE_EQ(hidden[0].cover, 1);
   EXPECT_EQ(describe(hidden[0]), "can 2,1,0 is 100% covered by blocks in front of it");
   // Without the can the same cell is still on the walk; an arrow under it
@@ -108,13 +110,34 @@ TEST(Visibility, FindsTheCellsThePlayerNeeds) {
   const auto arrow = findHiddenCells(s);
   ASSERT_FALSE(arrow.empty());
   EXPECT_EQ(arrow[0].what, "arrow");
-  EXPECT_EQ(arrow[0].cell, (Cell{2, 1, 0}));
+  EXPECT_EQ(arrow[0].cell, (Cell{2, 0, 0}));
+  EXPECT_EQ(arrow[0].seen, (Cell{2, 1, 0}));
+  EXPECT_EQ(describe(arrow[0]), "arrow 2,0,0: the cell above it is 100% covered by blocks in front of it");
   // The cell over the dropped block, where the cat crosses the gap.
   const auto drop = findHiddenCells(corridor(3, GOAL, 1, 2));
   ASSERT_FALSE(drop.empty());
   EXPECT_EQ(drop[0].what, "drop target");
-  EXPECT_EQ(drop[0].cell, (Cell{1, 1, 0}));
+  EXPECT_EQ(drop[0].cell, (Cell{1, 0, 0}));
   EXPECT_TRUE(findHiddenCells(corridor(2, GOAL, 1, 2)).empty());
   EXPECT_TRUE(findHiddenCells(StageData{}).empty());
 }
 
+// The options and seed that once made a stairs stage with a cell of the
+// cat's walk behind a three-block column (its 76th candidate): the
+// generator now passes that board by and hands back one that shows
+// everything.
+TEST(Visibility, GeneratorSkipsBoardsThatHideACell) {
+  GenerateOptions o;
+  o.seed = 23261231;
+  o.rows = 4;
+  o.cols = 5;
+  o.levels = 5;
+  o.tray = 1;
+  o.mechanics = {"stairs"};
+  o.extras = {"ledge"};
+  o.attempts = 1500;
+  const StageData s = generateStage(o);
+  ASSERT_FALSE(s.isEmpty());
+  EXPECT_TRUE(findHiddenCells(s).empty());
+  EXPECT_GT(s.extra.at("generator").get<picojson::object>().at("attempt").get<double>(), 75);
+}

@@ -19,6 +19,7 @@
 #include "engine/asset/FileUtils.h"
 #include "neko_deployment.h"
 #include "puzzle/Solver.h"
+#include "puzzle/Visibility.h"
 
 namespace stagetool {
 
@@ -152,13 +153,16 @@ struct Made {
 
 // One stage for slot `slot` of level `level`, unlike every key in `taken`.
 // `round` moves to fresh seeds when an earlier stage took this one's board.
-bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::set<std::string>& taken, Made& out) {
+// `relaxLimit` stops before the later relaxations (3 and up take a block
+// out of the tray).
+bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::set<std::string>& taken, Made& out,
+              int relaxLimit = 6) {
   const LevelPlan& lp = plan.levels[size_t(level)];
   const int n = plan.stagesPerLevel;
   const int tray = lp.trayMin + (lp.trayMax - lp.trayMin + 1) * slot / n;
   // When nothing passes, relax step by step: the naive-play rule, the walk
   // length, then one block less, then one mechanic less.
-  for (int relax = 0; relax < 6; ++relax) {
+  for (int relax = 0; relax < relaxLimit; ++relax) {
     for (int k = 0; k < (relax == 0 ? 24 : 10); ++k) {
       GenerateOptions o;
       o.seed = plan.seed + uint32_t(level) * 1000003u + uint32_t(slot) * 10007u + uint32_t(round) * 211u +
@@ -282,6 +286,113 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
       }
     }
     log << "level " << l + 1 << " made" << std::endl;
+  }
+  return done;
+}
+
+namespace {
+
+bool readStage(const std::string& path, StageData& d) {
+  std::string text, why;
+  return readText(path, text) && parseStage(text, d, &why);
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> findHiddenStages(const SetPlan& plan, const std::string& stagesDir,
+                                                  std::ostream& log) {
+  std::vector<std::pair<int, int>> out;
+  for (int l = 0; l < int(plan.levels.size()); ++l)
+    for (int st = 0; st < plan.stagesPerLevel; ++st) {
+      const std::string path = (fs::path(stagesDir) / stageSourceName(l, st)).string();
+      StageData d;
+      if (!readStage(path, d)) continue;
+      const auto hidden = findHiddenCells(d);
+      if (hidden.empty()) continue;
+      log << path << ": " << describe(hidden.front()) << std::endl;
+      out.push_back({l, st});
+    }
+  return out;
+}
+
+bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::vector<std::pair<int, int>>& stages,
+                  int threads, std::ostream& log) {
+  const int L = int(plan.levels.size()), n = plan.stagesPerLevel;
+  std::set<std::pair<int, int>> redo(stages.begin(), stages.end());
+  // Boards of every stage that stays.
+  std::set<std::string> kept;
+  for (int l = 0; l < L; ++l)
+    for (int st = 0; st < n; ++st) {
+      StageData d;
+      if (!redo.count({l, st}) && readStage((fs::path(stagesDir) / stageSourceName(l, st)).string(), d))
+        kept.insert(symmetryKey(d));
+    }
+  struct Job {
+    int level = 0, stage = 0, slot = -1;
+    bool ok = false;
+    Made made;
+  };
+  std::vector<Job> jobs;
+  bool done = true;
+  for (const auto& [l, st] : redo) {
+    Job j;
+    j.level = l;
+    j.stage = st;
+    StageData d;
+    const std::string path = (fs::path(stagesDir) / stageSourceName(l, st)).string();
+    if (l < 0 || l >= L || st < 0 || st >= n || !readStage(path, d)) {
+      log << path << ": cannot read" << std::endl;
+      done = false;
+      continue;
+    }
+    auto gen = d.extra.find("generator");
+    if (gen != d.extra.end() && gen->second.is<object>()) {
+      const auto& g = gen->second.get<object>();
+      auto slot = g.find("slot");
+      if (slot != g.end() && slot->second.is<double>()) j.slot = int(slot->second.get<double>());
+    }
+    if (j.slot < 0 || j.slot >= n) {
+      log << path << ": no generator slot recorded" << std::endl;
+      done = false;
+      continue;
+    }
+    jobs.push_back(std::move(j));
+  }
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      Job& j = jobs[i];
+      // The new stage takes the old one's place in the level's curve, so it
+      // keeps its tray size if fresh seeds can give one: the relaxations
+      // that take a block away come only when a few rounds found nothing.
+      for (int again = 0; !j.ok && again < 3; ++again)
+        j.ok = makeSlot(plan, j.level, j.slot, 1000 * again, kept, j.made, 3);
+      for (int again = 0; !j.ok && again < 6; ++again)
+        j.ok = makeSlot(plan, j.level, j.slot, 1000 * again, kept, j.made);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < std::max(1, threads); ++t) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
+  // Two remade stages must not share a board either: in set order, a later
+  // one that repeats an earlier one is made again from fresh seeds.
+  std::set<std::string> taken = kept;
+  for (Job& j : jobs) {
+    for (int again = 1; j.ok && taken.count(j.made.key) && again < 20; ++again)
+      j.ok = makeSlot(plan, j.level, j.slot, 1000 * again, taken, j.made);
+    const std::string path = (fs::path(stagesDir) / stageSourceName(j.level, j.stage)).string();
+    if (!j.ok || taken.count(j.made.key)) {
+      log << path << ": nothing passed" << std::endl;
+      done = false;
+      continue;
+    }
+    taken.insert(j.made.key);
+    if (!writeBytes(path, writeStage(j.made.stage))) {
+      log << path << ": cannot write" << std::endl;
+      done = false;
+      continue;
+    }
+    log << path << ": made again" << std::endl;
   }
   return done;
 }

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "puzzle/Generator.h"
@@ -46,6 +47,17 @@ std::string stagePackageName(int level, int stage);
 // disk. Every level that was made is written; false when one could not be.
 bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, std::ostream& log,
               const std::set<int>& only = {});
+
+// Makes the stages at `stages` ((level, stage) from 0) again from the level
+// and slot their "generator" member records, each unlike every other stage
+// of the set up to mirroring, and writes each to its own file; no other file
+// is touched, so the rest of the set stays exactly as it is. False when one
+// could not be read or made (the others are still written).
+bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::vector<std::pair<int, int>>& stages,
+                  int threads, std::ostream& log);
+// Stages on disk with a cell the player needs hidden (puzzle/Visibility.h).
+std::vector<std::pair<int, int>> findHiddenStages(const SetPlan& plan, const std::string& stagesDir,
+                                                  std::ostream& log);
 
 // Text of "stage/stage_list.dat" (before scrambling) for the plan.
 std::string makeStageList(const SetPlan& plan);

@@ -18,6 +18,7 @@
 #include "puzzle/Generator.h"
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
+#include "puzzle/Visibility.h"
 #include "StageSet.h"
 
 namespace stagetool {
@@ -31,7 +32,8 @@ namespace {
 
 const char* kUsage =
     "usage: nekomichi-stage COMMAND ...\n"
-    "  check FILE...                 solvable, star limits fit the best solution, the hint clears\n"
+    "  check FILE...                 solvable, star limits fit the best solution, the hint clears,\n"
+    "                                no cell the player needs hidden behind blocks in front\n"
     "  simulate FILE [DROPS] [--hint] drop the tray blocks, walk, print the trace\n"
     "      --placements \"x,z;x,z\"    tray blocks in tray order into columns (x, z)\n"
     "      --place \"x,y,z;...\"       tray order, each must land at level y\n"
@@ -46,6 +48,9 @@ const char* kUsage =
     "                                makes every stage of the level plan (default\n"
     "                                content/lists/levels.json into content/stages);\n"
     "                                --levels remakes only those, keeping the rest\n"
+    "      --remake-hidden           remakes only the stages that hide a cell the player\n"
+    "                                needs behind blocks in front, each in its own file\n"
+    "      --remake L,S,L,S...       remakes just those stages (level, stage from 1)\n"
     "  pack --content DIR --out DIR  scrambled stage files, stage_list.dat, shop_list.dat\n"
     "  generate [--seed N] [--count K] [--size RxC] [--levels H] [--tray N]\n"
     "           [--mechanics a,b,...] [--min-steps N] [--out DIR]\n"
@@ -541,6 +546,8 @@ std::vector<std::string> checkStage(const StageData& s) {
     else if (!h.cleared()) problems.push_back(std::string("hint does not clear (") + failureName(h.failure) + ")");
     else if (h.stars < 3) problems.push_back("hint clears with " + std::to_string(h.stars) + " stars, not 3");
   }
+  // The player must see every cell the puzzle is read from.
+  for (const HiddenCell& hc : findHiddenCells(s)) problems.push_back("hidden: " + describe(hc));
   return problems;
 }
 
@@ -556,11 +563,25 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::string plan = "content/lists/levels.json", outDir = cmd == "pack" ? "" : "content/stages", content;
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     std::set<int> only;
+    bool remakeHidden = false;
+    std::vector<std::pair<int, int>> remake;
     for (size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
+      if (a == "--remake-hidden" && cmd == "build-set") {
+        remakeHidden = true;
+        continue;
+      }
       if (i + 1 >= args.size()) return usage(err, "option " + a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--plan" && cmd == "build-set") plan = v;
+      else if (a == "--remake" && cmd == "build-set") {
+        std::vector<int> n;
+        if (!parseInts(v, n) || n.empty() || n.size() % 2) return usage(err, "--remake needs LEVEL,STAGE pairs");
+        for (size_t k = 0; k < n.size(); k += 2) {
+          if (n[k] < 1 || n[k + 1] < 1) return usage(err, "--remake needs numbers from 1");
+          remake.push_back({n[k] - 1, n[k + 1] - 1});
+        }
+      }
       else if (a == "--out") outDir = v;
       else if (a == "--content" && cmd == "pack") content = v;
       else if (a == "--levels" && cmd == "build-set") {
@@ -583,11 +604,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       if (content.empty() || outDir.empty()) return usage(err, "pack needs --content and --out");
       return packContent(content, outDir, err) ? 0 : 1;
     }
+    if ((remakeHidden || !remake.empty()) && !only.empty())
+      return usage(err, "--remake and --remake-hidden take no --levels");
     SetPlan p;
     std::string why;
     if (!loadPlan(plan, p, &why)) {
       err << plan << ": " << why << "\n";
       return 1;
+    }
+    if (remakeHidden || !remake.empty()) {
+      if (remakeHidden) {
+        const auto hidden = findHiddenStages(p, outDir, err);
+        err << hidden.size() << " stages hide a cell the player needs" << std::endl;
+        remake.insert(remake.end(), hidden.begin(), hidden.end());
+      }
+      return remakeStages(p, outDir, remake, threads, err) ? 0 : 1;
     }
     return buildSet(p, outDir, threads, err, only) ? 0 : 1;
   }

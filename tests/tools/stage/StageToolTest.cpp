@@ -93,6 +93,9 @@ TEST_F(StageTool, ExitCodes) {
       {"simulate", 2},
       {"check", 2},
       {"solve --all", 2},
+      {"build-set --remake 3", 2},
+      {"build-set --remake 0,1", 2},
+      {"build-set --remake-hidden --levels 2", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(runBinary(c.args), c.code) << c.args;
   EXPECT_EQ(runBinary("check " + good), 0);
@@ -187,6 +190,60 @@ TEST_F(StageTool, CheckGivesAReasonPerFailingFile) {
   EXPECT_NE(problems(4).find("stairs"), std::string::npos) << problems(4);
   for (const char* name : {"wall.json", "hint.json", "tight.json", "stairs.json"})
     EXPECT_NE(r.err.find(name), std::string::npos) << name;
+}
+
+// A corridor the cat walks along x over a gap the tray block fills, to the
+// can at (2, 1, 0); the column at x 3, z 1 stands diagonally in front of
+// the can. Three blocks high it hides the can, two leave it in view.
+TEST_F(StageTool, CheckRefusesABoardThatHidesTheCan) {
+  const std::string board = R"({"stage": [
+    [[1, 1], [0, 1], [1, 1], [1, 1]],
+    [[7, 0], [0, 0], [6, 0], [0, 1]],
+    [[0, 0], [0, 0], [0, 0], [0, W]],
+    [[0, 0], [0, 0], [0, 0], [0, 0]]],
+    "have_block": [1], "hint": [[1, 0, 0]], "star_rank": [2, 4, 6]})";
+  auto withWall = [&](char top) {
+    std::string t = board;
+    t[t.find('W')] = top;
+    return t;
+  };
+  const std::string low = write("low.json", withWall('0')), tall = write("tall.json", withWall('1'));
+  const Result ok = run({"check", low});
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  const Result r = run({"check", tall});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("tall.json: hidden: can 2,1,0 is 100% covered by blocks in front of it"), std::string::npos)
+      << r.err;
+}
+
+// A two-stage set whose second stage was swapped for a board that hides its
+// can: --remake-hidden makes just that one again, from its own slot, and
+// leaves the first stage's file as it was, byte for byte.
+TEST_F(StageTool, RemakeHiddenTouchesOnlyTheHidingStage) {
+  const std::string plan = write("plan.json", R"({"seed": 5, "stages_per_level": 2, "levels": [
+    {"name": "Meadow", "unlock": 0, "mechanics": [], "tray": [1, 1], "size": [4, 4], "height": 3}]})");
+  const std::string out = (dir_ / "stages").string();
+  ASSERT_EQ(run({"build-set", "--plan", plan, "--out", out, "--threads", "1"}).code, 0);
+  const fs::path first = fs::path(out) / "level_01/stage_01_01.json", second = fs::path(out) / "level_01/stage_01_02.json";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string before = read(first);
+  std::ofstream(second, std::ios::binary) << R"({"stage": [
+    [[1, 1], [0, 1], [1, 1], [1, 1]],
+    [[7, 0], [0, 0], [6, 0], [0, 1]],
+    [[0, 0], [0, 0], [0, 0], [0, 1]],
+    [[0, 0], [0, 0], [0, 0], [0, 0]]],
+    "have_block": [1], "hint": [[1, 0, 0]], "star_rank": [2, 4, 6],
+    "generator": {"level": 0, "slot": 1}})";
+  ASSERT_EQ(run({"check", second.string()}).code, 1);
+  const Result r = run({"build-set", "--plan", plan, "--out", out, "--threads", "1", "--remake-hidden"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("1 stages hide"), std::string::npos) << r.err;
+  EXPECT_EQ(read(first), before);
+  const Result ok = run({"check", first.string(), second.string()});
+  EXPECT_EQ(ok.code, 0) << ok.err;
 }
 
 TEST_F(StageTool, ReadsScrambledFiles) {
