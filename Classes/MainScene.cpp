@@ -12,6 +12,7 @@
 #include "PlayLayer.h"
 #include "Player.h"
 #include "ResultLayer.h"
+#include "ScreenGeometry.h"
 #include "ReviewLayer.h"
 #include "SaveData.h"
 #include "ShopLayer.h"
@@ -36,23 +37,7 @@ MainScene* MainScene::s_instance = nullptr;
 
 namespace {
 // The visible area and the insets of the (at most 1080 x 1920) content area.
-struct Geometry {
-  float ox, oy, W, H, cx, cy, top, SI, TI;
-  Geometry() {
-    auto* d = Director::getInstance();
-    const Vec2 o = d->getVisibleOrigin();
-    const Size s = d->getVisibleSize();
-    ox = o.x;
-    oy = o.y;
-    W = s.width;
-    H = s.height;
-    cx = ox + W / 2;
-    cy = oy + H / 2;
-    top = oy + H;
-    SI = W > 1080 ? (W - 1080) / 2 : 0;
-    TI = H > 1920 ? (H - 1920) / 2 : 0;
-  }
-};
+using Geometry = ScreenGeometry;
 
 const char* const kStateNames[] = {"TITLE", "STAGE_SELECT", "OPTION", "SHOP",  "PLAY",  "RESULT",
                                    "HINT",  "TUTORIAL",     "ALERT",  "REVIEW", "GACHA"};
