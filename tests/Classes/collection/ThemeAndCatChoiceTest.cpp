@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFiles.h"
 #include "Ad.h"
 #include "AppDelegate.h"
 #include "Extension/ExMenu.h"
@@ -52,18 +53,8 @@ class ChoiceTest : public ToolkitFixture {
 
   void SetUp() override {
     ToolkitFixture::SetUp();
-    dir = fs::temp_directory_path() / ("neko_choice_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::FileUtils::destroyInstance();
-    auto* fu = engine::FileUtils::getInstance();
-    fu->setWritablePath(dir.string());
-    std::vector<std::string> paths = {dir.string()};
-    if (const char* build = std::getenv("NEKO_BUILD_DIR")) paths.push_back(std::string(build) + "/Resources");
-    fu->setSearchPaths(paths);
-    fu->setEncryptExtension(".dat");
-    fu->setEncryptKey(neko::deployment::kSCRAMBLE_KEY);
+    dir = testfiles::freshDir("choice");
+    auto* fu = testfiles::useFiles(dir, neko::deployment::kSCRAMBLE_KEY, true);
     ExSaveData::destroyInstanceForTests();
     SaveData::resetForTests();
     Native::resetForTests();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../ScratchFiles.h"
 #include "Ad.h"
 #include "Extension/ExSaveData.h"
 #include "Native.h"
@@ -80,16 +81,8 @@ struct RecordingHost : platform::Host {
 class PlatformFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("neko_platform_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::FileUtils::destroyInstance();
-    auto* fu = engine::FileUtils::getInstance();
-    fu->setWritablePath(dir.string());
-    fu->setSearchPaths({dir.string()});
-    fu->setEncryptExtension(".dat");
-    fu->setEncryptKey("Zq8Lm3Xv0Rt6Yb1Nc4Hs7Jd2Kf5Wg9Pa");
+    dir = testfiles::freshDir("platform");
+    testfiles::useFiles(dir, "Zq8Lm3Xv0Rt6Yb1Nc4Hs7Jd2Kf5Wg9Pa", false);
     ExSaveData::destroyInstanceForTests();
     SaveData::resetForTests();
     Native::resetForTests();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFiles.h"
 #include "Ad.h"
 #include "Block.h"
 #include "Extension/ExMenuItem.h"
@@ -41,18 +42,8 @@ class PlayFixture : public ToolkitFixture {
 
   void SetUp() override {
     ToolkitFixture::SetUp();
-    dir = fs::temp_directory_path() / ("neko_play_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::FileUtils::destroyInstance();
-    auto* fu = engine::FileUtils::getInstance();
-    fu->setWritablePath(dir.string());
-    std::vector<std::string> paths = {dir.string()};
-    if (const char* build = std::getenv("NEKO_BUILD_DIR")) paths.push_back(std::string(build) + "/Resources");
-    fu->setSearchPaths(paths);
-    fu->setEncryptExtension(".dat");
-    fu->setEncryptKey(neko::deployment::kSCRAMBLE_KEY);
+    dir = testfiles::freshDir("play");
+    auto* fu = testfiles::useFiles(dir, neko::deployment::kSCRAMBLE_KEY, true);
     auto* cache = engine::SpriteFrameCache::getInstance();
     for (const char* atlas : {"texture/tp_main.dat", "texture/tp_en_main.dat", "texture/tp_game.dat",
                               "texture/tp_en_game.dat", "texture/tp_other.dat", "texture/tp_en_other.dat"})

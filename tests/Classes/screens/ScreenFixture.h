@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFiles.h"
 #include "Ad.h"
 #include "AlertLayer.h"
 #include "Extension/ExMenu.h"
@@ -129,16 +130,8 @@ class ScreenFixture : public ToolkitFixture {
 
   void SetUp() override {
     ToolkitFixture::SetUp();
-    dir = fs::temp_directory_path() / ("neko_screens_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::FileUtils::destroyInstance();
-    auto* fu = engine::FileUtils::getInstance();
-    fu->setWritablePath(dir.string());
-    fu->setSearchPaths({dir.string()});
-    fu->setEncryptExtension(".dat");
-    fu->setEncryptKey("Zq8Lm3Xv0Rt6Yb1Nc4Hs7Jd2Kf5Wg9Pa");
+    dir = testfiles::freshDir("screens");
+    testfiles::useFiles(dir, "Zq8Lm3Xv0Rt6Yb1Nc4Hs7Jd2Kf5Wg9Pa", false);
     ExSaveData::destroyInstanceForTests();
     SaveData::resetForTests();
     Native::resetForTests();

@@ -1,6 +1,7 @@
 // The tutorial on a running root layer with the packaged pictures of the
 // build: paging, the ways out with and without a waiting stage, the back
 // key, and the demonstration cats walking their boards by the game's rules.
+#include "ScratchFiles.h"
 #include "TutorialLayer.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +53,7 @@ class TutorialTest : public ToolkitFixture {
 
   void SetUp() override {
     ToolkitFixture::SetUp();
-    dir = fs::temp_directory_path() / ("neko_tutorial_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testfiles::freshDir("tutorial");
   }
   void TearDown() override {
     Ad::resetForTests();
