@@ -18,7 +18,7 @@ struct GenerateOptions {
   int rows = 5, cols = 5, levels = 4;  // board size (x, z, y)
   int tray = 1;                        // blocks to take into the tray
   int minSteps = 4;                    // shortest walk worth a stage
-  int maxSolutions = 3;                // distinct clearing boards allowed
+  int maxSolutions = 6;                // distinct clearing boards allowed
   // Mechanics to build: "wall", "ledge", "stairs", "arrow", "jump_pad",
   // "seat", "red_switch", "blue_switch", "red_arrow", "blue_arrow", "snow".
   std::vector<std::string> mechanics;
@@ -28,22 +28,31 @@ struct GenerateOptions {
   // Refuse stages that plugging the first hole in the cat's way, block by
   // block in tray order, already clears.
   bool nonTrivial = false;
+  // Build the intended solution around blocks that are more than floor
+  // patches under the cat: walls, switch presses, supports.
+  bool insight = false;
+  // Some tray block must turn the cat back (a wall level).
+  bool requireWallBlock = false;
   int attempts = 4000;                 // candidates tried before giving up
 };
 
-inline constexpr int kGeneratorVersion = 2;
+inline constexpr int kGeneratorVersion = 3;
 
 struct GenerateStats {
   int attempts = 0;
   int64_t solverNodes = 0;
+  // Why candidates were dropped, by the first test each failed.
+  int unbuilt = 0, plugged = 0, unproven = 0, tooMany = 0, spare = 0, tooShort = 0, unneeded = 0, badHint = 0, hidden = 0,
+      unmet = 0, dummy = 0, noWall = 0, idleSeat = 0;
 };
 
 // One proven stage, or an empty StageData when no candidate passed. The
 // stage's "generator" member records seed, version and options.
 StageData generateStage(const GenerateOptions& options, GenerateStats* stats = nullptr);
 
-// The naive play: walk, drop the next tray block into the column where the
-// cat first goes down (a hole or a ledge), walk again. True when that clears.
+// The naive play (the plug rule of puzzle/Strategy.h): walk, drop the next
+// tray block where the cat first goes down or its walk ends, walk again.
+// True when that clears.
 bool solvedByTrivialPlacement(const StageData& stage);
 
 // The same text for two stages whose boards and trays differ only by a

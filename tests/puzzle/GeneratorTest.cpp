@@ -44,6 +44,9 @@ TEST(Generator, StagesAreProvenAndUseTheirMechanic) {
     EXPECT_EQ(h.stars, 3);
     bool met = false;
     for (const auto& st : h.trace) met = met || c.met(st.walk);
+    // A switch may also be pressed by a hint block landing on it.
+    for (const auto& p : h.placements)
+      met = met || (std::string(c.mechanic) == "red_switch" && s.board.getId(p.cell.x, p.cell.y - 1, p.cell.z) == RED_SWITCH);
     EXPECT_TRUE(met) << c.mechanic;
     // The same seed makes the same stage.
     EXPECT_EQ(writeStage(generateStage(o)), writeStage(s));

@@ -122,22 +122,28 @@ TEST(Visibility, FindsTheCellsThePlayerNeeds) {
   EXPECT_TRUE(findHiddenCells(StageData{}).empty());
 }
 
-// The options and seed that once made a stairs stage with a cell of the
-// cat's walk behind a three-block column (its 76th candidate): the
-// generator now passes that board by and hands back one that shows
-// everything.
+// Tall stairs boards often put a cell of the cat's walk behind a column in
+// front: the generator counts such candidates, passes them by and hands
+// back only boards that show everything.
 TEST(Visibility, GeneratorSkipsBoardsThatHideACell) {
   GenerateOptions o;
-  o.seed = 23261231;
-  o.rows = 4;
+  o.rows = 5;
   o.cols = 5;
-  o.levels = 5;
+  o.levels = 7;
   o.tray = 1;
   o.mechanics = {"stairs"};
-  o.extras = {"ledge"};
+  o.extras = {"ledge", "jump_pad"};
   o.attempts = 1500;
-  const StageData s = generateStage(o);
-  ASSERT_FALSE(s.isEmpty());
-  EXPECT_TRUE(findHiddenCells(s).empty());
-  EXPECT_GT(s.extra.at("generator").get<picojson::object>().at("attempt").get<double>(), 75);
+  int hidden = 0, made = 0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    o.seed = seed;
+    GenerateStats st;
+    const StageData s = generateStage(o, &st);
+    hidden += st.hidden;
+    if (s.isEmpty()) continue;
+    ++made;
+    EXPECT_TRUE(findHiddenCells(s).empty()) << "seed " << seed;
+  }
+  EXPECT_GE(made, 3);
+  EXPECT_GT(hidden, 0);
 }

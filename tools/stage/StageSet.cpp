@@ -18,7 +18,9 @@
 
 #include "engine/asset/FileUtils.h"
 #include "neko_deployment.h"
+#include "SetFigures.h"
 #include "puzzle/Solver.h"
+#include "puzzle/Strategy.h"
 #include "puzzle/Visibility.h"
 
 namespace stagetool {
@@ -116,13 +118,35 @@ bool parsePlan(const std::string& text, SetPlan& plan, std::string* error) {
       return fail("level " + p.name + ": size needs [min, max] within 3..9");
     p.height = int(num(l, "height", 4));
     if (p.height < 3 || p.height > 7) return fail("level " + p.name + ": height needs 3..7");
-    p.nonTrivialFrom = int(num(l, "non_trivial_from", 0));
+    if (l.count("rungs")) {
+      const value& rv = l.at("rungs");
+      if (!rv.is<array>() || rv.get<array>().size() != 4) return fail("level " + p.name + ": rungs needs four counts");
+      for (const auto& e2 : rv.get<array>()) {
+        if (!e2.is<double>() || e2.get<double>() < 0) return fail("level " + p.name + ": rungs needs four counts");
+        p.rungs.push_back(int(e2.get<double>()));
+      }
+    }
     plan.levels.push_back(std::move(p));
   }
   if (plan.levels.front().unlock != 0) return fail("the first level must be open from the start");
   for (size_t i = 1; i < plan.levels.size(); ++i)
     if (plan.levels[i].unlock < plan.levels[i - 1].unlock) return fail("unlock stars must not fall");
   return true;
+}
+
+int LevelPlan::targetRung(int slot, int n) const {
+  if (rungs.size() != 4) return 3;
+  int total = 0;
+  for (int c : rungs) total += c;
+  if (total <= 0) return 3;
+  // Spread the quotas over the slots in proportion, easiest first.
+  const int at = slot * total / std::max(1, n);
+  int run = 0;
+  for (int r = 0; r < 4; ++r) {
+    run += rungs[size_t(r)];
+    if (at < run) return r;
+  }
+  return 3;
 }
 
 bool loadPlan(const std::string& path, SetPlan& plan, std::string* error) {
@@ -149,24 +173,75 @@ struct Made {
   Difficulty difficulty;
   std::string key;
   int slot = 0;
+  int rung = 3;
+  double score = 0;
 };
 
-// One stage for slot `slot` of level `level`, unlike every key in `taken`.
-// `round` moves to fresh seeds when an earlier stage took this one's board.
-// `relaxLimit` stops before the later relaxations (3 and up take a block
-// out of the tray).
-bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::set<std::string>& taken, Made& out,
+// Boards already in the set: their keys (no repeat up to mirroring) and the
+// boards themselves (no column-height twin).
+struct Taken {
+  std::set<std::string> keys;
+  std::vector<Board> boards;
+  bool clashes(const Made& m) const {
+    if (keys.count(m.key)) return true;
+    for (const Board& b : boards)
+      if (heightSimilarity(b, m.stage.board) >= kTwinSimilarity) return true;
+    return false;
+  }
+  void add(const Made& m) {
+    keys.insert(m.key);
+    boards.push_back(m.stage.board);
+  }
+};
+
+// How well a proven candidate fits its slot: the strategy rung it aims at
+// above all, then clears that earn different stars, gimmicks the walk uses,
+// and a board unlike the others.
+double scoreCandidate(const StageData& s, int target, const LevelPlan& lp, const Taken& taken, int& rung) {
+  const LadderResult l = climbLadder(s);
+  rung = l.rung;
+  double score = -12.0 * std::abs(rung - target);
+  if (target == RUNG_INSIGHT && rung != RUNG_INSIGHT) score -= 20;
+  if (target >= RUNG_REACTIVE && rung == RUNG_PLUG) score -= 30;
+  const StarSpread sp = starSpread(s);
+  if (sp.distinctStars >= 2) score += 5;
+  const GimmickUse g = gimmickUse(s);
+  score -= 10.0 * std::max(0.0, g.untouchedShare() - 0.25);
+  if (rung == RUNG_INSIGHT && !lp.mechanics.empty()) {
+    StageFigures f;
+    f.met = mechanicsMet(s);
+    f.roles = blockRoles(s, hintPlacements(s));
+    f.seats = seatUse(s);
+    const auto needs = f.needs();
+    if (needs.count(lp.mechanics.back())) score += 4;
+    if (needs.count(lp.mechanics.front())) score += 2;
+  }
+  double sim = 0;
+  for (const Board& b : taken.boards) sim = std::max(sim, heightSimilarity(b, s.board));
+  score -= 4.0 * sim;
+  return score;
+}
+
+// One stage for slot `slot` of level `level`: the best of several proven
+// candidates, unlike every board in `taken`. `round` moves to fresh seeds
+// when an earlier stage took this one's board. `relaxLimit` stops before the
+// later relaxations (3 and up take a block out of the tray).
+bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& taken, Made& out,
               int relaxLimit = 6) {
   const LevelPlan& lp = plan.levels[size_t(level)];
   const int n = plan.stagesPerLevel;
   const int tray = lp.trayMin + (lp.trayMax - lp.trayMin + 1) * slot / n;
+  const int target = lp.targetRung(slot, n);
+  constexpr int kCandidates = 10;
   // When nothing passes, relax step by step: the naive-play rule, the walk
   // length, then one block less, then one mechanic less.
   for (int relax = 0; relax < relaxLimit; ++relax) {
-    for (int k = 0; k < (relax == 0 ? 24 : 10); ++k) {
+    bool found = false;
+    int accepted = 0;
+    for (int k = 0; k < (relax == 0 ? 40 : 16) && accepted < kCandidates; ++k) {
       GenerateOptions o;
       o.seed = plan.seed + uint32_t(level) * 1000003u + uint32_t(slot) * 10007u + uint32_t(round) * 211u +
-               uint32_t(relax) * 30u + uint32_t(k);
+               uint32_t(relax) * 60u + uint32_t(k);
       const int span = lp.sizeMax - lp.sizeMin + 1;
       const int size = lp.sizeMin + (slot * span / n + k) % span;
       o.rows = size;
@@ -182,40 +257,50 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const std::se
         o.extras.push_back(o.mechanics.front());
         o.mechanics.erase(o.mechanics.begin());
       }
-      o.nonTrivial = slot >= lp.nonTrivialFrom && relax == 0;
-      o.minSteps = relax >= 2 && relax != 3 ? 4 : 4 + level / 7 + slot / 6;
-      o.attempts = 1500;
+      o.nonTrivial = target > RUNG_PLUG && relax == 0;
+      o.insight = target == RUNG_INSIGHT ? (k % 4 != 3) : target == RUNG_BACKTRACK ? (k % 3 == 0) : false;
+      o.requireWallBlock = std::find(lp.mechanics.begin(), lp.mechanics.end(), "wall") != lp.mechanics.end();
+      o.minSteps = relax >= 2 && relax != 3 ? 2 : 2 + level / 8 + slot / 8;
+      o.attempts = 600;
       StageData s = generateStage(o);
       if (s.isEmpty()) continue;
-      const std::string key = symmetryKey(s);
-      if (taken.count(key)) continue;
-      out.key = key;
-      out.slot = slot;
-      out.difficulty = measureDifficulty(s);
-      auto& gen = s.extra["generator"].get<object>();
+      Made m;
+      m.key = symmetryKey(s);
+      m.stage = std::move(s);
+      if (taken.clashes(m)) continue;
+      ++accepted;
+      m.score = scoreCandidate(m.stage, target, lp, taken, m.rung) - 2.0 * relax;
+      if (found && m.score <= out.score) continue;
+      m.slot = slot;
+      m.difficulty = measureDifficulty(m.stage);
+      auto& gen = m.stage.extra["generator"].get<object>();
       gen["level"] = value(double(level));
       gen["slot"] = value(double(slot));
-      out.stage = std::move(s);
-      return true;
+      gen["rung"] = value(double(m.rung));
+      gen["target_rung"] = value(double(target));
+      out = std::move(m);
+      found = true;
     }
+    if (found) return true;
   }
   return false;
 }
 
 // Puts a level together from its separately made slots: a slot whose board
-// an earlier slot or level has is made again, in slot order, so the result
-// does not depend on the number of threads. Easiest first after that.
-bool settleLevel(const SetPlan& plan, int level, std::vector<Made>& made, std::vector<char>& ok,
-                 std::set<std::string>& taken, std::string& why) {
+// an earlier slot or level has (or is a column-height twin of) is made again,
+// in slot order, so the result does not depend on the number of threads.
+// Easiest first after that.
+bool settleLevel(const SetPlan& plan, int level, std::vector<Made>& made, std::vector<char>& ok, Taken& taken,
+                 std::string& why) {
   for (int slot = 0; slot < plan.stagesPerLevel; ++slot) {
     Made& m = made[size_t(slot)];
-    for (int again = 1; ok[size_t(slot)] && taken.count(m.key) && again < 20; ++again)
+    for (int again = 1; ok[size_t(slot)] && taken.clashes(m) && again < 20; ++again)
       ok[size_t(slot)] = makeSlot(plan, level, slot, 1000 * again, taken, m);
-    if (!ok[size_t(slot)] || taken.count(m.key)) {
+    if (!ok[size_t(slot)] || taken.clashes(m)) {
       why = "level " + std::to_string(level + 1) + " stage slot " + std::to_string(slot + 1) + ": nothing passed";
       return false;
     }
-    taken.insert(m.key);
+    taken.add(m);
   }
   // The curve rises through the level.
   std::stable_sort(made.begin(), made.end(),
@@ -230,14 +315,16 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
   const int L = int(plan.levels.size()), n = plan.stagesPerLevel;
   auto wanted = [&](int l) { return only.empty() || only.count(l); };
   // Boards of the levels kept as they are on disk.
-  std::set<std::string> kept;
+  Taken kept;
   for (int l = 0; l < L; ++l)
     if (!wanted(l))
       for (int st = 0; st < n; ++st) {
         std::string text, why;
-        StageData d;
-        if (readText((fs::path(stagesDir) / stageSourceName(l, st)).string(), text) && parseStage(text, d, &why))
-          kept.insert(symmetryKey(d));
+        Made d;
+        if (readText((fs::path(stagesDir) / stageSourceName(l, st)).string(), text) && parseStage(text, d.stage, &why)) {
+          d.key = symmetryKey(d.stage);
+          kept.add(d);
+        }
       }
   // Every slot of every wanted level is one task; the late, heavy levels go first.
   std::vector<std::pair<int, int>> tasks;
@@ -262,13 +349,13 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
   for (int t = 0; t < std::max(1, threads); ++t) pool.emplace_back(worker);
   for (auto& t : pool) t.join();
 
-  std::set<std::string> all = kept;
+  Taken all = kept;
   bool done = true;
   std::error_code ec;
   for (int l = 0; l < L; ++l) {
     if (!wanted(l)) continue;
     std::string why;
-    std::set<std::string> taken = all;
+    Taken taken = all;
     if (!settleLevel(plan, l, made[size_t(l)], ok[size_t(l)], taken, why)) {
       log << why << std::endl;
       done = false;
@@ -320,12 +407,14 @@ bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::
   const int L = int(plan.levels.size()), n = plan.stagesPerLevel;
   std::set<std::pair<int, int>> redo(stages.begin(), stages.end());
   // Boards of every stage that stays.
-  std::set<std::string> kept;
+  Taken kept;
   for (int l = 0; l < L; ++l)
     for (int st = 0; st < n; ++st) {
-      StageData d;
-      if (!redo.count({l, st}) && readStage((fs::path(stagesDir) / stageSourceName(l, st)).string(), d))
-        kept.insert(symmetryKey(d));
+      Made d;
+      if (!redo.count({l, st}) && readStage((fs::path(stagesDir) / stageSourceName(l, st)).string(), d.stage)) {
+        d.key = symmetryKey(d.stage);
+        kept.add(d);
+      }
     }
   struct Job {
     int level = 0, stage = 0, slot = -1;
@@ -376,17 +465,17 @@ bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::
   for (auto& t : pool) t.join();
   // Two remade stages must not share a board either: in set order, a later
   // one that repeats an earlier one is made again from fresh seeds.
-  std::set<std::string> taken = kept;
+  Taken taken = kept;
   for (Job& j : jobs) {
-    for (int again = 1; j.ok && taken.count(j.made.key) && again < 20; ++again)
+    for (int again = 1; j.ok && taken.clashes(j.made) && again < 20; ++again)
       j.ok = makeSlot(plan, j.level, j.slot, 1000 * again, taken, j.made);
     const std::string path = (fs::path(stagesDir) / stageSourceName(j.level, j.stage)).string();
-    if (!j.ok || taken.count(j.made.key)) {
+    if (!j.ok || taken.clashes(j.made)) {
       log << path << ": nothing passed" << std::endl;
       done = false;
       continue;
     }
-    taken.insert(j.made.key);
+    taken.add(j.made);
     if (!writeBytes(path, writeStage(j.made.stage))) {
       log << path << ": cannot write" << std::endl;
       done = false;

@@ -23,7 +23,10 @@ struct LevelPlan {
   int trayMin = 1, trayMax = 1;         // tray size rises over the level
   int sizeMin = 4, sizeMax = 5;         // board rows and columns
   int height = 4;                       // board levels
-  int nonTrivialFrom = 0;               // stages from this index on must not fall to the naive play
+  // How many stages aim at each strategy rung (plug, reactive, backtrack,
+  // insight); the easier rungs take the first slots.
+  std::vector<int> rungs;
+  int targetRung(int slot, int stagesPerLevel) const;
 };
 
 struct SetPlan {

@@ -18,7 +18,9 @@
 #include "puzzle/Generator.h"
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
+#include "puzzle/Strategy.h"
 #include "puzzle/Visibility.h"
+#include "SetFigures.h"
 #include "StageSet.h"
 
 namespace stagetool {
@@ -41,9 +43,11 @@ const char* kUsage =
     "      --hint                    the stage's hint, in tray order\n"
     "  solve FILE [--all] [--max-nodes N]   best solution (or every solution) as JSON\n"
     "  report FILE... [--table] [--png DIR --resources DIR]\n"
-    "                                difficulty figures as JSON; --table: a text table per\n"
-    "                                folder (level); --png: one picture of the boards per\n"
-    "                                folder, drawn with the block art of the resources\n"
+    "                                difficulty figures and strategy rung as JSON; --table: a\n"
+    "                                text table per folder (level), then the rung counts per\n"
+    "                                level and the set's figures against their goals; --png:\n"
+    "                                one picture of the boards per folder, drawn with the block\n"
+    "                                art of the resources\n"
     "  build-set [--plan FILE] [--out DIR] [--threads N] [--levels 1,2,...]\n"
     "                                makes every stage of the level plan (default\n"
     "                                content/lists/levels.json into content/stages);\n"
@@ -58,6 +62,9 @@ const char* kUsage =
     "                                stage text on stdout (mechanics: ledge, stairs, arrow,\n"
     "                                jump_pad, seat, red_switch, blue_switch, red_arrow,\n"
     "                                blue_arrow, snow)\n"
+    "           [--insight 0|1] [--non-trivial 0|1]\n"
+    "                                build around walls, presses and supports; refuse what\n"
+    "                                the plug rule clears\n"
     "Files are plain \".json\" or scrambled \".dat\" stage files.\n";
 
 value num(double v) { return value(v); }
@@ -325,15 +332,26 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     } else if (a == "--mechanics") {
       std::stringstream ss(v);
       std::string m;
-      static const std::set<std::string> known{"ledge", "stairs", "arrow", "jump_pad", "seat", "red_switch",
+      static const std::set<std::string> known{"wall", "ledge", "stairs", "arrow", "jump_pad", "seat", "red_switch",
                                                "blue_switch", "red_arrow", "blue_arrow", "snow"};
       while (std::getline(ss, m, ','))
         if (!m.empty()) {
           if (!known.count(m)) return usage(err, "unknown mechanic " + m);
           o.mechanics.push_back(m);
         }
+    } else if (a == "--extras") {
+      std::stringstream ss(v);
+      std::string m;
+      while (std::getline(ss, m, ','))
+        if (!m.empty()) o.extras.push_back(m);
+    } else if (a == "--attempts") {
+      if (!number(o.attempts, 1, 1000000)) return usage(err, "--attempts needs a number");
     } else if (a == "--out") {
       outDir = v;
+    } else if (a == "--insight") {
+      o.insight = v == "1";
+    } else if (a == "--non-trivial") {
+      o.nonTrivial = v == "1";
     } else {
       return usage(err, "unknown option " + a + " for generate");
     }
@@ -347,7 +365,11 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     GenerateStats st;
     const StageData s = generateStage(o, &st);
     if (s.isEmpty()) {
-      err << "seed " << o.seed << ": no stage passed after " << st.attempts << " candidates\n";
+      err << "seed " << o.seed << ": no stage passed after " << st.attempts << " candidates (unbuilt " << st.unbuilt
+          << ", plugged " << st.plugged << ", unproven " << st.unproven << ", too many ways " << st.tooMany
+          << ", spare blocks " << st.spare << ", short " << st.tooShort << ", unneeded " << st.unneeded << ", hint " << st.badHint << ", hidden "
+          << st.hidden << ", unmet " << st.unmet << ", dummy " << st.dummy << ", no wall " << st.noWall
+          << ", idle seat " << st.idleSeat << ")\n";
       rc = 1;
       continue;
     }
@@ -372,6 +394,7 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     e["tray"] = num(double(s.haveBlock.size()));
     e["candidates"] = num(st.attempts);
     e["solver_nodes"] = num(double(st.solverNodes));
+    e["rung"] = num(climbLadder(s).rung);
     made.push_back(value(e));
   }
   object top;
@@ -380,57 +403,21 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
   return rc;
 }
 
-// Mechanics the cat meets on the hint's walk, in a fixed order.
-std::string metMechanics(const StageData& s) {
-  std::set<std::string> m;
-  const SimResult r = simulate(s, hintDrops(s), true);
-  for (const auto& st : r.trace) {
-    const WalkStep& w = st.walk;
-    if (w.motion == eMotion::TURN_BACK) m.insert("wall");
-    if (w.motion == eMotion::JUMP && !w.up && w.to.y < w.from.y) m.insert("ledge");
-    if (w.motion == eMotion::CLIMB || w.descend) m.insert("stairs");
-    if (w.arrowTurned) {
-      const int g = w.groundId;
-      m.insert(g >= RED_ARROW_BACK_LEFT && g <= RED_ARROW_FRONT_LEFT     ? "red_arrow"
-               : g >= BLUE_ARROW_BACK_LEFT && g <= BLUE_ARROW_FRONT_LEFT ? "blue_arrow"
-                                                                         : "arrow");
-    }
-    if (w.up) m.insert("jump_pad");
-    if (w.pressedRed) m.insert("red_switch");
-    if (w.pressedBlue) m.insert("blue_switch");
-    if (w.snow) m.insert("snow");
-  }
-  for (int id : s.board.cells())
-    if (id == SEAT) m.insert("seat");
-  std::string text;
-  for (const char* k : {"wall", "ledge", "stairs", "arrow", "jump_pad", "seat", "red_switch", "blue_switch",
-                        "red_arrow", "blue_arrow", "snow"})
-    if (m.count(k)) text += std::string(text.empty() ? "" : ",") + k;
-  return text.empty() ? "-" : text;
-}
-
 // A table per folder (one folder holds one level) and, when asked, one
-// picture of its boards.
+// picture of its boards; with --table, the set's figures after the tables.
 int reportSet(const std::vector<std::string>& files, bool table, const std::string& pngDir,
               const std::string& resources, std::ostream& out, std::ostream& err) {
   std::map<std::string, std::vector<std::string>> groups;
   for (const auto& f : files) groups[std::filesystem::path(f).parent_path().filename().string()].push_back(f);
   int rc = 0;
-  std::string curve;  // one line a level: the curve across the set
+  std::vector<std::vector<StageData>> levels;
+  std::vector<std::vector<std::string>> stems;
+  std::vector<std::string> names;
   for (auto& [name, list] : groups) {
     std::sort(list.begin(), list.end());
-    std::set<std::string> met;
-    std::vector<StageData> stages;
-    std::vector<std::string> captions;
-    if (table) {
-      out << "== " << (name.empty() ? "." : name) << " ==\n";
-      char head[200];
-      std::snprintf(head, sizeof head, "%-16s %-7s %4s %5s %8s %6s %4s %6s  %s\n", "stage", "size", "tray", "steps",
-                    "nodes", "dead%", "sols", "score", "mechanics met");
-      out << head;
-    }
-    double sum = 0;
-    int trayMin = 99, trayMax = 0;
+    levels.emplace_back();
+    stems.emplace_back();
+    names.push_back(name.empty() ? "." : name);
     for (const auto& f : list) {
       StageData s;
       std::string why;
@@ -439,53 +426,77 @@ int reportSet(const std::vector<std::string>& files, bool table, const std::stri
         rc = 1;
         continue;
       }
+      levels.back().push_back(std::move(s));
+      stems.back().push_back(std::filesystem::path(f).stem().string());
+    }
+  }
+  const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  const SetFigures figures = measureSet(levels, names, threads);
+  std::string curve;  // one line a level: the curve across the set
+  for (size_t g = 0; g < levels.size(); ++g) {
+    std::set<std::string> met;
+    std::vector<std::string> captions;
+    if (table) {
+      out << "== " << names[g] << " ==\n";
+      char head[200];
+      std::snprintf(head, sizeof head, "%-16s %-7s %4s %5s %8s %6s %4s %6s %-9s %7s  %s\n", "stage", "size", "tray",
+                    "steps", "nodes", "dead%", "sols", "score", "rung", "ladder", "mechanics met / insight");
+      out << head;
+    }
+    double sum = 0;
+    int trayMin = 99, trayMax = 0;
+    for (size_t i = 0; i < levels[g].size(); ++i) {
+      const StageData& s = levels[g][i];
+      const StageFigures& sf = figures.stages[g][i];
       const Difficulty d = measureDifficulty(s);
-      const std::string stem = std::filesystem::path(f).stem().string();
       sum += d.score;
       trayMin = std::min(trayMin, d.tray);
       trayMax = std::max(trayMax, d.tray);
-      const std::string mech = metMechanics(s);
-      for (size_t p = 0, q; p < mech.size(); p = q + 1) {
-        q = mech.find(',', p);
-        if (q == std::string::npos) q = mech.size();
-        if (mech.compare(p, q - p, "-") != 0) met.insert(mech.substr(p, q - p));
-      }
+      std::string mech;
+      for (const auto& m : sf.met) mech += (mech.empty() ? "" : ",") + m;
+      met.insert(sf.met.begin(), sf.met.end());
+      std::string insight;
+      for (const auto& m : sf.roles.insights()) insight += (insight.empty() ? "" : ",") + m;
       if (table) {
-        char line[300];
+        char line[400];
         const std::string size = std::to_string(s.board.getRows()) + "x" + std::to_string(s.board.getCols()) + "x" +
                                  std::to_string(s.board.getLevels());
-        std::snprintf(line, sizeof line, "%-16s %-7s %4d %5d %8lld %6.1f %4d %6.2f  %s\n", stem.c_str(),
-                      size.c_str(), d.tray, d.steps, (long long)d.nodes, 100.0 * d.deadEndRate, d.solutions, d.score,
-                      mech.c_str());
+        std::snprintf(line, sizeof line, "%-16s %-7s %4d %5d %8lld %6.1f %4d %6.2f %-9s %7lld  %s / %s\n",
+                      stems[g][i].c_str(), size.c_str(), d.tray, d.steps, (long long)d.nodes, 100.0 * d.deadEndRate,
+                      d.solutions, d.score, rungName(sf.rung), (long long)sf.nodes, mech.empty() ? "-" : mech.c_str(),
+                      insight.empty() ? "-" : insight.c_str());
         out << line;
       }
-      captions.push_back(stem + "  tray " + std::to_string(d.tray) + "  steps " + std::to_string(d.steps) +
-                         "  score " + std::to_string(int(d.score * 10) / 10.0).substr(0, 4));
-      stages.push_back(std::move(s));
+      captions.push_back(stems[g][i] + "  tray " + std::to_string(d.tray) + "  steps " + std::to_string(d.steps) +
+                         "  " + rungName(sf.rung));
     }
-    if (table && !stages.empty()) {
-      char line[200];
-      std::snprintf(line, sizeof line, "   %zu stages, tray %d..%d, mean score %.2f\n\n", stages.size(), trayMin,
-                    trayMax, sum / double(stages.size()));
+    if (table && !levels[g].empty()) {
+      char line[300];
+      std::snprintf(line, sizeof line, "   %zu stages, tray %d..%d, mean score %.2f\n\n", levels[g].size(), trayMin,
+                    trayMax, sum / double(levels[g].size()));
       out << line;
       std::string all;
       for (const auto& m : met) all += (all.empty() ? "" : ",") + m;
-      std::snprintf(line, sizeof line, "%-12s tray %d..%d  mean score %6.2f  %s\n", name.c_str(), trayMin, trayMax,
-                    sum / double(stages.size()), all.c_str());
+      std::snprintf(line, sizeof line, "%-12s tray %d..%d  mean score %6.2f  %s\n", names[g].c_str(), trayMin,
+                    trayMax, sum / double(levels[g].size()), all.c_str());
       curve += line;
     }
     if (!pngDir.empty()) {
       std::error_code ec;
       std::filesystem::create_directories(pngDir, ec);
-      const std::string png = (std::filesystem::path(pngDir) / ((name.empty() ? "stages" : name) + ".png")).string();
+      const std::string png = (std::filesystem::path(pngDir) / ((names[g] == "." ? "stages" : names[g]) + ".png")).string();
       std::string why;
-      if (!renderStrip(stages, captions, resources, png, &why)) {
+      if (!renderStrip(levels[g], captions, resources, png, &why)) {
         err << why << "\n";
         rc = 1;
       }
     }
   }
   if (table && groups.size() > 1) out << "== curve ==\n" << curve;
+  if (table) {
+    out << "== strategy ==\n";
+    printFigures(out, figures);
+  }
   return rc;
 }
 
@@ -772,6 +783,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         o["dead_end_rate"] = num(sol.deadEndRate());
         const SimResult h = simulate(s, hintDrops(s));
         o["hint_steps"] = num(h.ok && h.cleared() ? h.steps : -1);
+        const LadderResult ladder = climbLadder(s);
+        o["rung"] = num(ladder.rung);
+        o["rung_name"] = value(rungName(ladder.rung));
+        o["ladder_nodes"] = num(double(ladder.totalNodes()));
+        array insight;
+        for (const auto& m : blockRoles(s, hintPlacements(s)).insights()) insight.push_back(value(m));
+        o["insight"] = value(insight);
         if (!sol.solvable) rc = 1;
       }
       results.push_back(value(o));

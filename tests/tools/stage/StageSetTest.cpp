@@ -143,6 +143,26 @@ TEST(StageSet, MechanicsArriveOneALevel) {
   }
 }
 
+// Each level opens easier than the one before it closed: the sawtooth.
+TEST(StageSet, EveryLevelOpensEasierThanThePreviousCloses) {
+  const Shipped& s = shipped();
+  for (size_t l = 1; l < s.levels.size(); ++l) {
+    const double opens = puzzle::measureDifficulty(s.levels[l].front()).score;
+    const double closed = puzzle::measureDifficulty(s.levels[l - 1].back()).score;
+    EXPECT_LT(opens, closed) << "level " << l + 1;
+  }
+}
+
+TEST(StageSet, RungQuotasFillTheLevelEasiestFirst) {
+  LevelPlan lp;
+  lp.rungs = {1, 3, 4, 8};
+  std::vector<int> got;
+  for (int slot = 0; slot < 16; ++slot) got.push_back(lp.targetRung(slot, 16));
+  EXPECT_EQ(got, (std::vector<int>{0, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3}));
+  lp.rungs.clear();
+  EXPECT_EQ(lp.targetRung(0, 16), 3);
+}
+
 TEST(StageSet, StageListParsesWithTheGamesReader) {
   const SetPlan& plan = shipped().plan;
   StageListReader r;
@@ -208,6 +228,8 @@ TEST(StageSet, PlanRefusesBrokenLevels) {
       {R"({"levels": []})", "no levels"},
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,9],"size":[4,5]}]})", "tray"},
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,12]}]})", "size"},
+      {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5],"rungs":[1,2,3]}]})", "rungs"},
+      {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5],"rungs":[1,2,3,-1]}]})", "rungs"},
       {R"({"levels": [{"name":"a","unlock":5,"tray":[1,2],"size":[4,5]}]})", "open from the start"},
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5]},
                       {"name":"b","unlock":9,"tray":[1,2],"size":[4,5]},

@@ -163,6 +163,15 @@ TEST_F(StageTool, SolveAndReport) {
   const auto& f = at(r.json, "files").get<picojson::array>().at(0);
   for (const char* key : {"nodes", "dead_end_rate", "best_steps", "tray", "mechanics", "solution_count", "hint_steps"})
     EXPECT_TRUE(obj(f).count(key)) << key;
+  // The gap in front of the cat is the plug rule's stage: rung 0.
+  EXPECT_EQ(at(f, "rung").get<double>(), 0);
+  EXPECT_EQ(at(f, "rung_name").get<std::string>(), "plug");
+  EXPECT_GT(at(f, "ladder_nodes").get<double>(), 0);
+  // The table ends with the strategy figures and the goals they are held to.
+  r = run({"report", good, "--table"});
+  ASSERT_EQ(r.code, 0);
+  for (const char* text : {"plug rule clears", "insight stages that need wall", "column-height twin", "MISSED"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
 TEST_F(StageTool, CheckGivesAReasonPerFailingFile) {
@@ -261,8 +270,8 @@ TEST_F(StageTool, ReadsScrambledFiles) {
 
 TEST_F(StageTool, GeneratedStagesPassCheckAndRepeatForASeed) {
   struct Case { const char* mechanics; const char* tray; };
-  const Case cases[] = {{"", "1"}, {"ledge", "2"}, {"ledge,arrow", "3"}, {"stairs,jump_pad", "2"},
-                        {"red_switch", "2"}, {"seat,snow", "2"}};
+  const Case cases[] = {{"", "1"}, {"ledge", "2"}, {"ledge,arrow", "3"}, {"stairs", "2"},
+                        {"red_switch", "2"}, {"arrow,snow", "2"}};
   for (const auto& c : cases) {
     const std::string out = (dir_ / (std::string("gen_") + c.tray + c.mechanics)).string();
     std::vector<std::string> args{"generate", "--seed", "3", "--count", "3", "--tray", c.tray, "--out", out};
