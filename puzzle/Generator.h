@@ -18,7 +18,7 @@ struct GenerateOptions {
   int rows = 5, cols = 5, levels = 4;  // board size (x, z, y)
   int tray = 1;                        // blocks to take into the tray
   int minSteps = 4;                    // shortest walk worth a stage
-  int maxSolutions = 6;                // distinct clearing boards allowed
+  int maxSolutions = 8;                // distinct clearing boards allowed
   // Mechanics to build: "wall", "ledge", "stairs", "arrow", "jump_pad",
   // "seat", "red_switch", "blue_switch", "red_arrow", "blue_arrow", "snow".
   std::vector<std::string> mechanics;

@@ -356,6 +356,15 @@ std::set<std::string> mechanicsMet(const StageData& s) {
     for (int d = 0; d < 4; ++d)
       if (s.board.getId(c.x + directionDx(eDirection(d)), c.y, c.z + directionDz(eDirection(d))) == SEAT)
         used.insert("seat");
+    // Turned back by a block that stands right in front of a seat: the
+    // block is what keeps the cat off it.
+    if (w.motion == eMotion::TURN_BACK) {
+      const eDirection d = turnBack(w.directionAfter);
+      const Cell here = cellOf({w.from.x, std::ceil(w.from.y), w.from.z});
+      const int up = w.up ? 1 : 0;
+      if (s.board.getId(here.x + 2 * directionDx(d), here.y + up, here.z + 2 * directionDz(d)) == SEAT)
+        used.insert("seat");
+    }
   }
   // A hint block landing on a switch uses it as much as the cat stepping on it.
   for (const auto& p : r.placements) {

@@ -204,7 +204,7 @@ double scoreCandidate(const StageData& s, int target, const LevelPlan& lp, const
   if (target == RUNG_INSIGHT && rung != RUNG_INSIGHT) score -= 20;
   if (target >= RUNG_REACTIVE && rung == RUNG_PLUG) score -= 30;
   const StarSpread sp = starSpread(s);
-  if (sp.distinctStars >= 2) score += 5;
+  if (sp.distinctStars >= 2) score += 14;
   const GimmickUse g = gimmickUse(s);
   score -= 10.0 * std::max(0.0, g.untouchedShare() - 0.25);
   if (rung == RUNG_INSIGHT && !lp.mechanics.empty()) {
@@ -232,13 +232,13 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& 
   const int n = plan.stagesPerLevel;
   const int tray = lp.trayMin + (lp.trayMax - lp.trayMin + 1) * slot / n;
   const int target = lp.targetRung(slot, n);
-  constexpr int kCandidates = 10;
+  constexpr int kCandidates = 8;
   // When nothing passes, relax step by step: the naive-play rule, the walk
   // length, then one block less, then one mechanic less.
   for (int relax = 0; relax < relaxLimit; ++relax) {
     bool found = false;
     int accepted = 0;
-    for (int k = 0; k < (relax == 0 ? 40 : 16) && accepted < kCandidates; ++k) {
+    for (int k = 0; k < (relax == 0 ? 32 : 10) && accepted < kCandidates; ++k) {
       GenerateOptions o;
       o.seed = plan.seed + uint32_t(level) * 1000003u + uint32_t(slot) * 10007u + uint32_t(round) * 211u +
                uint32_t(relax) * 60u + uint32_t(k);
@@ -261,7 +261,7 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& 
       o.insight = target == RUNG_INSIGHT ? (k % 4 != 3) : target == RUNG_BACKTRACK ? (k % 3 == 0) : false;
       o.requireWallBlock = std::find(lp.mechanics.begin(), lp.mechanics.end(), "wall") != lp.mechanics.end();
       o.minSteps = relax >= 2 && relax != 3 ? 2 : 2 + level / 8 + slot / 8;
-      o.attempts = 600;
+      o.attempts = 400;
       StageData s = generateStage(o);
       if (s.isEmpty()) continue;
       Made m;
@@ -339,9 +339,13 @@ bool buildSet(const SetPlan& plan, const std::string& stagesDir, int threads, st
     for (size_t i; (i = next++) < tasks.size();) {
       const auto [l, st] = tasks[i];
       ok[size_t(l)][size_t(st)] = makeSlot(plan, l, st, 0, kept, made[size_t(l)][size_t(st)]);
+      std::lock_guard<std::mutex> g(logMutex);
       if (!ok[size_t(l)][size_t(st)]) {
-        std::lock_guard<std::mutex> g(logMutex);
         log << "level " << l + 1 << " slot " << st + 1 << ": nothing passed" << std::endl;
+      } else {
+        const Made& m = made[size_t(l)][size_t(st)];
+        log << "level " << l + 1 << " slot " << st + 1 << ": rung " << m.rung << " (aimed at "
+            << plan.levels[size_t(l)].targetRung(st, n) << "), tray " << m.stage.haveBlock.size() << std::endl;
       }
     }
   };

@@ -9,8 +9,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "ProductData.h"
+#include "SetFigures.h"
 #include "StageListData.h"
 #include "StageSet.h"
 #include "StageTool.h"
@@ -58,6 +60,15 @@ const Shipped& shipped() {
     return r;
   }();
   return s;
+}
+
+// The goals the shipped set is held to. Clears that earn different stars
+// reach 16 % of the stages from level 5 on today; the aim is 30 %, and the
+// floor here rises with the set so that it never slips back.
+SetGoals shippedGoals() {
+  SetGoals g;
+  g.minSpreadShare = 0.15;
+  return g;
 }
 
 }  // namespace
@@ -140,6 +151,27 @@ TEST(StageSet, MechanicsArriveOneALevel) {
     EXPECT_LE(fresh, 1) << lp.name;
     for (const auto& m : lp.extras) EXPECT_TRUE(taught.count(m) || m == "snow" || m == "wall") << lp.name << ": " << m;
     taught.insert(lp.mechanics.begin(), lp.mechanics.end());
+  }
+}
+
+// What the set asks of the player, against the goals it is held to: the
+// plug rule rarely clears, no dummy pieces or idle seats, stars that mean
+// something, boards unlike each other, gimmicks the walk uses, and insight
+// stages for every mechanic. `report --table` prints the same figures.
+TEST(StageSet, StrategyFiguresMeetTheirGoals) {
+  const Shipped& s = shipped();
+  std::vector<std::string> names;
+  for (const auto& lp : s.plan.levels) names.push_back(lp.name);
+  const SetFigures f = measureSet(s.levels, names, int(std::max(2u, std::thread::hardware_concurrency())));
+  for (const auto& miss : missedGoals(f, shippedGoals())) ADD_FAILURE() << miss;
+  // Every level reaches its rung quotas' hardest rung at least once.
+  for (size_t l = 0; l < f.levels.size(); ++l) {
+    const auto& quota = s.plan.levels[l].rungs;
+    ASSERT_EQ(quota.size(), 4u) << names[l];
+    int hardest = 0;
+    for (int r = 0; r < 4; ++r)
+      if (quota[size_t(r)] > 0) hardest = r;
+    EXPECT_GT(f.levels[l].rungs[hardest], 0) << names[l] << " has no stage of rung " << puzzle::rungName(hardest);
   }
 }
 
