@@ -5,8 +5,6 @@
 #include <random>
 #include <set>
 #include <tuple>
-#include <cstdio>
-#include <cstdlib>
 
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
@@ -412,12 +410,7 @@ bool addDrop(Build& bd, eDrop kind, int plain) {
   return false;
 }
 
-thread_local int gBuildFails[32];
 bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out) {
-  auto fail = [](int why) {
-    ++gBuildFails[why];
-    return false;
-  };
   Rand r{rng};
   const int R = o.rows, C = o.cols, H = o.levels;
   Board b(H, R, C);
@@ -438,7 +431,7 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
   for (const auto& [x, z] : starts)
     if (x + 1 < R && (x >= 2 || R < 5) && topLevel(b, x + 1, z) <= topLevel(b, x, z)) roomy.push_back({x, z});
   if (!roomy.empty()) starts = roomy;
-  if (starts.empty()) return fail(1);
+  if (starts.empty()) return false;
   const auto [sx, sz] = starts[size_t(r.pick(int(starts.size())))];
   const int st = topLevel(b, sx, sz);
   const Cell start{sx, st + 1, sz};
@@ -477,7 +470,7 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
     for (int tries = 0; tries < 4 && !done; ++tries) done = author(bd, m);
     authored += done;
   }
-  if (!todo.empty() && authored == 0) return fail(2);
+  if (!todo.empty() && authored == 0) return false;
 
   // The intended solution, block by block.
   std::vector<eDrop> kinds;
@@ -515,9 +508,9 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
     bool done = false;
     for (int tries = 0; tries < 4 && !done; ++tries) done = addDrop(bd, k, ground);
     for (int tries = 0; tries < 3 && !done; ++tries) done = addDrop(bd, eDrop::FLOOR, ground);
-    if (!done) return fail(3);
+    if (!done) return false;
   }
-  if (int(bd.drops.size()) != o.tray) return fail(4);
+  if (int(bd.drops.size()) != o.tray) return false;
 
   // Walk the finished board and put the can on the path, after the cat has
   // met every intended block.
@@ -536,7 +529,7 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
     // A block pressing a switch is used when the cat passes what it moved.
     if (!found && fb.getId(p.cell.x, p.cell.y - 1, p.cell.z) != RED_SWITCH_ON &&
         fb.getId(p.cell.x, p.cell.y - 1, p.cell.z) != BLUE_SWITCH_ON)
-      return fail(5);
+      return false;
   }
   {
     // Cells the presses moved: the can comes after the cat has met them.
@@ -582,7 +575,7 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
     if (g <= 0 || isPassable(g)) continue;
     spots.push_back(i);
   }
-  if (spots.empty()) return fail(7);
+  if (spots.empty()) return false;
   // Nearer the start of the stretch: a walk that goes on and on reads as
   // filler, and the can soon after the last idea lands the point.
   const size_t pickAt = size_t(r.pick(std::min<int>(int(spots.size()), 6)));
@@ -645,16 +638,11 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
     Candidate c;
     if (!buildCandidate(o, rng, c)) {
       ++st.unbuilt;
-      if (std::getenv("NEKO_GEN_DEBUG") && attempt + 1 == o.attempts) {
-        for (int i = 0; i < 32; ++i)
-          if (gBuildFails[i]) std::fprintf(stderr, "build fail %d: %d\n", i, gBuildFails[i]);
-      }
       continue;
     }
     StageData& s = c.stage;
     // The naive play must not already clear it; cheap, so asked first.
     if (o.nonTrivial && solvedByPlug(s)) {
-      if (std::getenv("NEKO_GEN_DEBUG") && st.plugged == 0) std::fprintf(stderr, "plugged:\n%s\n", writeStage(s).c_str());
       ++st.plugged;
       continue;
     }
@@ -665,7 +653,6 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
     const SolveResult r = solve(s, all);
     st.solverNodes += r.nodes;
     if (!r.complete || !r.solvable) {
-      if (std::getenv("NEKO_GEN_DEBUG") && st.unproven == 0) std::fprintf(stderr, "%s\n", writeStage(s).c_str());
       ++st.unproven;
       continue;
     }
