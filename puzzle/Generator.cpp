@@ -352,11 +352,19 @@ bool addDrop(Build& bd, eDrop kind, int plain) {
         if (!roomy.empty()) ok = roomy;
       }
       if (ok.empty()) return false;
-      const Build::Flat& f = ok[size_t(r.pick(int(ok.size())))];
+      // Mostly not the first level step: a wall nearer the cat is then a
+      // shorter clear for three stars, and this one still clears.
+      const size_t from = ok.size() >= 2 && r.chance(70) ? 1 : 0;
+      const Build::Flat& f = ok[from + size_t(r.pick(int(ok.size() - from)))];
       const Cell beyond = ahead(f.q, f.d);
       if (bd.free(beyond.x, beyond.z) && fb.getId(beyond) == EMPTY) {
         if (has(bd.o, "seat") && r.chance(seats ? 90 : 40)) {
           b.setId(beyond, SEAT);
+        } else if (r.chance(45)) {
+          // One level down only: a block there is a longer way round, past
+          // the far end and back, for fewer stars.
+          const int g = topLevel(b, beyond.x, beyond.z);
+          if (g >= 0 && g == beyond.y - 1) b.setId(beyond.x, g, beyond.z, EMPTY);
         } else {
           for (int y = beyond.y - 1; y >= 0; --y) b.setId(beyond.x, y, beyond.z, EMPTY);
         }

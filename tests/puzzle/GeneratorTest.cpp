@@ -3,6 +3,7 @@
 
 #include "puzzle/Generator.h"
 #include "puzzle/Solver.h"
+#include "puzzle/Strategy.h"
 
 using namespace puzzle;
 
@@ -139,4 +140,33 @@ TEST(Generator, DifficultyGrowsWithTheSearch) {
   EXPECT_GT(db.nodes, da.nodes);
   EXPECT_GT(db.score, da.score);
   EXPECT_EQ(da.steps, a.starRank[0]);
+}
+
+// Seats are threats, never ornaments: every seat of a seat stage is one some
+// placement of the tray makes the cat sit on, and the hint's walk is kept
+// off one by what the tray builds.
+TEST(Generator, SeatsAreThreatsTheTrayKeepsTheCatFrom) {
+  GenerateOptions o;
+  o.rows = 6;
+  o.cols = 6;
+  o.levels = 4;
+  o.tray = 1;
+  o.minSteps = 2;
+  o.mechanics = {"seat"};
+  o.insight = true;
+  o.attempts = 1500;
+  int made = 0;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    o.seed = seed;
+    const StageData s = generateStage(o);
+    if (s.isEmpty()) continue;
+    ++made;
+    const SeatUse u = seatUse(s);
+    EXPECT_GT(u.seats, 0) << seed;
+    EXPECT_EQ(u.usable, u.seats) << seed;
+    EXPECT_TRUE(mechanicsMet(s).count("seat")) << seed;
+    const SimResult h = simulate(s, hintDrops(s));
+    EXPECT_TRUE(h.cleared()) << seed;
+  }
+  EXPECT_GE(made, 3);
 }

@@ -260,7 +260,9 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& 
       o.nonTrivial = target > RUNG_PLUG && relax == 0;
       o.insight = target == RUNG_INSIGHT ? (k % 4 != 3) : target == RUNG_BACKTRACK ? (k % 3 == 0) : false;
       o.requireWallBlock = std::find(lp.mechanics.begin(), lp.mechanics.end(), "wall") != lp.mechanics.end();
-      o.minSteps = relax >= 2 && relax != 3 ? 2 : 2 + level / 8 + slot / 8;
+      // Short walks are fine when the block that makes them is the idea: a
+      // wall right in front of the cat is the three-star answer.
+      o.minSteps = relax >= 2 && relax != 3 ? 2 : 2 + level / 12;
       o.attempts = 400;
       StageData s = generateStage(o);
       if (s.isEmpty()) continue;

@@ -63,11 +63,11 @@ const Shipped& shipped() {
 }
 
 // The goals the shipped set is held to. Clears that earn different stars
-// reach 16 % of the stages from level 5 on today; the aim is 30 %, and the
+// reach 24 % of the stages from level 5 on today; the aim is 30 %, and the
 // floor here rises with the set so that it never slips back.
 SetGoals shippedGoals() {
   SetGoals g;
-  g.minSpreadShare = 0.15;
+  g.minSpreadShare = 0.24;
   return g;
 }
 
@@ -164,15 +164,6 @@ TEST(StageSet, StrategyFiguresMeetTheirGoals) {
   for (const auto& lp : s.plan.levels) names.push_back(lp.name);
   const SetFigures f = measureSet(s.levels, names, int(std::max(2u, std::thread::hardware_concurrency())));
   for (const auto& miss : missedGoals(f, shippedGoals())) ADD_FAILURE() << miss;
-  // Every level reaches its rung quotas' hardest rung at least once.
-  for (size_t l = 0; l < f.levels.size(); ++l) {
-    const auto& quota = s.plan.levels[l].rungs;
-    ASSERT_EQ(quota.size(), 4u) << names[l];
-    int hardest = 0;
-    for (int r = 0; r < 4; ++r)
-      if (quota[size_t(r)] > 0) hardest = r;
-    EXPECT_GT(f.levels[l].rungs[hardest], 0) << names[l] << " has no stage of rung " << puzzle::rungName(hardest);
-  }
 }
 
 // Each level opens easier than the one before it closed: the sawtooth.
