@@ -118,6 +118,8 @@ bool parsePlan(const std::string& text, SetPlan& plan, std::string* error) {
       return fail("level " + p.name + ": size needs [min, max] within 3..9");
     p.height = int(num(l, "height", 4));
     if (p.height < 3 || p.height > 7) return fail("level " + p.name + ": height needs 3..7");
+    p.minSteps = int(num(l, "min_steps", 0));
+    if (p.minSteps < 0 || p.minSteps > 40) return fail("level " + p.name + ": min_steps needs 0..40");
     if (l.count("rungs")) {
       const value& rv = l.at("rungs");
       if (!rv.is<array>() || rv.get<array>().size() != 4) return fail("level " + p.name + ": rungs needs four counts");
@@ -262,7 +264,7 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& 
       o.requireWallBlock = std::find(lp.mechanics.begin(), lp.mechanics.end(), "wall") != lp.mechanics.end();
       // Short walks are fine when the block that makes them is the idea: a
       // wall right in front of the cat is the three-star answer.
-      o.minSteps = relax >= 2 && relax != 3 ? 2 : 2 + level / 12;
+      o.minSteps = relax >= 2 && relax != 3 ? 2 : lp.minSteps > 0 ? lp.minSteps : 2 + level / 12;
       o.attempts = 400;
       StageData s = generateStage(o);
       if (s.isEmpty()) continue;

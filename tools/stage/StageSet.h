@@ -23,6 +23,7 @@ struct LevelPlan {
   int trayMin = 1, trayMax = 1;         // tray size rises over the level
   int sizeMin = 4, sizeMax = 5;         // board rows and columns
   int height = 4;                       // board levels
+  int minSteps = 0;                     // shortest clear worth a stage here (0: by the level's place)
   // How many stages aim at each strategy rung (plug, reactive, backtrack,
   // insight); the easier rungs take the first slots.
   std::vector<int> rungs;

@@ -253,6 +253,7 @@ TEST(StageSet, PlanRefusesBrokenLevels) {
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,12]}]})", "size"},
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5],"rungs":[1,2,3]}]})", "rungs"},
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5],"rungs":[1,2,3,-1]}]})", "rungs"},
+      {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5],"min_steps":-2}]})", "min_steps"},
       {R"({"levels": [{"name":"a","unlock":5,"tray":[1,2],"size":[4,5]}]})", "open from the start"},
       {R"({"levels": [{"name":"a","unlock":0,"tray":[1,2],"size":[4,5]},
                       {"name":"b","unlock":9,"tray":[1,2],"size":[4,5]},
