@@ -199,14 +199,16 @@ struct Taken {
 // How well a proven candidate fits its slot: the strategy rung it aims at
 // above all, then clears that earn different stars, gimmicks the walk uses,
 // and a board unlike the others.
-double scoreCandidate(const StageData& s, int target, const LevelPlan& lp, const Taken& taken, int& rung) {
+double scoreCandidate(const StageData& s, int target, const LevelPlan& lp, const Taken& taken, int& rung,
+                      bool& spreads) {
   const LadderResult l = climbLadder(s);
   rung = l.rung;
   double score = -12.0 * std::abs(rung - target);
   if (target == RUNG_INSIGHT && rung != RUNG_INSIGHT) score -= 20;
   if (target >= RUNG_REACTIVE && rung == RUNG_PLUG) score -= 30;
   const StarSpread sp = starSpread(s);
-  if (sp.distinctStars >= 2) score += 14;
+  spreads = sp.distinctStars >= 2;
+  if (spreads) score += 14;
   const GimmickUse g = gimmickUse(s);
   score -= 10.0 * std::max(0.0, g.untouchedShare() - 0.25);
   if (rung == RUNG_INSIGHT && !lp.mechanics.empty()) {
@@ -240,7 +242,12 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& 
   for (int relax = 0; relax < relaxLimit; ++relax) {
     bool found = false;
     int accepted = 0;
-    for (int k = 0; k < (relax == 0 ? 32 : 10) && accepted < kCandidates; ++k) {
+    // A slot whose candidates all clear one way only looks a while longer
+    // for one whose stars tell a clever clear from a plain one.
+    bool spreadSeen = false;
+    for (int k = 0; k < (relax == 0 ? 48 : 10) &&
+                    (accepted < kCandidates || (!spreadSeen && accepted < 2 * kCandidates && relax == 0));
+         ++k) {
       GenerateOptions o;
       o.seed = plan.seed + uint32_t(level) * 1000003u + uint32_t(slot) * 10007u + uint32_t(round) * 211u +
                uint32_t(relax) * 60u + uint32_t(k);
@@ -273,7 +280,9 @@ bool makeSlot(const SetPlan& plan, int level, int slot, int round, const Taken& 
       m.stage = std::move(s);
       if (taken.clashes(m)) continue;
       ++accepted;
-      m.score = scoreCandidate(m.stage, target, lp, taken, m.rung) - 2.0 * relax;
+      bool spreads = false;
+      m.score = scoreCandidate(m.stage, target, lp, taken, m.rung, spreads) - 2.0 * relax;
+      spreadSeen = spreadSeen || spreads;
       if (found && m.score <= out.score) continue;
       m.slot = slot;
       m.difficulty = measureDifficulty(m.stage);
