@@ -18,6 +18,7 @@
 #include "StageTool.h"
 #include "puzzle/Generator.h"
 #include "puzzle/Play.h"
+#include "puzzle/Solver.h"
 
 namespace fs = std::filesystem;
 using namespace stagetool;
@@ -158,6 +159,20 @@ TEST(StageSet, StrategyFiguresMeetTheirGoals) {
   for (const auto& lp : s.plan.levels) names.push_back(lp.name);
   const SetFigures f = measureSet(s.levels, names, int(std::max(2u, std::thread::hardware_concurrency())));
   for (const auto& miss : missedGoals(f, shippedGoals())) ADD_FAILURE() << miss;
+}
+
+// No tray block is a spare: without any one of them no stage clears.
+TEST(StageSet, EveryTrayBlockIsNeeded) {
+  const Shipped& s = shipped();
+  for (size_t l = 0; l < s.levels.size(); ++l)
+    for (size_t i = 0; i < s.levels[l].size(); ++i)
+      for (size_t b = 0; b < s.levels[l][i].haveBlock.size(); ++b) {
+        puzzle::StageData less = s.levels[l][i];
+        less.haveBlock.erase(less.haveBlock.begin() + long(b));
+        const puzzle::SolveResult r = puzzle::solve(less);
+        EXPECT_TRUE(r.complete) << stageSourceName(int(l), int(i)) << " without block " << b;
+        EXPECT_FALSE(r.solvable) << stageSourceName(int(l), int(i)) << " clears without block " << b;
+      }
 }
 
 // Each level opens easier than the one before it closed: the sawtooth.
