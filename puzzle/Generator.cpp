@@ -71,17 +71,7 @@ struct Build {
 
   Board finalBoard() const {
     Board b = initial;
-    for (const auto& p : drops) {
-      const DropTarget t = findDropTarget(b, p.cell.x, p.cell.z);
-      if (!t.valid) continue;
-      const Cell c{p.cell.x, t.level, p.cell.z};
-      b.setId(c, p.id);
-      if (c.y > 0) {
-        const Cell below{c.x, c.y - 1, c.z};
-        if (b.getId(below) == RED_SWITCH) actSwitchRed(b, below);
-        else if (b.getId(below) == BLUE_SWITCH) actSwitchBlue(b, below);
-      }
-    }
+    for (const auto& p : drops) dropAndLand(b, p.cell.x, p.cell.z, p.id);
     return b;
   }
   WalkTrace walk() const { return traceWalk(finalBoard(), start, {500, 500, 500}); }
@@ -598,37 +588,21 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
   }
   s.board = bd.initial;
   // Gimmicks the walk never comes near are clutter: most of them go.
+  // Seats stay: a seat beside the way is the threat the walls are for.
   {
     const GimmickUse before = gimmickUse(s);
-    if (before.untouched > 0) {
-      Board& bb = s.board;
-      std::vector<size_t> idle;
-      Board hinted = bd.finalBoard();
-      hinted.setId(goal, GOAL);
-      const WalkTrace tw = traceWalk(hinted, start, {500, 500, 500});
-      std::set<size_t> touched;
-      auto touch = [&](const Cell& c) {
-        if (bb.contains(c.x, c.y, c.z)) touched.insert(bb.index(c.x, c.y, c.z));
-      };
-      for (const auto& stp : tw.steps) {
-        if (stp.hasGround) touch(stp.ground);
-        touch(cellOf(stp.from));
-        touch(cellOf(stp.to));
-        if (stp.bumped) touch(stp.bumpCell);
-      }
-      for (const auto& p : bd.drops) touch({p.cell.x, p.cell.y - 1, p.cell.z});
-      // Seats stay: a seat beside the way is the threat the walls are for.
-      for (size_t i = 0; i < bb.cells().size(); ++i)
-        if (isGimmickId(bb.cells()[i]) && bb.cells()[i] != SEAT && !touched.count(i)) idle.push_back(i);
-      std::shuffle(idle.begin(), idle.end(), rng);
-      const int keep = std::max(0, (before.cells - before.untouched) / 3);
-      for (size_t k = size_t(keep); k < idle.size(); ++k) {
-        const Cell c = bb.cellAt(idle[k]);
-        const int id = bb.getId(c);
-        const bool onTop = id == JUMP_PAD || arrowDirection(id) >= 0 || id == RED_BLOCK || id == BLUE_BLOCK;
-        const bool hasBelow = c.y > 0 && bb.getId(c.x, c.y - 1, c.z) > 0;
-        bb.setId(c, onTop && (c.y == 0 || hasBelow) ? ground : EMPTY);
-      }
+    std::vector<Cell> idle;
+    for (const Cell& c : untouchedGimmicks(s))
+      if (s.board.getId(c) != SEAT) idle.push_back(c);
+    std::shuffle(idle.begin(), idle.end(), rng);
+    Board& bb = s.board;
+    const int keep = std::max(0, (before.cells - before.untouched) / 3);
+    for (size_t k = size_t(keep); k < idle.size(); ++k) {
+      const Cell c = idle[k];
+      const int id = bb.getId(c);
+      const bool onTop = id == JUMP_PAD || arrowDirection(id) >= 0 || id == RED_BLOCK || id == BLUE_BLOCK;
+      const bool hasBelow = c.y > 0 && bb.getId(c.x, c.y - 1, c.z) > 0;
+      bb.setId(c, onTop && (c.y == 0 || hasBelow) ? ground : EMPTY);
     }
   }
   out.stage = std::move(s);
@@ -649,6 +623,11 @@ StageData generateStage(const GenerateOptions& o, GenerateStats* stats) {
       continue;
     }
     StageData& s = c.stage;
+    // Nothing solid over stairs: the climbing cat would end inside it.
+    if (!stairsUnderBlocks(s.board).empty()) {
+      ++st.unbuilt;
+      continue;
+    }
     // The naive play must not already clear it; cheap, so asked first.
     if (o.nonTrivial && solvedByPlug(s)) {
       ++st.plugged;

@@ -47,4 +47,31 @@ void actSwitch(Board& board, const Cell& at, eSwitchColor color, std::vector<Cel
   }
 }
 
+bool dropAndLand(Board& b, int x, int z, int id, Cell* landed, bool* pressed) {
+  const DropTarget t = findDropTarget(b, x, z);
+  if (!t.valid) return false;
+  const Cell c{x, t.level, z};
+  b.setId(c, id);
+  bool p = false;
+  if (c.y > 0) {
+    const Cell below{c.x, c.y - 1, c.z};
+    if (b.getId(below) == RED_SWITCH) actSwitchRed(b, below), p = true;
+    else if (b.getId(below) == BLUE_SWITCH) actSwitchBlue(b, below), p = true;
+  }
+  if (landed) *landed = c;
+  if (pressed) *pressed = p;
+  return true;
+}
+
+// Stairs under something solid, or under a lowered block that can rise.
+std::vector<Cell> stairsUnderBlocks(const Board& b) {
+  std::vector<Cell> out;
+  for (int id = STAIRS_BACK_RIGHT; id <= STAIRS_FRONT_LEFT; ++id)
+    for (const Cell& c : b.find(id)) {
+      const int above = b.getId(c.x, c.y + 1, c.z);
+      if (above >= 0 && (!isPassable(above) || above == RED_BLOCK_DOWN || above == BLUE_BLOCK_DOWN)) out.push_back(c);
+    }
+  return out;
+}
+
 }  // namespace puzzle

@@ -33,6 +33,16 @@ inline void actSwitchBlue(Board& b, const Cell& at, std::vector<CellChange>* c =
   actSwitch(b, at, eSwitchColor::BLUE, c);
 }
 
+// Drops block `id` into column (x, z) and lets it land, pressing a raised
+// switch under it: the board as the cat finds it once the block is down.
+// False, and the board unchanged, when the column takes no block.
+// `landed` gets the cell, `pressed` whether a switch went down.
+bool dropAndLand(Board& board, int x, int z, int id, Cell* landed = nullptr, bool* pressed = nullptr);
+
+// Stairs with something solid above them, or a lowered coloured block that
+// can rise there: the climbing cat would end inside it.
+std::vector<Cell> stairsUnderBlocks(const Board& board);
+
 // Image of a snow cell under a cat walking in `dir`: tracks along x (41) or
 // along z (42). The grid keeps its id.
 constexpr int snowTrackImage(eDirection dir) {

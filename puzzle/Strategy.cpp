@@ -139,23 +139,6 @@ const char* rungName(int rung) {
 
 namespace {
 
-// Drops `id` into column (x, z) and lets it land; false when refused.
-bool dropAndLand(Board& b, int x, int z, int id, Cell* where = nullptr, bool* pressed = nullptr) {
-  const DropTarget t = findDropTarget(b, x, z);
-  if (!t.valid) return false;
-  const Cell c{x, t.level, z};
-  b.setId(c, id);
-  bool p = false;
-  if (c.y > 0) {
-    const Cell below{c.x, c.y - 1, c.z};
-    if (b.getId(below) == RED_SWITCH) actSwitchRed(b, below), p = true;
-    else if (b.getId(below) == BLUE_SWITCH) actSwitchBlue(b, below), p = true;
-  }
-  if (where) *where = c;
-  if (pressed) *pressed = p;
-  return true;
-}
-
 uint64_t mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
 // How far the cat gets before its first trouble; a clear beats everything.
@@ -398,8 +381,7 @@ bool isGimmickId(int id) {
          (id >= RED_SWITCH && id <= RED_BLOCK_DOWN) || (id >= BLUE_SWITCH && id <= BLUE_BLOCK_DOWN);
 }
 
-GimmickUse gimmickUse(const StageData& s) {
-  GimmickUse g;
+std::vector<Cell> untouchedGimmicks(const StageData& s) {
   Board b = s.board;
   std::set<size_t> touched;
   auto touch = [&](const Cell& c) {
@@ -417,12 +399,17 @@ GimmickUse gimmickUse(const StageData& s) {
     touch(standingCell(st.to));
     if (st.bumped) touch(st.bumpCell);
   }
+  std::vector<Cell> out;
   const auto& cells = s.board.cells();
   for (size_t i = 0; i < cells.size(); ++i)
-    if (isGimmickId(cells[i])) {
-      ++g.cells;
-      if (!touched.count(i)) ++g.untouched;
-    }
+    if (isGimmickId(cells[i]) && !touched.count(i)) out.push_back(s.board.cellAt(i));
+  return out;
+}
+
+GimmickUse gimmickUse(const StageData& s) {
+  GimmickUse g;
+  for (int id : s.board.cells()) g.cells += isGimmickId(id) ? 1 : 0;
+  g.untouched = int(untouchedGimmicks(s).size());
   return g;
 }
 

@@ -118,6 +118,8 @@ struct GimmickUse {
   double untouchedShare() const { return cells ? double(untouched) / double(cells) : 0; }
 };
 GimmickUse gimmickUse(const StageData& stage);
+// Those untouched cells, in grid order.
+std::vector<Cell> untouchedGimmicks(const StageData& stage);
 bool isGimmickId(int id);
 
 // Clearing walks of different lengths and the stars each earns.

@@ -519,20 +519,11 @@ bool loadStage(const std::string& path, StageData& stage, std::string* error) {
 
 std::vector<std::string> checkStage(const StageData& s) {
   std::vector<std::string> problems;
-  const Board& b = s.board;
   // Stairs under something solid (or a coloured block that can become solid)
   // would put the climbing cat inside that block.
-  for (const Cell& c : [&] {
-         std::vector<Cell> v;
-         for (int id = STAIRS_BACK_RIGHT; id <= STAIRS_FRONT_LEFT; ++id)
-           for (const Cell& cc : b.find(id)) v.push_back(cc);
-         return v;
-       }()) {
-    const int above = b.getId(c.x, c.y + 1, c.z);
-    if (above >= 0 && (!isPassable(above) || above == RED_BLOCK_DOWN || above == BLUE_BLOCK_DOWN))
-      problems.push_back("stairs at " + std::to_string(c.x) + "," + std::to_string(c.y) + "," +
-                         std::to_string(c.z) + " have a block above them");
-  }
+  for (const Cell& c : stairsUnderBlocks(s.board))
+    problems.push_back("stairs at " + std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.z) +
+                       " have a block above them");
   if (s.haveBlock.size() > 7) problems.push_back("tray holds " + std::to_string(s.haveBlock.size()) + " blocks, at most 7 fit");
   const auto& r = s.starRank;
   if (!(r[0] >= 1 && r[0] <= r[1] && r[1] <= r[2]))
