@@ -1,6 +1,7 @@
 #include "Native.h"
 
 #include "SaveData.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "neko_deployment.h"
 #include "platform/Host.h"
@@ -11,8 +12,32 @@ namespace {
 
 // Snapshots asked for since the last sign-in that have not arrived yet.
 int g_awaitedSnapshots = 0;
-// A save came in while a snapshot was awaited.
+// From process start until the game service's first answer (a snapshot, no
+// snapshot, signed out, or "cannot fetch"): a save made at start-up (the free
+// items are granted before the host has said anything) must not replace a
+// cloud copy nobody has read yet.
+bool g_waitingForFirstAnswer = true;
+// Cloud saves are held back: since when (game clock), and whether one came in.
+bool g_holding = true;
+double g_holdingSince = 0;
 bool g_saveHeldBack = false;
+
+double now() { return engine::Director::getInstance()->getTotalTime(); }
+
+void hold() {
+  if (g_holding) return;
+  g_holding = true;
+  g_holdingSince = now();
+}
+
+// Nothing is awaited any more: a save held back goes up, unless the merge
+// that ends the wait saves (and so pushes) anyway.
+void releaseHold(bool pushHeld) {
+  const bool held = g_saveHeldBack;
+  g_holding = false;
+  g_saveHeldBack = false;
+  if (held && pushHeld) SaveData::saveGPG();
+}
 
 }  // namespace
 
@@ -23,7 +48,7 @@ void postTweet(const std::string& text, const std::string& imagePath) {
 void unlockAchievement(const std::string& id) { platform::getHost()->unlockAchievement(id); }
 
 void saveGPG(const std::string& json) {
-  if (g_awaitedSnapshots > 0) {
+  if (g_holding) {
     g_saveHeldBack = true;
     return;
   }
@@ -33,6 +58,11 @@ void saveGPG(const std::string& json) {
 void loadGPG() {
   if (platform::getHost()->loadGPG()) {
     ++g_awaitedSnapshots;
+    hold();
+  } else if (g_waitingForFirstAnswer && g_awaitedSnapshots == 0) {
+    // The host says no snapshot will come (signed out, no service).
+    g_waitingForFirstAnswer = false;
+    releaseHold(true);
   }
 }
 
@@ -78,9 +108,11 @@ void onSignin() {
 
 void onSignout() {
   SaveData::setSignin(false);
-  // Nothing to protect any more: the next save goes to the host as usual.
+  // Nothing to protect any more: the next save goes to the host as usual
+  // (which keeps it or not, signed out).
   g_awaitedSnapshots = 0;
-  g_saveHeldBack = false;
+  g_waitingForFirstAnswer = false;
+  releaseHold(true);
 }
 
 void onLoaded(const std::optional<std::string>& snapshot) {
@@ -92,23 +124,36 @@ void onLoaded(const std::optional<std::string>& snapshot) {
     NEKO_LOGI("cloud: no snapshot yet");
   }
   if (g_awaitedSnapshots > 0) return;
-  const bool held = g_saveHeldBack;
-  g_saveHeldBack = false;
+  g_waitingForFirstAnswer = false;
+  const bool wasHolding = g_holding;
+  releaseHold(!adopted);
+  // save.dat and the cloud get the merged record (and a snapshot that comes
+  // after the wait ran out still is merged and sent back up).
   if (adopted) {
-    SaveData::save();  // save.dat and the cloud get the merged record
-  } else if (held) {
-    SaveData::saveGPG();
+    if (!wasHolding) NEKO_LOGI("cloud: a late snapshot was merged");
+    SaveData::save();
   }
+}
+
+void onFrame() {
+  if (!g_holding || now() - g_holdingSince < kAnswerWaitSeconds) return;
+  NEKO_LOGW("cloud: no answer from the game service in %.0f s; saving to the cloud without it",
+            kAnswerWaitSeconds);
+  g_waitingForFirstAnswer = false;
+  releaseHold(true);
 }
 
 void connectSaveData() {
   SaveData::setCloudSaveFunc([](const std::string& json) { saveGPG(json); });
 }
 
-bool isCloudSaveHeld() { return g_awaitedSnapshots > 0; }
+bool isCloudSaveHeld() { return g_holding; }
 
-void resetForTests() {
+void resetForTests(bool asAtProcessStart) {
   g_awaitedSnapshots = 0;
+  g_waitingForFirstAnswer = asAtProcessStart;
+  g_holding = asAtProcessStart;
+  g_holdingSince = now();
   g_saveHeldBack = false;
 }
 

@@ -26,9 +26,11 @@ inline constexpr HostMethod kShowMaio{"showMaio", "()V"};
 // ---- calls into the host ----
 void postTweet(const std::string& text, const std::string& imagePath);
 void unlockAchievement(const std::string& id);
-// The save file's JSON text for the cloud. Held back after a sign-in until
-// that sign-in's snapshot has been merged (see onLoaded), so a save made in
-// between cannot overwrite better progress in the cloud.
+// The save file's JSON text for the cloud. Held back from process start until
+// the game service's first answer, and after a sign-in until that sign-in's
+// snapshot has been merged (see onLoaded), so a save made in between cannot
+// overwrite better progress in the cloud. A host that never answers holds
+// nothing back for longer than kAnswerWaitSeconds.
 void saveGPG(const std::string& json);
 void loadGPG();
 void initMaio();
@@ -55,9 +57,14 @@ void onLoaded(const std::optional<std::string>& snapshot);
 
 // Routes SaveData's cloud hook to saveGPG. Called once at start-up.
 void connectSaveData();
+inline constexpr double kAnswerWaitSeconds = 30.0;
+// Once a frame: ends a hold the host has let run past kAnswerWaitSeconds.
+void onFrame();
+
 // Whether cloud saves are being held back for a snapshot still on its way.
 bool isCloudSaveHeld();
-// Test hook: no snapshot awaited, nothing held back.
-void resetForTests();
+// Test hook: no snapshot awaited, nothing held back; or, asAtProcessStart,
+// waiting for the host's first answer from now on.
+void resetForTests(bool asAtProcessStart = false);
 
 }  // namespace Native

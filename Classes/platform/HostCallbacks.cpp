@@ -56,6 +56,7 @@ size_t HostCallbacks::deliver() {
     batch.swap(queue());
   }
   for (auto& fn : batch) fn();
+  Native::onFrame();
   return batch.size();
 }
 

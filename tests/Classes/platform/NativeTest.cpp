@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PlatformFixture.h"
 
 namespace {
@@ -222,6 +224,89 @@ TEST_F(CloudTest, AHostThatCannotFetchTheSnapshotHoldsNothingBack) {
   frames(1);
   EXPECT_FALSE(Native::isCloudSaveHeld());
   SaveData::addPoint(5);
+  EXPECT_EQ(host.cloudSaves.size(), 1u);
+}
+
+// ---- the start of the process: nothing goes up before the host has answered ----
+
+// At start-up the game saves before the host has said anything (the free
+// items are granted while the screens are built); that save must not replace
+// a cloud copy nobody has read yet.
+TEST_F(CloudTest, FromProcessStartSavesWaitForTheFirstAnswerOfEveryKind) {
+  struct Case {
+    const char* answer;
+    std::function<void(RecordingHost&)> answer_;
+    int stars;   // after the answer
+    int pushes;  // cloud saves after the answer
+  };
+  const std::vector<Case> cases = {
+      {"no snapshot",
+       [](RecordingHost&) {
+         platform::HostCallbacks::onSignin();
+         platform::HostCallbacks::onLoaded(std::nullopt);
+       },
+       30, 1},
+      {"signed out", [](RecordingHost&) { platform::HostCallbacks::onSignout(); }, 30, 1},
+      {"a host that cannot fetch",
+       [](RecordingHost& h) {
+         h.answersLoad = false;
+         platform::HostCallbacks::onSignin();
+       },
+       30, 1},
+      // last: it changes the save the other cases start from
+      {"a snapshot with more stars",
+       [](RecordingHost&) {
+         platform::HostCallbacks::onSignin();
+         platform::HostCallbacks::onLoaded(snapshotWithStars(96, 900));
+       },
+       96, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Native::resetForTests(true);
+    host.cloudSaves.clear();
+    host.answersLoad = true;
+    SaveData::addPoint(1);  // the start-up save
+    frames(3);
+    EXPECT_TRUE(host.cloudSaves.empty());
+    EXPECT_TRUE(Native::isCloudSaveHeld());
+    c.answer_(host);
+    frames(3);
+    EXPECT_FALSE(Native::isCloudSaveHeld());
+    EXPECT_EQ(SaveData::getStar(), c.stars);
+    ASSERT_EQ(static_cast<int>(host.cloudSaves.size()), c.pushes);
+    if (c.stars == 96) {
+      EXPECT_NE(host.cloudSaves.back().find("\"point\":900"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CloudTest, AHostThatNeverAnswersHoldsSavesBackOnlyForABoundedWait) {
+  Native::resetForTests(true);
+  SaveData::addPoint(1);
+  seconds(static_cast<float>(Native::kAnswerWaitSeconds) - 1.0f);
+  EXPECT_TRUE(host.cloudSaves.empty());
+  seconds(2.0f);
+  EXPECT_FALSE(Native::isCloudSaveHeld());
+  ASSERT_EQ(host.cloudSaves.size(), 1u);  // the held save, once
+  EXPECT_NE(host.cloudSaves[0].find("\"point\":501"), std::string::npos);
+  SaveData::addPoint(1);
+  EXPECT_EQ(host.cloudSaves.size(), 2u);  // and later ones as usual
+
+  // A snapshot that comes after all is still merged and sent back up.
+  platform::HostCallbacks::onLoaded(snapshotWithStars(60, 7000));
+  frames(1);
+  EXPECT_EQ(SaveData::getStar(), 60);
+  ASSERT_EQ(host.cloudSaves.size(), 3u);
+  EXPECT_NE(host.cloudSaves[2].find("\"point\":7000"), std::string::npos);
+}
+
+TEST_F(CloudTest, ASignInWhoseSnapshotNeverComesHoldsOnlyForABoundedWait) {
+  platform::HostCallbacks::onSignin();
+  frames(1);
+  SaveData::addPoint(1);
+  EXPECT_TRUE(host.cloudSaves.empty());
+  seconds(static_cast<float>(Native::kAnswerWaitSeconds) + 1.0f);
   EXPECT_EQ(host.cloudSaves.size(), 1u);
 }
 
