@@ -568,6 +568,9 @@ void MainScene::runStageSelect() {
   boxDown();
   hideMenu();
   showInfo(0.3f, true);
+  // Left early (back during a clear's lettering, before the result): the
+  // header still shows the numbers from before that clear.
+  updateInfo();
   if (state == PLAY || state == ALERT) {
     if (state == ALERT) alertLayer->close();
     stageSelectPending = true;

@@ -66,6 +66,11 @@ class PlayLayer : public ScreenLayer {
   void hide() override;
 
   void gameClear();
+  // Everything a clear changes in the save, done the moment the cat reaches
+  // the can: the player may leave before the result shows. The stage's
+  // record and points, the clear count (every third result offers a draw),
+  // the level achievements, and one save to disk and cloud.
+  static void accountClear(int level, int stage, int rank);
   void gameOver();
   void undo();
   void showHintDialog();

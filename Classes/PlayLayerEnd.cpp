@@ -7,6 +7,7 @@
 #include "Gauge.h"
 #include "Helper.h"
 #include "MainScene.h"
+#include "Native.h"
 #include "PlayLayer.h"
 #include "PlayLayerLayout.h"
 #include "SaveData.h"
@@ -127,7 +128,7 @@ void PlayLayer::gameClear() {
   }
   const int rank = gauge->getClearRank();
   clearRank = rank;
-  SaveData::gameclear(level, stage, rank, rank * 10);
+  accountClear(level, stage, rank);
   Vec2 can = Vec2(g.cx, g.cy);
   for (const puzzle::Cell& c : stageGrid.find(puzzle::GOAL))
     if (Sprite* s = getSpriteAt(c.x, c.y, c.z)) {
@@ -158,6 +159,12 @@ void PlayLayer::gameClear() {
   runAction(end);
   ExSound::getInstance()->playEffect("sound/button84.ogg");
   Ad::getInstance()->logProgress(level, stage, SaveData::getPlayNum(level, stage));
+}
+
+void PlayLayer::accountClear(int level, int stage, int rank) {
+  SaveData::addClearCount(1);
+  SaveData::gameclear(level, stage, rank, rank * 10);  // saves, to disk and cloud
+  Native::unlockAchievementsOfLevel();
 }
 
 void PlayLayer::gameOver() {

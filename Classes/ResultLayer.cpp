@@ -212,7 +212,8 @@ void ResultLayer::open() {
   openPanel(background_);
   sharing_ = false;
 
-  const int count = SaveData::addClearCount(1);
+  // The clear was counted (and saved) when the cat reached the can.
+  const int count = SaveData::getRecord().clearCount;
   Ad* ad = Ad::getInstance();
   const bool video = ad && ad->isAvailableVideo();
   const Opening opening = openingFor(count, video, SaveData::getPoint());
@@ -242,10 +243,6 @@ void ResultLayer::open() {
     runAction(handOver);
   }
 
-  Native::unlockAchievementsOfLevel();
-  // A full save rather than only the cloud copy: the clear count and the
-  // level reached must be on disk before the app can be killed.
-  SaveData::save();
 }
 
 void ResultLayer::close() {

@@ -55,7 +55,10 @@ void ReviewLayer::answer(Answer a) {
   if (!isOpen() || !menu_->isEnabled()) return;
   // One answer per showing.
   menu_->setEnabled(false);
-  if (a != Answer::LATER) SaveData::setReview(true);
+  if (a != Answer::LATER) {
+    SaveData::setReview(true);
+    SaveData::save();  // "don't ask again" must outlive this run
+  }
   if (a == Answer::REVIEW) openStorePage();
   if (MainScene* root = MainScene::getInstance()) root->runStageSelect();
 }

@@ -58,6 +58,9 @@ int StageSelectLayer::getUnlockedLevel() {
       result = level;
     }
   }
+  // The notice is shown once: the level it announced must be on disk, or
+  // the next start announces it again.
+  if (result >= 0) SaveData::save();
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "PlayFixture.h"
 
 #include "Extension/ExMenu.h"
+#include "Extension/ExNumber.h"
 #include "engine/scene/Sprite.h"
 #include "platform/Host.h"
 
@@ -283,6 +284,30 @@ TEST_F(PlayLayerTest, FailureRetryDoesNotFollowThePlayerHome) {
   EXPECT_EQ(root->getState(), S::STAGE_SELECT);
   EXPECT_FALSE(play()->isOpen());
   EXPECT_FALSE(play()->isVisible());
+}
+
+// The player may go back while the clear is still being spelled out: the
+// clear counts all the same, in the header, in the clear count (every third
+// result offers a draw) and on disk.
+TEST_F(PlayLayerTest, LeavingDuringTheClearLetteringStillAccountsTheWholeClear) {
+  start(bridgeStage(false));
+  tapItem(play()->getStartItem());
+  walkToEnd();
+  ASSERT_EQ(play()->getPhase(), PlayLayer::CLEARED);
+  seconds(0.5f);
+  root->onBackKey();
+  seconds(PlayLayer::kEndWait);
+  EXPECT_NE(root->getState(), S::RESULT);
+  EXPECT_EQ(SaveData::getRecord().clearCount, 1);
+  EXPECT_EQ(SaveData::getStar(), 3);
+  EXPECT_EQ(static_cast<int>(root->getStarNumber()->getNum()), 3);
+  EXPECT_EQ(static_cast<int>(root->getPointNumber()->getNum()), SaveData::getPoint());
+  ExSaveData::destroyInstanceForTests();
+  SaveData::resetForTests();
+  SaveData::load();
+  EXPECT_TRUE(SaveData::isClear(0, 0));
+  EXPECT_EQ(SaveData::getRecord().clearCount, 1);
+  EXPECT_EQ(SaveData::getPoint(), 30);
 }
 
 TEST_F(PlayLayerTest, ASecondEndOfTheWalkChangesNothing) {

@@ -82,6 +82,9 @@ TEST_F(DialogTest, ReviewAnswersAndWhetherTheNextNoticeAsksAgain) {
     EXPECT_FALSE(review()->isOpen());
     EXPECT_EQ(SaveData::isReview(), c.reviewFlag);
     EXPECT_EQ(host.urls.size(), c.urls);
+    // On disk at once: a restart neither asks again nor announces the level again.
+    EXPECT_EQ(savedBoolean(savedOnDisk(), "review"), c.reviewFlag);
+    EXPECT_EQ(savedInteger(savedOnDisk(), "newestLevel"), 1);
 
     // The next unlock notice: to the prompt again only when it was put off.
     earnStars(21);

@@ -109,7 +109,7 @@ TEST_F(ResultTest, ThirdResultHandsOverToTheDrawAfterOneSecond) {
 
 TEST_F(ResultTest, ThirdResultWithoutTheMeansIsAnOrdinaryOne) {
   boot({{0, 4}});
-  SaveData::addPoint(299);
+  SaveData::addPoint(269);  // the clear's 30 make 299: one short of a draw
   enterResult(0, 0, 3, 2);
   EXPECT_TRUE(result()->getMenu()->isEnabled());
   EXPECT_FALSE(result()->isHandOverPending());

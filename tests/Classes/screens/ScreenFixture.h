@@ -18,6 +18,7 @@
 #include "Extension/ExNumber.h"
 #include "Extension/ExSaveData.h"
 #include "MainScene.h"
+#include "PlayLayer.h"
 #include "Native.h"
 #include "ResultLayer.h"
 #include "ReviewLayer.h"
@@ -198,10 +199,19 @@ class ScreenFixture : public ToolkitFixture {
     input()->touchEnded(0, from + engine::Vec2(dx, 0));
     frames(1);
   }
+  // The save file as a restart would read it (unscrambled JSON members).
+  picojson::object savedOnDisk() const {
+    const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile((dir / "save.dat").string());
+    picojson::object o;
+    EXPECT_TRUE(ExSaveData::parseObject(std::string(bytes.begin(), bytes.end()), o)) << "no readable save.dat";
+    return o;
+  }
+  static int savedInteger(const picojson::object& o, const char* key) { return ExSaveData::integerIn(o, key, -1); }
+  static bool savedBoolean(const picojson::object& o, const char* key) { return ExSaveData::booleanIn(o, key, false); }
   // Enters the result of (level, stage) the way a clear does.
   void clearStage(int level, int stage, int rank) {
     root->runStagePlay(select()->getStageName(level, stage), level, stage);
-    SaveData::gameclearTest(level, stage, rank, rank * 10);
+    PlayLayer::accountClear(level, stage, rank);
     root->runResult(true, rank * 10, rank, level, stage);
   }
 };

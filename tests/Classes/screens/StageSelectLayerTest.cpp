@@ -165,6 +165,7 @@ TEST_F(StageSelectTest, NewestReachableLevelIsRecordedOnce) {
   earnStars(12);
   EXPECT_EQ(select()->getUnlockedLevel(), 3);
   EXPECT_EQ(SaveData::getNewestLevel(), 3);
+  EXPECT_EQ(savedInteger(savedOnDisk(), "newestLevel"), 3);  // announced once, across restarts too
   EXPECT_EQ(select()->getUnlockedLevel(), -1);
 }
 
