@@ -23,6 +23,7 @@ Block* Block::create(int id) {
 
 bool Block::init(int blockId) {
   id = blockId;
+  if (!puzzle::isKnownBlockId(blockId)) NEKO_LOGW("tray block id %d has no image; drawn empty", blockId);
   const puzzle::Rect r = puzzle::getBlockRect(blockId);
   Texture2D* tex = TextureCache::getInstance()->addImage("texture/block.dat");
   if (tex) {

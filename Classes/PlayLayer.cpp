@@ -85,6 +85,7 @@ int PlayLayer::getStageZorder(float x, float y, float z) const {
   return puzzle::getStageZorder(x, y, z, phase == PLACING);
 }
 Rect PlayLayer::getBlockRect(int id) {
+  if (!puzzle::isKnownBlockId(id)) NEKO_LOGW("block id %d has no image; drawn empty", id);
   const puzzle::Rect r = puzzle::getBlockRect(id);
   return Rect(float(r.x), float(r.y), float(r.w), float(r.h));
 }

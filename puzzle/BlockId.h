@@ -41,6 +41,12 @@ enum eBlockId : int {
   BLUE_ARROW_FRONT_LEFT = 55,
 };
 
+// "texture/block.dat" has 8 x 7 image cells, so the game knows ids EMPTY to
+// kMaxBlockId; every other number names no block (unnamed ids in the range
+// are plain blocks, the id only picks the picture).
+inline constexpr int kMaxBlockId = 55;
+constexpr bool isKnownBlockId(int id) { return id >= EMPTY && id <= kMaxBlockId; }
+
 // Image cells of "texture/block.dat" that are not board blocks of their own.
 inline constexpr int kDropTileImage = 1;     // target tile of the drop plane
 inline constexpr int kPlaneMarkerImage = 2;  // hint mark on the drop plane

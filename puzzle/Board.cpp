@@ -112,7 +112,12 @@ int getStageZorder(float x, float y, float z, bool placing) {
   return placing ? int((x + z) * 9.0f + y) : int((x + 1.0f) + (y + 1.0f) + (z + 1.0f));
 }
 
-Rect getBlockRect(int id) { return {36 * (id % 8), 36 * (id / 8), 36, 36}; }
+Rect getBlockRect(int id) {
+  // The reader refuses other ids, but a board can be handed one from
+  // elsewhere: it gets the empty cell, never a rectangle past the range of int.
+  if (!isKnownBlockId(id)) id = EMPTY;
+  return {36 * (id % 8), 36 * (id / 8), 36, 36};
+}
 
 Rect getCursorRect(int level, bool valid) {
   level = std::clamp(level, 0, 8);

@@ -104,7 +104,8 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
 };
-// Image cell of an id in "texture/block.dat" (36 x 36 cells, 8 per row).
+// Image cell of an id in "texture/block.dat" (36 x 36 cells, 8 per row); an
+// id outside the block set gets the empty cell of id 0.
 Rect getBlockRect(int id);
 // Column of dots in "texture/dot_drop.dat" for a landing level; the sheet
 // holds levels 0 to 8, so other levels show the nearest one.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace puzzle {
@@ -28,13 +29,31 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-bool readNumbers(const picojson::value& v, std::vector<int>& out) {
+// The numbers of a list as written; false when it is no list or holds
+// anything but numbers.
+bool readNumbers(const picojson::value& v, std::vector<double>& out) {
   if (!v.is<picojson::array>()) return false;
   for (const auto& e : v.get<picojson::array>()) {
     if (!e.is<double>()) return false;
-    out.push_back(truncateNumber(e.get<double>()));
+    out.push_back(e.get<double>());
   }
   return true;
+}
+
+std::string numberText(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
+// Why `v` is not a whole number from lo to hi ("" when it is one). Ids and
+// limits are never rounded or clamped into something the file did not say:
+// a wild number is a broken file, not another block or another limit.
+std::string checkWhole(double v, int lo, int hi, const char* what) {
+  if (v != std::trunc(v)) return numberText(v) + " is not a whole number";
+  if (v < double(lo) || v > double(hi))
+    return numberText(v) + " is not " + what + " (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+  return "";
 }
 
 bool parseInto(const std::string& text, StageData& s, std::string* error) {
@@ -68,14 +87,22 @@ bool parseInto(const std::string& text, StageData& s, std::string* error) {
                              " rows, level 0 has " + std::to_string(rows));
     auto& level = grid.emplace_back();
     for (size_t x = 0; x < lv.size(); ++x) {
-      std::vector<int> row;
+      std::vector<double> row;
       if (!readNumbers(lv[x], row))
         return fail(error, "\"stage\" row [" + std::to_string(y) + "][" + std::to_string(x) + "] is not a list of numbers");
       if (y == 0 && x == 0) cols = row.size();
       if (row.size() != cols || cols == 0)
         return fail(error, "\"stage\" row [" + std::to_string(y) + "][" + std::to_string(x) + "] has " +
                                std::to_string(row.size()) + " ids, expected " + std::to_string(cols));
-      level.push_back(std::move(row));
+      std::vector<int> ids;
+      for (size_t z = 0; z < row.size(); ++z) {
+        const std::string why = checkWhole(row[z], EMPTY, kMaxBlockId, "a block id");
+        if (!why.empty())
+          return fail(error, "\"stage\" cell [" + std::to_string(y) + "][" + std::to_string(x) + "][" +
+                                 std::to_string(z) + "]: " + why);
+        ids.push_back(int(row[z]));
+      }
+      level.push_back(std::move(ids));
     }
   }
   if (rows > size_t(kMaxExtent) || cols > size_t(kMaxExtent))
@@ -85,7 +112,19 @@ bool parseInto(const std::string& text, StageData& s, std::string* error) {
   const size_t starts = s.board.find(START).size();
   if (starts != 1) return fail(error, "\"stage\" has " + std::to_string(starts) + " START cells, expected 1");
 
-  if (!readNumbers(obj.at("have_block"), s.haveBlock)) return fail(error, "\"have_block\" is not a list of numbers");
+  std::vector<double> tray;
+  if (!readNumbers(obj.at("have_block"), tray)) return fail(error, "\"have_block\" is not a list of numbers");
+  for (size_t i = 0; i < tray.size(); ++i) {
+    const std::string at = "\"have_block\" entry " + std::to_string(i) + ": ";
+    const std::string why = checkWhole(tray[i], EMPTY, kMaxBlockId, "a block id");
+    if (!why.empty()) return fail(error, at + why);
+    // The tray holds blocks to drop: air is none, and a start cell would be
+    // a second cat.
+    const int id = int(tray[i]);
+    if (id == EMPTY) return fail(error, at + "0 is air, not a block");
+    if (id == START) return fail(error, at + "7 is the cat's start cell, and the board has its one cat");
+    s.haveBlock.push_back(id);
+  }
 
   // "star_rank": only the first three count.
   const auto& sr = obj.at("star_rank");
@@ -93,8 +132,12 @@ bool parseInto(const std::string& text, StageData& s, std::string* error) {
   const auto& srA = sr.get<picojson::array>();
   if (srA.size() < 3) return fail(error, "\"star_rank\" has fewer than three numbers");
   for (size_t i = 0; i < 3; ++i) {
-    if (!srA[i].is<double>()) return fail(error, "\"star_rank\" entry " + std::to_string(i) + " is not a number");
-    s.starRank.push_back(truncateNumber(srA[i].get<double>()));
+    const std::string at = "\"star_rank\" entry " + std::to_string(i);
+    if (!srA[i].is<double>()) return fail(error, at + " is not a number");
+    const double v = srA[i].get<double>();
+    const std::string why = checkWhole(v, 0, kMaxStarLimit, "a limit");
+    if (!why.empty()) return fail(error, at + ": " + why);
+    s.starRank.push_back(int(v));
   }
 
   // "hint": entry i belongs to tray block i; unusable entries are skipped.
@@ -102,9 +145,16 @@ bool parseInto(const std::string& text, StageData& s, std::string* error) {
   if (!hint.is<picojson::array>()) return fail(error, "\"hint\" is not a list");
   const auto& hA = hint.get<picojson::array>();
   for (size_t i = 0; i < hA.size() && i < s.haveBlock.size(); ++i) {
-    std::vector<int> v;
-    if (!readNumbers(hA[i], v) || v.size() != 3) continue;
-    s.hints.push_back({int(i), {v[0], v[1], v[2]}});
+    std::vector<double> v;
+    if (!readNumbers(hA[i], v)) continue;
+    for (double n : v)
+      if (n != std::trunc(n))
+        return fail(error, "\"hint\" entry " + std::to_string(i) + ": " + numberText(n) + " is not a whole number");
+    if (v.size() != 3) continue;
+    const Cell c{truncateNumber(v[0]), truncateNumber(v[1]), truncateNumber(v[2])};
+    // A block always lands inside the box: a cell outside marks nothing.
+    if (!s.board.contains(c.x, c.y, c.z)) continue;
+    s.hints.push_back({int(i), c});
   }
 
   for (const auto& [key, value] : obj)

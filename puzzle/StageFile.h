@@ -1,7 +1,10 @@
 // The stage file: a JSON object with "stage" (ids [y][x][z]), "have_block"
 // (tray ids in tray order), "hint" (one [x, y, z] per tray block) and
-// "star_rank" ([three-star limit, two-star limit, step limit]). Numbers are
-// truncated towards zero.
+// "star_rank" ([three-star limit, two-star limit, step limit]). Ids and
+// limits must be whole numbers the game can use: board ids from the block set
+// (BlockId.h), tray ids that are blocks (no air, no second cat), limits from 0
+// to kMaxStarLimit. Anything else refuses the file rather than turning into
+// another block or a walk without end.
 #pragma once
 
 #include <picojson.h>
@@ -34,6 +37,10 @@ struct StageData {
 };
 
 inline constexpr int kMaxExtent = 9;  // the drop plane has 9 x 9 tiles
+// The highest star or step limit a stage may set. The gauge writes each limit
+// in three digits, and it is far above any walk a board of at most 9 x 9
+// columns needs; a walk that goes round stops at its limit.
+inline constexpr int kMaxStarLimit = 999;
 
 // Parses stage text. On any problem `out` is left empty (an empty board, no
 // tray, no limits) and `error` says what is wrong; the caller logs it.

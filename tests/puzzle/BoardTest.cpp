@@ -1,6 +1,8 @@
 // Projection, drawing order, image cells and the drop rule of a column.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "TestBoards.h"
 #include "puzzle/Board.h"
 
@@ -29,6 +31,9 @@ TEST(Projection, ImageCells) {
   EXPECT_EQ(getBlockRect(0), (Rect{0, 0, 36, 36}));
   EXPECT_EQ(getBlockRect(26), (Rect{72, 108, 36, 36}));
   EXPECT_EQ(getBlockRect(55), (Rect{252, 216, 36, 36}));
+  // An id the sheet has no cell for (a wild number from elsewhere) gets the
+  // empty cell, not a rectangle computed past the range of int.
+  for (int id : {56, 99999, INT_MAX, -5, INT_MIN}) EXPECT_EQ(getBlockRect(id), (Rect{0, 0, 36, 36})) << id;
   EXPECT_EQ(getCursorRect(0, true), (Rect{288, 2, 32, 158}));
   EXPECT_EQ(getCursorRect(6, false), (Rect{72, 162, 32, 158}));
   // The sheet has levels 0 to 8 only: taller boards show the top one, not a

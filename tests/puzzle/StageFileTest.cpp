@@ -37,16 +37,58 @@ TEST(StageFile, ReadsEveryMember) {
   EXPECT_EQ(s.starRank, (std::vector<int>{2, 3, 4}));
 }
 
-TEST(StageFile, NumbersAreTruncatedTowardsZero) {
+TEST(StageFile, WholeNumbersWrittenAsDecimalsRead) {
   StageData s;
-  ASSERT_TRUE(parseStage(withMember("stage", "[[[6.9, -0.5], [1.99, 1]], [[7, 0], [0, 6]]]"), s));
+  std::string err;
+  ASSERT_TRUE(parseStage(withMember("stage", "[[[6.0, -0.0], [1e0, 1]], [[7, 0], [0, 6]]]"), s, &err)) << err;
   EXPECT_EQ(s.board.getId(0, 0, 0), 6);
   EXPECT_EQ(s.board.getId(0, 0, 1), 0);
   EXPECT_EQ(s.board.getId(1, 0, 0), 1);
-  ASSERT_TRUE(parseStage(withMember("star_rank", "[2.7, 3.2, 1e12, \"extra\"]"), s));
-  EXPECT_EQ(s.starRank, (std::vector<int>{2, 3, INT_MAX}));
+  ASSERT_TRUE(parseStage(withMember("star_rank", "[2.0, 3, 999, 1e12, \"extra\"]"), s, &err)) << err;
+  EXPECT_EQ(s.starRank, (std::vector<int>{2, 3, 999}));  // entries past the third are not read
   EXPECT_EQ(truncateNumber(-7.9), -7);
   EXPECT_EQ(truncateNumber(-1e30), INT_MIN);
+}
+
+// Numbers the game cannot use are refused, never truncated or clamped into
+// something else: a board of known blocks with one cat, limits a walk can
+// reach. The reason names the member.
+TEST(StageFile, RefusesIdsAndLimitsTheGameCannotUse) {
+  struct Case { const char* name; std::string text; const char* member; };
+  const auto board = [](const char* id) {
+    return withMember("stage", std::string("[[[1, ") + id + "], [1, 1]], [[7, 0], [0, 6]]]");
+  };
+  const std::vector<Case> cases = {
+      {"an id past the sheet", board("56"), "\"stage\""},
+      {"a large id", board("99999"), "\"stage\""},
+      {"an id beyond int", board("1e300"), "\"stage\""},
+      {"a negative id", board("-5"), "\"stage\""},
+      {"a fractional id", board("2.5"), "\"stage\""},
+      {"a tray id beyond int", withMember("have_block", "[2e9]"), "\"have_block\""},
+      {"a negative tray id", withMember("have_block", "[-1]"), "\"have_block\""},
+      {"a fractional tray id", withMember("have_block", "[1.5]"), "\"have_block\""},
+      {"air in the tray", withMember("have_block", "[0]"), "\"have_block\""},
+      {"a second cat in the tray", withMember("have_block", "[3, 7]"), "\"have_block\""},
+      {"step limit of INT_MAX", withMember("star_rank", "[2, 3, 2147483647]"), "\"star_rank\""},
+      {"step limit beyond the gauge", withMember("star_rank", "[2, 3, 1000]"), "\"star_rank\""},
+      {"step limit beyond double", withMember("star_rank", "[2, 3, 1e300]"), "\"star_rank\""},
+      {"a negative star limit", withMember("star_rank", "[-1, 3, 4]"), "\"star_rank\""},
+      {"a fractional star limit", withMember("star_rank", "[2.5, 3, 4]"), "\"star_rank\""},
+      {"a fractional hint cell", withMember("hint", "[[1.5, 1, 0]]"), "\"hint\""},
+  };
+  for (const auto& c : cases) {
+    StageData s;
+    std::string err;
+    EXPECT_FALSE(parseStage(c.text, s, &err)) << c.name;
+    EXPECT_NE(err.find(c.member), std::string::npos) << c.name << ": " << err;
+    EXPECT_TRUE(s.isEmpty() && s.haveBlock.empty() && s.starRank.empty()) << c.name;
+  }
+  // The edges of what is allowed still read.
+  StageData s;
+  std::string err;
+  EXPECT_TRUE(parseStage(board("55"), s, &err)) << err;
+  EXPECT_TRUE(parseStage(withMember("have_block", "[1, 6, 55]"), s, &err)) << err;
+  EXPECT_TRUE(parseStage(withMember("star_rank", "[0, 0, 999]"), s, &err)) << err;
 }
 
 TEST(StageFile, HintFiltering) {
@@ -59,6 +101,14 @@ TEST(StageFile, HintFiltering) {
                          s));
   ASSERT_EQ(s.hints.size(), 1u);
   EXPECT_EQ(s.hints[0], (HintEntry{1, {1, 1, 0}}));
+  // A cell outside the box marks nothing (and a huge one would overflow the
+  // marker's position): skipped like the others.
+  const std::string outside = withMember("have_block", "[1, 2, 3]");
+  ASSERT_TRUE(parseStage(std::string(outside).replace(outside.find("\"hint\": []"), 10,
+                                                      "\"hint\": [[2, 0, 0], [1e300, 1, 0], [0, 1, 1]]"),
+                         s));
+  ASSERT_EQ(s.hints.size(), 1u);
+  EXPECT_EQ(s.hints[0], (HintEntry{2, {0, 1, 1}}));
 }
 
 TEST(StageFile, BrokenFilesGiveAnEmptyBoardAndAReason) {

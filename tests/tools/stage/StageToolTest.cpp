@@ -201,6 +201,26 @@ TEST_F(StageTool, CheckGivesAReasonPerFailingFile) {
     EXPECT_NE(r.err.find(name), std::string::npos) << name;
 }
 
+// Boards that clear with three stars but hold a number the game cannot use:
+// ids outside the block set, a fraction, a second cat in the tray, a step
+// limit no walk reaches. They are the stage reader's fuzz regressions.
+TEST_F(StageTool, CheckRefusesNumbersTheGameCannotUse) {
+  std::string src = env("NEKO_SOURCE_DIR");
+  if (src.empty()) src = NEKO_TEST_SOURCE_DIR;
+  struct Case { const char* file; const char* member; };
+  const Case cases[] = {
+      {"block_id_unknown.json", "\"stage\""},     {"block_id_negative.json", "\"stage\""},
+      {"block_id_fraction.json", "\"stage\""},    {"block_id_beyond_int.json", "\"stage\""},
+      {"tray_id_beyond_int.json", "\"have_block\""}, {"tray_second_cat.json", "\"have_block\""},
+      {"step_limit_int_max.json", "\"star_rank\""},
+  };
+  for (const Case& c : cases) {
+    const Result r = run({"check", src + "/fuzz/regressions/stage_file/" + c.file});
+    EXPECT_EQ(r.code, 1) << c.file;
+    EXPECT_NE(r.err.find(std::string(c.file) + ": " + c.member), std::string::npos) << r.err;
+  }
+}
+
 // A corridor the cat walks along x over a gap the tray block fills, to the
 // can at (2, 1, 0); the column at x 3, z 1 stands diagonally in front of
 // the can. Three blocks high it hides the can, two leave it in view.
