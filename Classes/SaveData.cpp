@@ -25,9 +25,6 @@ int characterCount = -1;
 constexpr int kFallbackMaxLevels = 256;
 constexpr int kFallbackMaxStages = 256;
 constexpr int kFallbackMaxItems = 1024;
-// Arrays read from the file are taken up to this many elements; the rest stay
-// in the store untouched.
-constexpr size_t kMaxReadElements = ExSaveData::kMaxArrayIndex;
 
 const char* const kNumberKeys[] = {"bgm",         "se",          "point",         "star",      "textureset",
                                    "character",   "lastPlayLevel", "newestLevel", "clearCount"};
@@ -84,11 +81,43 @@ bool owned(const std::vector<bool>& list, int index) {
   return index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)];
 }
 
+// Stars count on the stages of the stage list only: records beyond it (an
+// edited file, a snapshot from elsewhere) unlock nothing.
 int sumStars(const SaveData& r) {
   long long sum = 0;
-  for (const auto& level : r.leveldata)
-    for (const auto& s : level) sum += s.starRank;
+  const size_t levels = std::min(r.leveldata.size(), static_cast<size_t>(levelCap()));
+  for (size_t l = 0; l < levels; ++l) {
+    const auto& level = r.leveldata[l];
+    const size_t stages = std::min(level.size(), static_cast<size_t>(stageCap(static_cast<int>(l))));
+    for (size_t s = 0; s < stages; ++s) sum += level[s].starRank;
+  }
   return saturate(sum);
+}
+
+// Only as many records as the content has are read (and checked): a file
+// with millions of elements costs no more than a real one.
+size_t levelsToRead(size_t have) { return std::min(have, static_cast<size_t>(levelCap())); }
+size_t stagesToRead(size_t have, size_t level) {
+  return std::min(have, static_cast<size_t>(stageCap(static_cast<int>(level))));
+}
+size_t itemsToRead(size_t have, int known) { return std::min(have, static_cast<size_t>(itemCap(known))); }
+int knownItems(const char* listKey) {
+  return std::string(listKey) == "textureset_unlock" ? textureSetCount : characterCount;
+}
+
+const picojson::object& emptyObject() {
+  static const picojson::object empty;
+  return empty;
+}
+
+const picojson::array* arrayIn(const picojson::object& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && it->second.is<picojson::array>() ? &it->second.get<picojson::array>() : nullptr;
+}
+
+// An element that is not an object reads as an empty one, so places stay.
+const picojson::object& objectAt(const picojson::array& a, size_t i) {
+  return a[i].is<picojson::object>() ? a[i].get<picojson::object>() : emptyObject();
 }
 
 template <class T>
@@ -163,7 +192,7 @@ KindCheck checkKinds(const picojson::object& o) {
   for (const char* k : kBoolKeys) checkMember(o, k, true, "", c);
   for (const char* listKey : {"textureset_unlock", "character_unlock"}) {
     if (const picojson::array* arr = arrayMember(o, listKey, "", c)) {
-      for (size_t i = 0; i < arr->size(); ++i) {
+      for (size_t i = 0; i < itemsToRead(arr->size(), knownItems(listKey)); ++i) {
         const std::string where = std::string(listKey) + "[" + std::to_string(i) + "].";
         if (!(*arr)[i].is<picojson::object>()) {
           c.note(where);
@@ -174,7 +203,7 @@ KindCheck checkKinds(const picojson::object& o) {
     }
   }
   if (const picojson::array* levels = arrayMember(o, "leveldata", "", c)) {
-    for (size_t l = 0; l < levels->size(); ++l) {
+    for (size_t l = 0; l < levelsToRead(levels->size()); ++l) {
       const std::string lw = "leveldata[" + std::to_string(l) + "].";
       if (!(*levels)[l].is<picojson::object>()) {
         c.note(lw);
@@ -182,7 +211,7 @@ KindCheck checkKinds(const picojson::object& o) {
       }
       const picojson::array* stages = arrayMember((*levels)[l].get<picojson::object>(), "stagedata", lw, c);
       if (!stages) continue;
-      for (size_t s = 0; s < stages->size(); ++s) {
+      for (size_t s = 0; s < stagesToRead(stages->size(), l); ++s) {
         const std::string sw = lw + "stagedata[" + std::to_string(s) + "].";
         if (!(*stages)[s].is<picojson::object>()) {
           c.note(sw);
@@ -202,52 +231,58 @@ KindCheck checkKinds(const picojson::object& o) {
 
 // ---- store <-> record ----
 
-void readFromStore(const ExSaveData& store, SaveData& r) {
+void readFromStore(const picojson::object& o, SaveData& r) {
   const SaveData d;
-  r.bgm = store.getInteger("bgm", d.bgm);
-  r.se = store.getInteger("se", d.se);
-  r.speed = store.getBoolean("speed", d.speed);
-  r.point = store.getInteger("point", d.point);
-  r.star = store.getInteger("star", d.star);
-  r.textureset = store.getInteger("textureset", d.textureset);
-  r.character = store.getInteger("character", d.character);
-  const auto readBits = [&store](const char* key, std::vector<bool>& bits) {
-    ExSaveDataList list = store.getArray(key);
-    const size_t n = std::min(list.size(), kMaxReadElements);
+  const auto integer = [&o](const char* key, int def) { return ExSaveData::integerIn(o, key, def); };
+  const auto boolean = [&o](const char* key, bool def) { return ExSaveData::booleanIn(o, key, def); };
+  r.bgm = integer("bgm", d.bgm);
+  r.se = integer("se", d.se);
+  r.speed = boolean("speed", d.speed);
+  r.point = integer("point", d.point);
+  r.star = integer("star", d.star);
+  r.textureset = integer("textureset", d.textureset);
+  r.character = integer("character", d.character);
+  const auto readBits = [&o](const char* key, std::vector<bool>& bits) {
+    const picojson::array* list = arrayIn(o, key);
+    if (!list) return;
+    const size_t n = itemsToRead(list->size(), knownItems(key));
     if (bits.size() < n) bits.resize(n, false);
-    for (size_t i = 0; i < n; ++i) bits[i] = list.at(i)->getBoolean("unlock", false);
+    for (size_t i = 0; i < n; ++i) bits[i] = ExSaveData::booleanIn(objectAt(*list, i), "unlock", false);
   };
   readBits("textureset_unlock", r.textureset_unlock);
   readBits("character_unlock", r.character_unlock);
-  ExSaveDataList levels = store.getArray("leveldata");
-  const size_t nl = std::min(levels.size(), kMaxReadElements);
-  if (r.leveldata.size() < nl) r.leveldata.resize(nl);
-  for (size_t l = 0; l < nl; ++l) {
-    ExSaveDataList stages = levels.at(l)->getArray("stagedata");
-    const size_t ns = std::min(stages.size(), kMaxReadElements);
-    auto& out = r.leveldata[l];
-    if (out.size() < ns) out.resize(ns);
-    for (size_t s = 0; s < ns; ++s) {
-      const ExSaveData* e = stages.at(s);
-      const StageSaveData sd;
-      out[s].clear = e->getBoolean("clear", sd.clear);
-      out[s].starRank = e->getInteger("starRank", sd.starRank);
-      out[s].highScore = e->getInteger("highScore", sd.highScore);
-      out[s].playNum = e->getInteger("playNum", sd.playNum);
-      out[s].hint = e->getBoolean("hint", sd.hint);
+  if (const picojson::array* levels = arrayIn(o, "leveldata")) {
+    const size_t nl = levelsToRead(levels->size());
+    if (r.leveldata.size() < nl) r.leveldata.resize(nl);
+    for (size_t l = 0; l < nl; ++l) {
+      const picojson::array* stages = arrayIn(objectAt(*levels, l), "stagedata");
+      if (!stages) continue;
+      const size_t ns = stagesToRead(stages->size(), l);
+      auto& out = r.leveldata[l];
+      if (out.size() < ns) out.resize(ns);
+      for (size_t s = 0; s < ns; ++s) {
+        const picojson::object& e = objectAt(*stages, s);
+        const StageSaveData sd;
+        out[s].clear = ExSaveData::booleanIn(e, "clear", sd.clear);
+        out[s].starRank = ExSaveData::integerIn(e, "starRank", sd.starRank);
+        out[s].highScore = ExSaveData::integerIn(e, "highScore", sd.highScore);
+        out[s].playNum = ExSaveData::integerIn(e, "playNum", sd.playNum);
+        out[s].hint = ExSaveData::booleanIn(e, "hint", sd.hint);
+      }
     }
   }
-  r.lastPlayLevel = store.getInteger("lastPlayLevel", d.lastPlayLevel);
-  r.newestLevel = store.getInteger("newestLevel", d.newestLevel);
-  r.clearCount = store.getInteger("clearCount", d.clearCount);
-  r.notification = store.getBoolean("notification", d.notification);
-  r.review = store.getBoolean("review", d.review);
-  r.signin = store.getBoolean("signin", d.signin);
-  r.signinDialog = store.getBoolean("signinDialog", d.signinDialog);
+  r.lastPlayLevel = integer("lastPlayLevel", d.lastPlayLevel);
+  r.newestLevel = integer("newestLevel", d.newestLevel);
+  r.clearCount = integer("clearCount", d.clearCount);
+  r.notification = boolean("notification", d.notification);
+  r.review = boolean("review", d.review);
+  r.signin = boolean("signin", d.signin);
+  r.signinDialog = boolean("signinDialog", d.signinDialog);
 }
 
-// Elements already in the store beyond the record's lists, and members the
-// game does not know, are left as they are.
+// Members the game does not know are left as they are, and so are unlock
+// flags beyond the record's lists; level and stage records beyond the
+// record's (beyond the stage list) are not written back.
 void writeToStore(ExSaveData& store, const SaveData& r) {
   store.setInteger("bgm", r.bgm);
   store.setInteger("se", r.se);
@@ -265,9 +300,11 @@ void writeToStore(ExSaveData& store, const SaveData& r) {
   writeBits("textureset_unlock", r.textureset_unlock);
   writeBits("character_unlock", r.character_unlock);
   ExSaveDataList levels = store.getArray("leveldata");
+  while (levels.size() > r.leveldata.size()) levels.erase(levels.size() - 1);
   for (size_t l = 0; l < r.leveldata.size(); ++l) {
     ExSaveData* level = ExSaveData::getSaveDataAtIndex(&levels, static_cast<unsigned>(l));
     ExSaveDataList stages = level->getArray("stagedata");
+    while (stages.size() > r.leveldata[l].size()) stages.erase(stages.size() - 1);
     for (size_t s = 0; s < r.leveldata[l].size(); ++s) {
       const StageSaveData& sd = r.leveldata[l][s];
       ExSaveData* e = ExSaveData::getSaveDataAtIndex(&stages, static_cast<unsigned>(s));
@@ -332,7 +369,7 @@ void repairAndReport(const char* when) {
 void load() {
   ExSaveData* store = ExSaveData::getInstance();
   const KindCheck kinds = checkKinds(store->getObject());
-  readFromStore(*store, record);
+  readFromStore(store->getObject(), record);
   const int fixes = repair(record);
   if (kinds.wrong > 0 || fixes > 0)
     NEKO_LOGW("save file: %d values of the wrong kind or size (first: %s) and %d out-of-range values reset",
@@ -362,6 +399,10 @@ bool loadGPG(const std::string& json) {
   // A snapshot that arrives before the local save was read must be compared
   // with (and merged into) that save, not with the defaults.
   if (!loaded) load();
+  if (json.size() > ExSaveData::kMaxFileBytes) {
+    NEKO_LOGW("cloud snapshot ignored: %zu bytes, more than any save (%zu)", json.size(), ExSaveData::kMaxFileBytes);
+    return false;
+  }
   picojson::object obj;
   std::string error;
   if (!ExSaveData::parseObject(json, obj, &error)) {
@@ -374,12 +415,10 @@ bool loadGPG(const std::string& json) {
               kinds.first.c_str());
     return false;
   }
-  ExSaveData* snapshot = ExSaveData::create();
-  snapshot->setJson(json);
   // "More stars" means the stars its stage records hold (repair recomputes
   // the total): a snapshot that only claims a big number is not progress.
   SaveData adopted;
-  readFromStore(*snapshot, adopted);
+  readFromStore(obj, adopted);
   repair(adopted);
   if (record.star >= adopted.star) return false;
   SaveData merged = merge(record, adopted);
@@ -387,7 +426,7 @@ bool loadGPG(const std::string& json) {
   // The snapshot's content replaces the store's, keeping any key of the local
   // store that the snapshot does not have.
   ExSaveData* store = ExSaveData::getInstance();
-  picojson::object content = snapshot->getObject();
+  picojson::object content = std::move(obj);
   for (const auto& [key, value] : store->getObject())
     if (!content.count(key)) content.emplace(key, value);
   store->setJson(picojson::value(content).serialize());
@@ -407,6 +446,12 @@ void setStageCounts(const std::vector<int>& stagesPerLevel) {
   stageCounts.clear();
   for (int n : stagesPerLevel) stageCounts.push_back(std::max(n, 0));
   stageCountsKnown = true;
+  // Records read before the list was known may lie beyond it: they are not
+  // the game's progress and are not written back.
+  if (record.leveldata.size() > stageCounts.size()) record.leveldata.resize(stageCounts.size());
+  for (size_t l = 0; l < record.leveldata.size(); ++l)
+    if (record.leveldata[l].size() > static_cast<size_t>(stageCounts[l]))
+      record.leveldata[l].resize(static_cast<size_t>(stageCounts[l]));
   repairAndReport("for the stage list");
 }
 

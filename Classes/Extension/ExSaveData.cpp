@@ -66,12 +66,19 @@ void removeStaleTemporaries(const std::string& dir) {
 
 enum class ReadResult { Missing, Good, Unreadable };
 
-ReadResult readStoreFile(const std::string& path, picojson::object& out, std::string& text) {
-  if (!pathExists(path)) return ReadResult::Missing;
+ReadResult readStoreFile(const std::string& path, picojson::object& out, std::string& text, std::string& why) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Missing;
+  // Parsing costs many times the text's size in memory: a file far larger
+  // than any save the game writes is damage (or mischief), not progress.
+  if (static_cast<unsigned long long>(st.st_size) > ExSaveData::kMaxFileBytes) {
+    why = std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than any save (" +
+          std::to_string(ExSaveData::kMaxFileBytes) + ")";
+    return ReadResult::Unreadable;
+  }
   const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
   text.assign(bytes.begin(), bytes.end());
-  std::string error;
-  if (!ExSaveData::parseObject(text, out, &error)) return ReadResult::Unreadable;
+  if (!ExSaveData::parseObject(text, out, &why)) return ReadResult::Unreadable;
   return ReadResult::Good;
 }
 
@@ -154,8 +161,9 @@ void ExSaveData::loadFromFile() {
   removeStaleTemporaries(dir);
 
   std::string text;
+  std::string why;
   picojson::object obj;
-  const ReadResult main = readStoreFile(path, obj, text);
+  const ReadResult main = readStoreFile(path, obj, text, why);
   if (main == ReadResult::Good) {
     members_ = std::move(obj);
     lastGoodText_ = text;
@@ -167,12 +175,13 @@ void ExSaveData::loadFromFile() {
   std::string problem;
   if (main == ReadResult::Unreadable) {
     const std::string kept = quarantine(path);
-    problem = "save file " + path + " cannot be read back; kept as " +
+    problem = "save file " + path + " cannot be read back (" + why + "); kept as " +
               (kept.empty() ? std::string("(could not be moved)") : kept);
   } else {
     problem = "save file " + path + " is missing";
   }
-  const ReadResult backup = readStoreFile(backupPath, obj, text);
+  std::string backupWhy;
+  const ReadResult backup = readStoreFile(backupPath, obj, text, backupWhy);
   if (backup == ReadResult::Good) {
     NEKO_LOGW("%s; restored the previous save from %s", problem.c_str(), backupPath.c_str());
     members_ = std::move(obj);
@@ -182,8 +191,8 @@ void ExSaveData::loadFromFile() {
   }
   if (backup == ReadResult::Unreadable) {
     const std::string kept = quarantine(backupPath);
-    NEKO_LOGW("%s; its backup cannot be read back either (kept as %s); starting fresh", problem.c_str(),
-              kept.empty() ? "(could not be moved)" : kept.c_str());
+    NEKO_LOGW("%s; its backup cannot be read back either (%s; kept as %s); starting fresh", problem.c_str(),
+              backupWhy.c_str(), kept.empty() ? "(could not be moved)" : kept.c_str());
   } else if (main == ReadResult::Unreadable) {
     NEKO_LOGW("%s; no backup, starting fresh", problem.c_str());
   }
@@ -220,34 +229,10 @@ bool ExSaveData::flush() {
   return true;
 }
 
-int ExSaveData::getInteger(const std::string& key, int def) const {
-  const picojson::value* v = findMember(members_, key);
-  if (!v || !v->is<double>()) return def;
-  const double d = v->get<double>();
-  if (std::isnan(d)) return def;
-  if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(d);  // truncation toward zero
-}
+int ExSaveData::getInteger(const std::string& key, int def) const { return integerIn(members_, key, def); }
 
-float ExSaveData::getFloat(const std::string& key, float def) const {
-  const picojson::value* v = findMember(members_, key);
-  if (!v || !v->is<double>()) return def;
-  const double d = v->get<double>();
-  const double maxf = static_cast<double>(std::numeric_limits<float>::max());
-  if (d > maxf) return std::numeric_limits<float>::max();
-  if (d < -maxf) return -std::numeric_limits<float>::max();
-  return static_cast<float>(d);
-}
-
-std::string ExSaveData::getString(const std::string& key, const std::string& def) const {
-  const picojson::value* v = findMember(members_, key);
-  if (!v || !v->is<std::string>()) return def;
-  return v->get<std::string>();
-}
-
-bool ExSaveData::getBoolean(const std::string& key, bool def) const {
-  const picojson::value* v = findMember(members_, key);
+bool ExSaveData::booleanIn(const picojson::object& o, const std::string& key, bool def) {
+  const picojson::value* v = findMember(o, key);
   if (!v || !v->is<bool>()) return def;
   return v->get<bool>();
 }

@@ -6,7 +6,7 @@
 // Durability: the file is replaced whole through a temporary file and a
 // rename, and the previous good content is kept as "save.dat.bak". A file that
 // exists but cannot be read back is moved aside (never overwritten) and the
-// backup is used instead.
+// backup is used instead; so is a file larger than kMaxFileBytes.
 #pragma once
 
 #include <picojson.h>
@@ -50,6 +50,11 @@ class ExSaveData : public engine::Ref {
   static ExSaveData* getSaveDataAtIndex(ExSaveDataList* list, unsigned index);
   static constexpr unsigned kMaxArrayIndex = 1u << 16;
 
+  // The getters' rules, for a member of any JSON object (a save read
+  // without copying it into stores).
+  static int integerIn(const picojson::object& o, const std::string& key, int def);
+  static bool booleanIn(const picojson::object& o, const std::string& key, bool def);
+
   bool hasKey(const std::string& key) const;
   void removeKey(const std::string& key);
   const picojson::object& getObject() const { return members_; }
@@ -71,6 +76,9 @@ class ExSaveData : public engine::Ref {
   // Names of the files next to the save, relative to the writable directory.
   static const char* const kFileName;    // "save.dat"
   static const char* const kBackupName;  // "save.dat.bak"
+  // A save of every stage, cat and theme is some 40 KB; a file (or a cloud
+  // snapshot) beyond this is treated as damaged without being parsed.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
   // Test hook: forget the process-wide store so the next getInstance() loads
   // the file again.

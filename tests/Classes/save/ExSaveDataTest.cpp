@@ -203,6 +203,9 @@ std::vector<BadFile> badFiles() {
       {"valid JSON that is not an object", scramble("[1,2,3]")},
       {"number beyond a double", scramble(R"({"point":1e999})")},
       {"empty file", ""},
+      // Well-formed, but parsing it would cost a thousand times its size.
+      {"larger than any save",
+       scramble(R"({"point":120,"pad":")" + std::string(ExSaveData::kMaxFileBytes, 'x') + R"("})")},
       {"random bytes", std::string("\x00\xff\x10\x80garbage", 11)},
   };
 }

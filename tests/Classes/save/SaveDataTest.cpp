@@ -364,6 +364,46 @@ TEST_F(SaveDataTest, EmptyContentNeverGivesANegativeLevel) {
   EXPECT_TRUE(SaveData::isFirstPlay());
 }
 
+// ---- records beyond the stage list ----
+
+namespace {
+// `levels` levels of `stages` three-star stage records each, as JSON.
+std::string threeStarLevels(int levels, int stages) {
+  std::string out;
+  for (int l = 0; l < levels; ++l) {
+    out += l ? ",{\"stagedata\":[" : "{\"stagedata\":[";
+    for (int s = 0; s < stages; ++s)
+      out += std::string(s ? "," : "") + R"({"clear":true,"starRank":3,"highScore":30,"playNum":1})";
+    out += "]}";
+  }
+  return out;
+}
+}  // namespace
+
+// Stars unlock levels: only the stages the game has can hold them, whether
+// the list is known before or after the file is read, and records beyond it
+// are not written back.
+TEST_F(SaveDataTest, RecordsBeyondTheStageListCountNoStarsAndAreNotWrittenBack) {
+  const std::string file = "{\"star\":9999,\"leveldata\":[" + threeStarLevels(5, 4) + "]}";
+  for (bool listFirst : {false, true}) {
+    SCOPED_TRACE(listFirst ? "list known before the file is read" : "list known after");
+    restart();
+    writeSave(file);
+    if (listFirst) SaveData::setStageCounts({2, 3});
+    SaveData::load();
+    if (!listFirst) SaveData::setStageCounts({2, 3});
+    EXPECT_EQ(SaveData::getStar(), 15);  // 2 + 3 stages of three stars
+    EXPECT_FALSE(SaveData::isClear(0, 2));
+    EXPECT_FALSE(SaveData::isClear(3, 0));
+    SaveData::addPoint(1);
+    const picojson::object saved = savedObject();
+    const picojson::array& levels = saved.at("leveldata").get<picojson::array>();
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0].get("stagedata").get<picojson::array>().size(), 2u);
+    EXPECT_EQ(levels[1].get("stagedata").get<picojson::array>().size(), 3u);
+  }
+}
+
 // ---- purchases ----
 
 TEST_F(SaveDataTest, BuyingAHintChargesAndMarksItInOneSave) {
@@ -535,6 +575,31 @@ TEST_F(CloudTest, SnapshotBeforeTheLocalLoadIsComparedWithTheLocalSave) {
 }
 
 }  // namespace
+
+TEST_F(CloudTest, ASnapshotWhoseStarsLieBeyondTheStageListIsNotAdopted) {
+  SaveData::setStageCounts({16, 16});
+  SaveData::addPoint(120);
+  SaveData::gameclear(0, 0, 3, 10);
+  SaveData::gameclear(0, 1, 3, 10);
+  // One star in the list, 300 three-star levels past its end.
+  const std::string snapshot = R"({"point":999999,"leveldata":[{"stagedata":[{"clear":true,"starRank":1}]},)" +
+                               std::string("{\"stagedata\":[]},") + threeStarLevels(300, 4) + "]}";
+  EXPECT_FALSE(SaveData::loadGPG(snapshot));
+  EXPECT_EQ(SaveData::getPoint(), 140);
+  EXPECT_EQ(SaveData::getStar(), 6);
+}
+
+TEST_F(CloudTest, ASnapshotLargerThanAnySaveIsIgnoredUnparsed) {
+  SaveData::gameclear(0, 0, 1, 10);
+  std::string huge = R"({"point":5,"leveldata":[{"stagedata":[)";
+  while (huge.size() <= ExSaveData::kMaxFileBytes) huge += R"({"clear":true,"starRank":3},)";
+  huge += "{}]}]}";
+  warnings.clear();
+  EXPECT_FALSE(SaveData::loadGPG(huge));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("more than any save"), std::string::npos);
+  EXPECT_EQ(SaveData::getStar(), 1);
+}
 
 TEST_F(CloudTest, ASnapshotThatOnlyClaimsStarsIsNotAdopted) {
   SaveData::addPoint(120);
