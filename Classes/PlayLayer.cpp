@@ -22,6 +22,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "puzzle/Play.h"
 #include "puzzle/StarRank.h"
 
 using namespace engine;
@@ -274,6 +275,16 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
       else gameOver();
     });
     player->setWalkCountUpFunc([this] { gauge->addNum(1); });
+    // The rules' loop guard, asked before every step: a walk back at a board
+    // and cat it had before would go round for ever, and ends as the rules'
+    // session ends it.
+    player->setStepGuardFunc([this, guard = puzzle::WalkLoopGuard()]() mutable {
+      if (!player || !guard.repeats(stageGrid, player->getWalker())) return true;
+      const int count = puzzle::endLoopingWalk(gauge->getNum(), starRank).count;
+      if (count > gauge->getNum()) gauge->addNum(count - gauge->getNum());
+      gameOver();
+      return false;
+    });
   }
 
   trayNode = Node::create();

@@ -94,6 +94,10 @@ Vec2 Player::getOffset() const {
 }
 
 void Player::walk() {
+  if (stepGuardFunc && !stepGuardFunc()) {
+    gameOver();
+    return;
+  }
   CatEnv env{*this};
   lastStep = puzzle::walk(walker, env);
   elapsed = 0;

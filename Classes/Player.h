@@ -43,6 +43,10 @@ class Player : public engine::Sprite {
   virtual void setEndFunc(const std::function<void(bool)>& f) { endFunc = f; }
   virtual std::function<void()> getWalkCountUpFunc() const { return walkCountUpFunc; }
   virtual void setWalkCountUpFunc(const std::function<void()>& f) { walkCountUpFunc = f; }
+  // Asked at the start of every step; false ends the walk there, the cat
+  // stopping as on any failure (its owner has ended the stage).
+  virtual std::function<bool()> getStepGuardFunc() const { return stepGuardFunc; }
+  virtual void setStepGuardFunc(const std::function<bool()>& f) { stepGuardFunc = f; }
   virtual bool getJump() const { return walker.jump; }
   virtual void setJump(bool j) { walker.jump = j; }
   virtual bool getSpeedUp() const { return speedUp; }
@@ -87,4 +91,5 @@ class Player : public engine::Sprite {
   std::function<int(int, int, int)> blockIdFunc;
   std::function<void(bool)> endFunc;
   std::function<void()> walkCountUpFunc;
+  std::function<bool()> stepGuardFunc;
 };

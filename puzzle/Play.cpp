@@ -161,6 +161,13 @@ bool WalkLoopGuard::repeats(uint64_t boardHash, const Walker& w) {
   return !seen_.insert(h).second;
 }
 
+LoopEnd endLoopingWalk(int count, const std::vector<int>& starRank) {
+  // Same board, same cat: the walk goes round for ever. With a step limit
+  // ahead it ends there; without a reachable one it ends now.
+  if (starRank.size() >= 3 && starRank[2] < INT_MAX && starRank[2] >= count) return {eFailure::STEPS, starRank[2] + 1};
+  return {eFailure::LOOP, count};
+}
+
 StepResult PlayState::step() {
   StepResult r;
   r.count = count_;
@@ -168,15 +175,10 @@ StepResult PlayState::step() {
   r.failure = failure_;
   if (phase_ != ePhase::WALKING) return r;
   if (loop_.repeats(board_, walker_)) {
-    // Same board, same cat: the walk goes round for ever. With a step limit
-    // it ends there; without a reachable one it ends now.
+    const LoopEnd end = endLoopingWalk(count_, starRank_);
     phase_ = ePhase::FAILED;
-    if (starRank_.size() >= 3 && starRank_[2] < INT_MAX && starRank_[2] >= count_) {
-      failure_ = eFailure::STEPS;
-      count_ = starRank_[2] + 1;
-    } else {
-      failure_ = eFailure::LOOP;
-    }
+    failure_ = end.failure;
+    count_ = end.count;
     r.count = count_;
     r.phase = phase_;
     r.failure = failure_;

@@ -43,6 +43,16 @@ struct StepResult {
   int stars = 0;                    // on a clear
 };
 
+// How a walk ends that is back at a board and cat it had before (it would go
+// round for ever): at its step limit when that is still ahead, the count
+// jumping past it, else at once. The session and the play screen's own walk
+// both end such a walk this way; ask a WalkLoopGuard before every step.
+struct LoopEnd {
+  eFailure failure = eFailure::LOOP;
+  int count = 0;  // the step count the walk ends with
+};
+LoopEnd endLoopingWalk(int count, const std::vector<int>& starRank);
+
 class PlayState {
  public:
   PlayState() = default;

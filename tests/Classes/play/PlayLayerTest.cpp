@@ -4,6 +4,7 @@
 #include "Extension/ExNumber.h"
 #include "engine/scene/Sprite.h"
 #include "platform/Host.h"
+#include "puzzle/Play.h"
 
 using namespace playtest;
 using engine::Vec2;
@@ -351,6 +352,37 @@ TEST_F(PlayLayerTest, StepLimitEndsTheWalkOnTheStepAfterTheLimit) {
   EXPECT_EQ(play()->getPhase(), PlayLayer::FAILED);
   EXPECT_EQ(play()->getGauge()->getNum(), 4);
   EXPECT_EQ(play()->getPlayer()->getState(), Player::GAME_OVER);
+}
+
+// A cat that walks to and fro between two walls for ever, with its step
+// limit far ahead: the walk ends on the very step where the rules' session
+// sees it come round, with the count the session gives it.
+TEST_F(PlayLayerTest, AWalkThatGoesRoundEndsWhereTheRulesEndIt) {
+  const std::string json =
+      R"({"stage": [[[1],[1],[1]], [[7],[0],[1]]], "have_block": [], "hint": [], "star_rank": [3, 5, 999]})";
+  puzzle::StageData data;
+  ASSERT_TRUE(puzzle::parseStage(json, data));
+  const puzzle::SimResult rules = puzzle::simulate(data, {}, true);
+  ASSERT_EQ(rules.failure, puzzle::eFailure::STEPS);
+  int counted = 0;
+  for (const auto& st : rules.trace) counted += st.walk.counted ? 1 : 0;
+  ASSERT_LT(counted, 999) << "the loop guard, not the limit, ends the session's walk";
+
+  start(json);
+  PlayLayer* p = play();
+  tapItem(p->getFastOffItem());
+  int steps = 0;
+  const auto countUp = p->getPlayer()->getWalkCountUpFunc();
+  p->getPlayer()->setWalkCountUpFunc([&steps, countUp] {
+    ++steps;
+    countUp();
+  });
+  tapItem(p->getStartItem());
+  walkToEnd(float(counted) * 0.4f);  // a fast step and a turn take about 0.18 s in all
+  EXPECT_EQ(p->getPhase(), PlayLayer::FAILED);
+  EXPECT_EQ(steps, counted);
+  EXPECT_EQ(p->getGauge()->getNum(), rules.steps);
+  EXPECT_EQ(p->getPlayer()->getState(), Player::GAME_OVER);
 }
 
 TEST_F(PlayLayerTest, HomeDuringTheWalkStopsTheCat) {
