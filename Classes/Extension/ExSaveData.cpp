@@ -1,6 +1,5 @@
 #include "Extension/ExSaveData.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,19 +48,11 @@ std::string quarantine(const std::string& path) {
 }
 
 // A temporary file left by a write that was interrupted (power loss, kill)
-// is never the real save; clear them so they do not pile up.
+// is never the real save; clear them so they do not pile up. Only those whose
+// writer is gone: another process's may be in the middle of its write.
 void removeStaleTemporaries(const std::string& dir) {
-  const std::string prefix = std::string(ExSaveData::kFileName) + ".tmp";
-  const std::string backupPrefix = std::string(ExSaveData::kBackupName) + ".tmp";
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.rfind(prefix, 0) == 0 || name.rfind(backupPrefix, 0) == 0) stale.push_back(name);
-  }
-  ::closedir(d);
-  for (const auto& name : stale) ::unlink((dir + name).c_str());
+  engine::FileUtils::removeStaleTemporaries(dir, ExSaveData::kFileName);
+  engine::FileUtils::removeStaleTemporaries(dir, ExSaveData::kBackupName);
 }
 
 enum class ReadResult { Missing, Good, Unreadable };

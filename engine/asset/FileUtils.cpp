@@ -3,10 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -128,7 +133,16 @@ bool FileUtils::createDirectories(const std::string& dir) {
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* data, size_t size) {
   const size_t slash = fullPath.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : fullPath.substr(0, slash);
-  std::string tmp = fullPath + ".tmp" + std::to_string(::getpid());
+  const std::string tmp = temporaryPathFor(fullPath, static_cast<long>(::getpid()));
+  // Every failure closes what it opened, drops the temporary and leaves errno
+  // as the failed call set it, so the caller can say why.
+  const auto fail = [&tmp](int fd) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    errno = err;
+    return false;
+  };
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const auto* p = static_cast<const uint8_t*>(data);
@@ -137,27 +151,72 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* dat
     ssize_t w = ::write(fd, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
+      return fail(fd);
     }
     p += w;
     left -= static_cast<size_t>(w);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), fullPath.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  if (::fsync(fd) != 0) return fail(fd);
+  // A failed close is not retried: on Linux the descriptor is gone either way.
+  if (::close(fd) != 0) return fail(-1);
+  if (::rename(tmp.c_str(), fullPath.c_str()) != 0) return fail(-1);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+std::string FileUtils::temporaryPathFor(const std::string& fullPath, long pid) {
+  return fullPath + ".tmp" + std::to_string(pid);
+}
+
+namespace {
+// The pid of "<fileName>.tmp<pid>", exactly as temporaryPathFor spells it
+// (decimal, no sign, no leading zero); 0 for any other name.
+long temporaryOwner(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + ".tmp";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string digits = name.substr(prefix.size());
+  if (digits.size() > 9 || digits[0] == '0') return 0;
+  long pid = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+bool processAlive(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  return errno != ESRCH;  // EPERM: alive, someone else's
+}
+}  // namespace
+
+int FileUtils::removeStaleTemporaries(const std::string& dir, const std::string& fileName) {
+  std::string folder = dir.empty() ? std::string("./") : dir;
+  if (folder.back() != '/') folder += '/';
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  std::vector<std::pair<std::string, long>> found;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (const long pid = temporaryOwner(name, fileName)) found.emplace_back(name, pid);
+  }
+  ::closedir(d);
+  const long self = static_cast<long>(::getpid());
+  int removed = 0;
+  for (const auto& [name, pid] : found) {
+    if (pid != self && processAlive(pid)) {
+      // Its writer is still running; with the folder locked that is a process
+      // that outlived its lock, and its file may be half written right now.
+      NEKO_LOGW("kept %s%s: its writer (process %ld) is still running", folder.c_str(), name.c_str(), pid);
+      continue;
+    }
+    if (::unlink((folder + name).c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace engine

@@ -45,8 +45,17 @@ class FileUtils {
 
   // Replace `fullPath` whole and durably: temp file in the same directory,
   // flush + fsync, rename over the target, fsync the directory.
-  // Returns false (and leaves the old file untouched) on any failure.
+  // Returns false (and leaves the old file untouched) on any failure, with
+  // errno saying why; nothing stays open and no temporary is left behind.
   static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size);
+  // The temporary writeFileAtomically writes first: "<fullPath>.tmp<pid>".
+  static std::string temporaryPathFor(const std::string& fullPath, long pid);
+  // Deletes the temporaries of `fileName` in `dir` that a killed writer left
+  // behind: those whose process is gone, and this process's own (nothing of
+  // ours is being written while we tidy up). A temporary of a live process is
+  // kept: it may be mid-write. Names that are not "<fileName>.tmp<pid>" are
+  // never touched. Returns how many were deleted.
+  static int removeStaleTemporaries(const std::string& dir, const std::string& fileName);
   static bool createDirectories(const std::string& dir);
 
   // The file layer keeps the pointers it is given; the texts must outlive it.

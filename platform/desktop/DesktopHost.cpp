@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -116,8 +118,18 @@ DesktopHost* DesktopHost::install() {
 void DesktopHost::start() {
   // Deferred to the first frame: the data directory is known by then.
   HostCallbacks::post([this] {
+    removeStaleTemporaries();
     if (isSignedIn()) HostCallbacks::onSignin();
   });
+}
+
+void DesktopHost::removeStaleTemporaries() {
+  // A kill in the middle of a cloud write leaves its temporary behind; each
+  // start clears those whose writer is gone (this process holds the folder).
+  const std::string dir = getDataDir() + kCloudDir;
+  // The names inside the cloud folder: the paths without their "cloud/".
+  engine::FileUtils::removeStaleTemporaries(dir, kSnapshotFile + (sizeof kCloudDir - 1));
+  engine::FileUtils::removeStaleTemporaries(dir, kSignedOutFile + (sizeof kCloudDir - 1));
 }
 
 std::string DesktopHost::getDataDir() const {
@@ -204,7 +216,7 @@ void DesktopHost::saveGPG(const std::string& json) {
   const std::string dir = getDataDir() + kCloudDir;
   if (!engine::FileUtils::createDirectories(dir) ||
       !engine::FileUtils::writeFileAtomically(getDataDir() + kSnapshotFile, json.data(), json.size()))
-    NEKO_LOGW("cloud: cannot write the snapshot in %s", dir.c_str());
+    NEKO_LOGW("cloud: cannot write the snapshot in %s (%s)", dir.c_str(), std::strerror(errno));
 }
 
 bool DesktopHost::loadGPG() {

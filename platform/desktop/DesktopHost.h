@@ -40,6 +40,9 @@ class DesktopHost : public Host {
   static DesktopHost* install();
   // Signs in on the next frame unless the player signed out earlier.
   void start();
+  // Deletes the temporaries of cloud writes whose writer is gone (start()
+  // does it on the first frame).
+  void removeStaleTemporaries();
 
   void postTweet(const std::string& text, const std::string& imagePath) override;
   void signIn() override;

@@ -1,5 +1,7 @@
 #include "Extension/ExSaveData.h"
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <limits>
 
@@ -281,14 +283,22 @@ TEST_F(ExSaveDataTest, MissingSaveWithABackupIsRestoredFromIt) {
   EXPECT_EQ(warnings.size(), 1u);
 }
 
-TEST_F(ExSaveDataTest, LeftoverTemporaryFilesAreCleared) {
-  writeRaw(dir / "save.dat.tmp12345", "half");
-  writeRaw(dir / "save.dat.bak.tmp999", "half");
+TEST_F(ExSaveDataTest, LeftoverTemporaryFilesOfAGoneWriterAreClearedAndALiveWritersKept) {
+  // A pid that belonged to a writer a moment ago and now to none.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), live = std::to_string(::getppid());
+  writeRaw(dir / ("save.dat.tmp" + dead), "half");
+  writeRaw(dir / ("save.dat.bak.tmp" + dead), "half");
+  writeRaw(dir / ("save.dat.tmp" + std::to_string(::getpid())), "half");
+  writeRaw(dir / ("save.dat.tmp" + live), "half");  // another process, perhaps mid-write
   writeRaw(dir / "other.txt", "keep");
   ExSaveData::getInstance();
-  EXPECT_TRUE(filesStartingWith("save.dat.tmp").empty());
+  EXPECT_EQ(filesStartingWith("save.dat.tmp"), std::vector<savetest::fs::path>{dir / ("save.dat.tmp" + live)});
   EXPECT_TRUE(filesStartingWith("save.dat.bak.tmp").empty());
   EXPECT_TRUE(savetest::fs::exists(dir / "other.txt"));
+  EXPECT_EQ(warnings.size(), 1u);  // the one kept, and why
 }
 
 TEST_F(ExSaveDataTest, FailedWriteIsReportedAndKeepsTheStoreInMemory) {

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using engine::FileUtils;
@@ -93,4 +99,70 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTempFile) {
   for (auto& e : fs::directory_iterator(root / "w")) { (void)e; ++files; }
   EXPECT_EQ(files, 1u);
   EXPECT_FALSE(FileUtils::writeFileAtomically((root / "nodir/save.dat").string(), "abc", 3));
+}
+
+namespace {
+size_t openDescriptors() {
+  size_t n = 0;
+  for (auto& e : fs::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+// A pid that belonged to a process a moment ago and now to none.
+long deadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return static_cast<long>(pid);
+}
+}  // namespace
+
+TEST_F(FileUtilsTest, AFailedSyncClosesTheFileReportsWhyAndLeavesNoTemporary) {
+  // The temporary name points at /dev/null: the write goes through but the
+  // device cannot be synced, the failure a full or failing disk gives.
+  const fs::path target = root / "save.dat";
+  const fs::path tmp = FileUtils::temporaryPathFor(target.string(), static_cast<long>(::getpid()));
+  put(target, "old");
+  const size_t before = openDescriptors();
+  for (int i = 0; i < 3; ++i) {
+    fs::create_symlink("/dev/null", tmp);
+    errno = 0;
+    EXPECT_FALSE(FileUtils::writeFileAtomically(target.string(), "new", 3));
+    EXPECT_EQ(errno, EINVAL) << std::strerror(errno);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
+}
+
+TEST_F(FileUtilsTest, OnlyTemporariesWhoseWriterIsGoneAreRemoved) {
+  const std::string dead = std::to_string(deadPid());
+  const std::string self = std::to_string(::getpid());
+  const std::string live = std::to_string(::getppid());  // running, and not us
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"save.dat.tmp" + dead, true},           // killed mid-write
+      {"save.dat.tmp" + self, true},           // ours: nothing of ours is being written now
+      {"save.dat.tmp" + live, false},          // may be in the middle of its write
+      {"save.dat.tmp", false},                 // not a name the writer makes
+      {"save.dat.tmp0" + dead, false},
+      {"save.dat.tmp" + dead + "x", false},
+      {"save.dat.tmp-" + dead, false},
+      {"save.dat.bak.tmp" + dead, false},      // another file's temporary
+      {"other.json.tmp" + dead, false},
+      {"save.dat", false},
+  };
+  fs::create_directories(root / "d");
+  for (const auto& c : cases) put(root / "d" / c.name, "x");
+  EXPECT_EQ(FileUtils::removeStaleTemporaries((root / "d").string(), "save.dat"), 2);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(root / "d" / c.name), !c.removed) << c.name;
+  EXPECT_EQ(FileUtils::removeStaleTemporaries((root / "missing").string(), "save.dat"), 0);
 }
