@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/asset/FileUtils.h"
+#include "engine/asset/FolderLock.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/backend/Backend.h"
@@ -45,6 +46,40 @@ std::string defaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/nekomichi";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/nekomichi";
   return "./nekomichi-data";
+}
+
+// One game per data folder, taken before anything in it is read and held
+// until the process ends (a run in the same process gives it back first).
+FolderLock& dataFolderLock() {
+  static FolderLock lock;
+  return lock;
+}
+
+// False when another process is playing on this folder: it owns the save,
+// and two writers would each replace the other's progress with their own.
+bool lockDataFolder(const std::string& dir, bool headless) {
+  FolderLock& lock = dataFolderLock();
+  lock.release();
+  std::string why;
+  long holder = 0;
+  switch (lock.acquire(dir, &why, &holder)) {
+    case FolderLock::Result::LOCKED:
+      return true;
+    case FolderLock::Result::FAILED:
+      // Cannot tell (a folder without locks): play on rather than refuse.
+      NEKO_LOGW("data folder %s not locked (%s); do not start a second game on it", dir.c_str(), why.c_str());
+      return true;
+    case FolderLock::Result::BUSY:
+      break;
+  }
+  const std::string process = holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string();
+  const std::string text = "The game is already running" + process + " with the data folder " + dir +
+                           ". Close it first, or start this one with another --data-dir.";
+  NEKO_LOGE("%s", text.c_str());
+  // A window build tells the player where they look; without a display the
+  // box fails at once and the line above is all there is.
+  if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ネコミチ", text.c_str(), nullptr);
+  return false;
 }
 
 std::string parentDir(const std::string& path) {
@@ -110,6 +145,7 @@ int runApplication(Application& app, const RunOptions& o) {
   FileUtils* fu = FileUtils::getInstance();
   fu->setSearchPaths({resources});
   fu->setWritablePath(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
+  if (!lockDataFolder(fu->getWritablePath(), o.headless)) return 1;
 
   if (o.headless) {
     // Before any audio start: the dummy driver keeps runs silent and reproducible.

@@ -1,7 +1,8 @@
 // Runs an application with the backend chosen by the options and returns
 // the process exit code: 0 normal end (window closed, end(), script done,
 // --frames reached), 1 a failed script expectation or a fatal start-up
-// error, 2 a bad command line or a malformed script.
+// error (among them: another process already runs on the data folder),
+// 2 a bad command line or a malformed script.
 #pragma once
 
 #include "engine/backend/RunOptions.h"
