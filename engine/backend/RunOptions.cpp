@@ -25,7 +25,7 @@ std::string runOptionsUsage(const std::string& program) {
          "  --script FILE          run the commands of FILE (wait, tap, drag, key back, shot, expect, quit)\n"
          "  --lang ja|es|en        language instead of the system's\n"
          "  --data-dir DIR         writable directory (save file, screenshots)\n"
-         "  --size WxH             window or offscreen size in pixels (default 540x960)\n"
+         "  --size WxH             window or offscreen size in pixels, 16 to 4096 a side (default 540x960)\n"
          "  --seed N               fixed seed for the random generator\n"
          "  --frames N             stop after N frames\n"
          "  --render-every-frame   headless: draw every frame (benchmarks)\n"
@@ -74,9 +74,17 @@ ParseResult parseRunOptions(int argc, const char* const* argv, RunOptions& o, st
       if (!value(v)) return ParseResult::ERROR;
       const size_t x = v.find('x');
       long long w = 0, h = 0;
-      if (x == std::string::npos || !parseInt(v.substr(0, x), 16, 16384, w) ||
-          !parseInt(v.substr(x + 1), 16, 16384, h)) {
+      const long long most = 1LL << 40;
+      if (x == std::string::npos || !parseInt(v.substr(0, x), 0, most, w) || !parseInt(v.substr(x + 1), 0, most, h)) {
         message = "--size wants WxH, e.g. 540x960 (got '" + v + "')";
+        return ParseResult::ERROR;
+      }
+      // The frame buffer is allocated whole before the first frame: 4096
+      // squared is 64 MiB, 16384 squared a gigabyte.
+      const long long lo = RunOptions::kMinSide, hi = RunOptions::kMaxSide;
+      if (w < lo || h < lo || w > hi || h > hi) {
+        message = "--size wants each side from " + std::to_string(lo) + " to " + std::to_string(hi) + " pixels (got '" +
+                  v + "')";
         return ParseResult::ERROR;
       }
       o.width = static_cast<int>(w);

@@ -10,7 +10,8 @@ struct RunOptions {
   std::string script;      // --script FILE
   std::string lang;        // --lang ja|es|en ("" = system)
   std::string dataDir;     // --data-dir DIR (writable directory)
-  int width = 540, height = 960;  // --size WxH
+  int width = 540, height = 960;  // --size WxH, each side kMinSide..kMaxSide
+  static constexpr int kMinSide = 16, kMaxSide = 4096;
   bool seedGiven = false;
   unsigned long long seed = 0;  // --seed N
   long long frames = -1;   // --frames N (-1 = unlimited)

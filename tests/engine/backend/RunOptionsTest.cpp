@@ -53,6 +53,8 @@ TEST(RunOptionsTest, BadFlagsAndValuesAreErrors) {
       {"--bogus"},         {"--lang", "fr"},     {"--lang"},         {"--size", "540"},
       {"--size", "0x960"}, {"--size", "ax960"},  {"--seed", "-1"},   {"--seed", "x"},
       {"--frames", "-2"},  {"--frames", "1.5"},  {"--script"},       {"--size", "540x960x2"},
+      // A frame buffer of 16384 squared is a gigabyte before the first frame.
+      {"--size", "16384x16384"}, {"--size", "4097x960"}, {"--size", "540x4097"}, {"--size", "15x960"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0] + std::string(" ") + (args.size() > 1 ? args[1] : ""));
@@ -61,6 +63,17 @@ TEST(RunOptionsTest, BadFlagsAndValuesAreErrors) {
     EXPECT_EQ(parse(args, o, msg), ParseResult::ERROR);
     EXPECT_FALSE(msg.empty());
   }
+}
+
+TEST(RunOptionsTest, SizeIsAcceptedUpToTheLimitAndBeyondItTheMessageSaysTheLimit) {
+  RunOptions o;
+  std::string msg;
+  ASSERT_EQ(parse({"--size", "4096x4096"}, o, msg), ParseResult::OK) << msg;
+  EXPECT_EQ(o.width, 4096);
+  EXPECT_EQ(o.height, 4096);
+  ASSERT_EQ(parse({"--size", "8000x960"}, o, msg), ParseResult::ERROR);
+  EXPECT_NE(msg.find("4096"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("8000x960"), std::string::npos) << msg;
 }
 
 }  // namespace
