@@ -283,7 +283,26 @@ void readFromStore(const picojson::object& o, SaveData& r) {
 // Members the game does not know are left as they are, and so are unlock
 // flags beyond the record's lists; level and stage records beyond the
 // record's (beyond the stage list) are not written back.
+// Cuts the store's level and stage arrays to the record's sizes in place,
+// before the copies the list setters make.
+void trimStoreRecords(ExSaveData& store, const SaveData& r) {
+  picojson::object& o = store.getMutableObject();
+  auto it = o.find("leveldata");
+  if (it == o.end() || !it->second.is<picojson::array>()) return;
+  picojson::array& levels = it->second.get<picojson::array>();
+  if (levels.size() > r.leveldata.size()) levels.resize(r.leveldata.size());
+  for (size_t l = 0; l < levels.size(); ++l) {
+    if (!levels[l].is<picojson::object>()) continue;
+    picojson::object& level = levels[l].get<picojson::object>();
+    auto st = level.find("stagedata");
+    if (st == level.end() || !st->second.is<picojson::array>()) continue;
+    picojson::array& stages = st->second.get<picojson::array>();
+    if (stages.size() > r.leveldata[l].size()) stages.resize(r.leveldata[l].size());
+  }
+}
+
 void writeToStore(ExSaveData& store, const SaveData& r) {
+  trimStoreRecords(store, r);
   store.setInteger("bgm", r.bgm);
   store.setInteger("se", r.se);
   store.setBoolean("speed", r.speed);
@@ -300,11 +319,9 @@ void writeToStore(ExSaveData& store, const SaveData& r) {
   writeBits("textureset_unlock", r.textureset_unlock);
   writeBits("character_unlock", r.character_unlock);
   ExSaveDataList levels = store.getArray("leveldata");
-  while (levels.size() > r.leveldata.size()) levels.erase(levels.size() - 1);
   for (size_t l = 0; l < r.leveldata.size(); ++l) {
     ExSaveData* level = ExSaveData::getSaveDataAtIndex(&levels, static_cast<unsigned>(l));
     ExSaveDataList stages = level->getArray("stagedata");
-    while (stages.size() > r.leveldata[l].size()) stages.erase(stages.size() - 1);
     for (size_t s = 0; s < r.leveldata[l].size(); ++s) {
       const StageSaveData& sd = r.leveldata[l][s];
       ExSaveData* e = ExSaveData::getSaveDataAtIndex(&stages, static_cast<unsigned>(s));

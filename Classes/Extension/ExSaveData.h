@@ -58,6 +58,9 @@ class ExSaveData : public engine::Ref {
   bool hasKey(const std::string& key) const;
   void removeKey(const std::string& key);
   const picojson::object& getObject() const { return members_; }
+  // For edits in place that the typed setters cannot make without copying
+  // whole arrays (cutting a long array short).
+  picojson::object& getMutableObject() { return members_; }
 
   // Compact JSON text (unscrambled).
   std::string getJson() const;
