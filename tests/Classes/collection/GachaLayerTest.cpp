@@ -31,8 +31,12 @@ TEST(GachaRules, ShareTextNamesThePrizeInTheLanguagesWording) {
 namespace {
 struct GachaTest : CollectionFixture {
   // The capsule draw over a result screen, the way the third result hands over.
+  // The points set before are the points at the draw (the clear's own are
+  // taken back).
   bool enter() {
+    const int points = SaveData::getPoint();
     clearStage(0, 0, 1);
+    setPoints(points);
     root->runGacha();
     seconds(0.3f);
     return root->getState() == S::GACHA;
