@@ -222,6 +222,34 @@ bool ExSaveData::flush() {
 
 int ExSaveData::getInteger(const std::string& key, int def) const { return integerIn(members_, key, def); }
 
+bool ExSaveData::getBoolean(const std::string& key, bool def) const { return booleanIn(members_, key, def); }
+
+int ExSaveData::integerIn(const picojson::object& o, const std::string& key, int def) {
+  const picojson::value* v = findMember(o, key);
+  if (!v || !v->is<double>()) return def;
+  const double d = v->get<double>();
+  if (std::isnan(d)) return def;
+  if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(d);  // truncation toward zero
+}
+
+float ExSaveData::getFloat(const std::string& key, float def) const {
+  const picojson::value* v = findMember(members_, key);
+  if (!v || !v->is<double>()) return def;
+  const double d = v->get<double>();
+  const double maxf = static_cast<double>(std::numeric_limits<float>::max());
+  if (d > maxf) return std::numeric_limits<float>::max();
+  if (d < -maxf) return -std::numeric_limits<float>::max();
+  return static_cast<float>(d);
+}
+
+std::string ExSaveData::getString(const std::string& key, const std::string& def) const {
+  const picojson::value* v = findMember(members_, key);
+  if (!v || !v->is<std::string>()) return def;
+  return v->get<std::string>();
+}
+
 bool ExSaveData::booleanIn(const picojson::object& o, const std::string& key, bool def) {
   const picojson::value* v = findMember(o, key);
   if (!v || !v->is<bool>()) return def;
