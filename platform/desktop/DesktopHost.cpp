@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <picojson.h>
 
+#include "Extension/ExSaveData.h"
 #include "Helper.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
@@ -117,9 +119,13 @@ DesktopHost* DesktopHost::install() {
 
 void DesktopHost::start() {
   // Deferred to the first frame: the data directory is known by then.
+  // Either answer ends the game's wait for the cloud copy at start-up.
   HostCallbacks::post([this] {
     removeStaleTemporaries();
-    if (isSignedIn()) HostCallbacks::onSignin();
+    if (isSignedIn())
+      HostCallbacks::onSignin();
+    else
+      HostCallbacks::onSignout();
   });
 }
 
@@ -221,8 +227,19 @@ void DesktopHost::saveGPG(const std::string& json) {
 
 bool DesktopHost::loadGPG() {
   if (!isSignedIn()) return false;
+  const std::string path = getDataDir() + kSnapshotFile;
+  // The game refuses a snapshot beyond any save's size unparsed; not reading
+  // it at all keeps its bytes out of memory too (the next save replaces it).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > ExSaveData::kMaxFileBytes) {
+    NEKO_LOGW("cloud: %s is %llu bytes, more than any save (%zu); treated as no snapshot", path.c_str(),
+              static_cast<unsigned long long>(size), ExSaveData::kMaxFileBytes);
+    HostCallbacks::onLoaded(std::nullopt);
+    return true;
+  }
   std::string text;
-  if (readWhole(getDataDir() + kSnapshotFile, text) && !text.empty())
+  if (readWhole(path, text) && !text.empty())
     HostCallbacks::onLoaded(std::move(text));
   else
     HostCallbacks::onLoaded(std::nullopt);

@@ -205,17 +205,26 @@ TEST_F(DesktopCloudTest, ASlotWithMoreStarsReplacesTheLocalProgress) {
 }
 
 TEST_F(DesktopCloudTest, ADamagedSlotIsIgnoredAndTheLocalSaveIsKept) {
-  const std::string before = readFile(dir / "save.dat");
-  writeSnapshot("{\"point\":99999,\"star\":");
-  host->start();
-  frames(3);
-  EXPECT_EQ(SaveData::getStar(), 30);
-  EXPECT_EQ(SaveData::getPoint(), 700);
-  EXPECT_EQ(readFile(dir / "save.dat"), before);
-  EXPECT_FALSE(warnings.empty());
-  SaveData::addPoint(1);  // the next save repairs the slot
-  picojson::value v;
-  EXPECT_TRUE(picojson::parse(v, snapshot()).empty());
+  // Truncated, and well-formed but larger than any save (not even read).
+  std::string flood = "{\"point\":99999,\"leveldata\":[{\"stagedata\":[{}";
+  while (flood.size() <= ExSaveData::kMaxFileBytes) flood += ",{\"clear\":true,\"starRank\":3}";
+  flood += "]}]}";
+  for (const std::string& slot : {std::string("{\"point\":99999,\"star\":"), flood}) {
+    SCOPED_TRACE(slot.size());
+    const std::string before = readFile(dir / "save.dat");
+    warnings.clear();
+    writeSnapshot(slot);
+    host->start();
+    frames(3);
+    EXPECT_EQ(SaveData::getStar(), 30);
+    EXPECT_EQ(SaveData::getPoint(), 700);
+    EXPECT_EQ(readFile(dir / "save.dat"), before);
+    EXPECT_FALSE(warnings.empty());
+    SaveData::addPoint(1);  // the next save repairs the slot
+    SaveData::addPoint(-1);
+    picojson::value v;
+    EXPECT_TRUE(picojson::parse(v, snapshot()).empty());
+  }
 }
 
 TEST_F(DesktopCloudTest, SignedOutTheSlotIsLeftAloneAcrossRestarts) {
