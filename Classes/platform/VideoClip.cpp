@@ -119,6 +119,15 @@ bool VideoClip::initClip(float seconds, std::function<void(bool)> onEnd) {
   swallow->setSwallowTouches(true);
   swallow->onTouchBegan = [](Touch*, Event*) { return true; };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, this);
+  // The back key belongs to the clip, as a phone's video screen takes it: it
+  // closes the clip early and never reaches the screen beneath.
+  auto* keys = EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event* event) {
+    if (code != EventKeyboard::KeyCode::KEY_ESCAPE && code != EventKeyboard::KeyCode::KEY_BACK) return;
+    event->stopPropagation();
+    close();
+  };
+  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
   schedule([this](float dt) { tick(dt); }, 0.0f, "video.countdown");
   return true;

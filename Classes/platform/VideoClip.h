@@ -1,8 +1,10 @@
 // A rewarded video drawn by the game itself, for hosts without a video
 // network: a short clip with a countdown and a close button, over
 // everything else. It ends once: finished when the countdown runs out,
-// closed when the player presses close first. Runs on the engine's clock,
-// so a headless run finishes it after the countdown like a player would.
+// closed when the player presses close or the back key first. Nothing
+// beneath it gets a touch or the back key while it plays. Runs on the
+// engine's clock, so a headless run finishes it after the countdown like a
+// player would.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,9 @@
 
 #include "Extension/ExMenuItem.h"
 #include "PlatformFixture.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Layer.h"
 
 namespace {
 
@@ -40,6 +43,35 @@ TEST_F(VideoClipTest, TheCloseButtonEndsItEarlyWithoutCompletion) {
   close->activate();
   seconds(6);
   EXPECT_EQ(ends, std::vector<bool>{false});
+}
+
+TEST_F(VideoClipTest, TheBackKeyClosesItEarlyAndGoesNoFurther) {
+  using Key = engine::EventKeyboard::KeyCode;
+  // A screen beneath that goes back on the key, as the root layer does.
+  engine::Layer* below = engine::Layer::create();
+  scene->addChild(below);
+  int backsBelow = 0;
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [&backsBelow](Key, engine::Event*) { ++backsBelow; };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, below);
+  auto* input = engine::Director::getInstance()->getEventDispatcher();
+  for (Key key : {Key::KEY_ESCAPE, Key::KEY_BACK}) {
+    ends.clear();
+    backsBelow = 0;
+    ASSERT_NE(play(5.0f), nullptr);
+    seconds(1);
+    input->keyPressed(key);
+    input->keyReleased(key);
+    frames(1);
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_EQ(backsBelow, 0);
+    EXPECT_EQ(scene->getChildByName(VideoClip::kName), nullptr);
+    // With the clip gone the key reaches the screen again.
+    input->keyPressed(key);
+    EXPECT_EQ(backsBelow, 1);
+    seconds(5);
+    EXPECT_EQ(ends.size(), 1u);
+  }
 }
 
 TEST_F(VideoClipTest, WithoutARunningSceneThereIsNoClip) {
