@@ -103,7 +103,9 @@ bool Ad::isAvailableVideo() {
 
 void Ad::showVideo() { showVideo(eVideoType::RESULT); }
 
-void Ad::showVideo(eVideoType type) {
+void Ad::showVideo(eVideoType type) { showVideo(type, nullptr); }
+
+void Ad::showVideo(eVideoType type, std::function<void()> credit) {
   if (phase_ != Phase::NONE) {
     NEKO_LOGW("video: %s asked for a video while one is showing; ignored", getVideoTypeName(type));
     return;
@@ -111,6 +113,8 @@ void Ad::showVideo(eVideoType type) {
   platform::HostCallbacks::attach();
   platform::Host* host = platform::getHost();
   phase_ = Phase::REQUESTED;
+  credit_ = std::move(credit);
+  awaitingAfterForeground_ = false;
   const unsigned serial = ++serial_;
   armWatchdog(kOpenTimeout);
   if (Helper::getCurrentLanguage() == kLanguageJapanese && Native::isAvailableMaio()) {
@@ -134,7 +138,9 @@ void Ad::videoStarted(const char* source) {
     ExSound::getInstance()->pause();
     soundPaused_ = true;
   }
-  armWatchdog(kOpenedTimeout);
+  // An open video is watched for as long as it runs; only a return to the
+  // foreground without an answer still ends it.
+  if (!awaitingAfterForeground_) disarmWatchdog();
 }
 
 void Ad::videoEnded(bool completed, const char* source) {
@@ -143,13 +149,17 @@ void Ad::videoEnded(bool completed, const char* source) {
     return;
   }
   phase_ = Phase::NONE;
+  awaitingAfterForeground_ = false;
   disarmWatchdog();
+  std::function<void()> credit = std::move(credit_);
+  credit_ = nullptr;
   if (soundPaused_) {
     ExSound::getInstance()->resume();
     soundPaused_ = false;
   }
   // Copies: the function may install another one while it runs.
   if (completed) {
+    if (credit) credit();
     if (auto finished = onVideoFinished_) finished();
   } else {
     if (auto closed = onVideoClosed_) closed();
@@ -163,9 +173,16 @@ void Ad::decline(unsigned serial, const char* why) {
 }
 
 void Ad::onEnterForeground() {
+  if (phase_ == Phase::NONE) return;
+  // Coming back resumed all sound; a video that is still up keeps it quiet.
+  if (soundPaused_) ExSound::getInstance()->pause();
+  // A video the host plays outside the game is over once we are back.
   // Answers that came in while the app was away are delivered on the next
   // frames; give them a moment, then treat the video as declined.
-  if (phase_ != Phase::NONE && !platform::getHost()->drawsVideoInGame()) armWatchdog(kForegroundGrace);
+  if (!platform::getHost()->drawsVideoInGame()) {
+    awaitingAfterForeground_ = true;
+    armWatchdog(kForegroundGrace);
+  }
 }
 
 void Ad::armWatchdog(float seconds) {
@@ -236,4 +253,6 @@ void Ad::resetForTests() {
   ad->adColonyAvailable_ = false;
   ad->phase_ = Phase::NONE;
   ad->soundPaused_ = false;
+  ad->credit_ = nullptr;
+  ad->awaitingAfterForeground_ = false;
 }

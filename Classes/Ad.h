@@ -1,12 +1,15 @@
 // Rewarded videos, analytics and the privacy-policy page.
 //
 // Videos: the plugin layer's network (Vungle) everywhere and the host's own
-// (maio) on Japanese devices. A screen installs its reward with
-// setOnVideoFinishedFunc (and, to re-enable itself when no reward comes,
-// setOnVideoClosedFunc), then calls showVideo. Each shown video ends exactly
-// once: finished (the reward runs) or closed (declined: closed early, failed
-// to open, or never reported back). Answers for a video that is not showing
-// are ignored.
+// (maio) on Japanese devices. A screen hands showVideo what a watched video
+// pays (the credit: save-model work only, never the screen itself), and
+// installs its display of the reward with setOnVideoFinishedFunc (and, to
+// re-enable itself when no reward comes, setOnVideoClosedFunc). Each shown
+// video ends exactly once: finished (its credit runs, then the finished
+// function) or closed (declined: closed early, failed to open, or the host
+// stopped answering). The credit belongs to the showing, so it is paid even
+// when the screen that offered it is gone by then. Answers for a video that
+// is not showing are ignored.
 #pragma once
 
 #include <functional>
@@ -32,13 +35,11 @@ class Ad : public engine::Ref {
   // The plugin placement every rewarded video is shown from.
   static constexpr const char* kVideoPlacement = "video";
   // A video that has not opened after this many seconds of running frames is
-  // declined.
+  // declined. Once the host reports it open it may run as long as it likes.
   static constexpr float kOpenTimeout = 15.0f;
-  // After coming back to the foreground, an opened video has this long to
-  // report its close.
+  // A video playing outside the game is over once the game is back in the
+  // foreground: its answers then have this long to arrive.
   static constexpr float kForegroundGrace = 5.0f;
-  // Backstop for an opened video that never reports back while the game runs.
-  static constexpr float kOpenedTimeout = 180.0f;
 
   static Ad* getInstance();
   // Start-up work, once, before the root scene exists: the video networks,
@@ -74,6 +75,10 @@ class Ad : public engine::Ref {
   bool getVideoAvailable() const { return videoAvailable_; }
   void showVideo();
   void showVideo(eVideoType type);
+  // `credit` runs once if this video is watched to the end, before the
+  // finished function, whatever screen is up by then; a declined video drops
+  // it.
+  void showVideo(eVideoType type, std::function<void()> credit);
   bool isShowingVideo() const { return phase_ != Phase::NONE; }
   // Runs when a shown video ends without a reward.
   std::function<void()> getOnVideoClosedFunc() const { return onVideoClosed_; }
@@ -115,4 +120,9 @@ class Ad : public engine::Ref {
   Phase phase_ = Phase::NONE;
   unsigned serial_ = 0;
   bool soundPaused_ = false;
+  // What the showing video pays when watched to the end.
+  std::function<void()> credit_;
+  // Back in the foreground with the video unanswered: the grace runs out
+  // even if the host's open report arrives only now.
+  bool awaitingAfterForeground_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "PlatformFixture.h"
 
 namespace {
@@ -161,6 +164,46 @@ TEST_F(AdTest, BackInTheForegroundLateAnswersStillCountThenTheVideoIsDeclined) {
   seconds(Ad::kForegroundGrace + 0.5f);
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(ad->isShowingVideo());
+}
+
+TEST_F(AdTest, OnlyAHostThatStopsAnsweringInTheForegroundIsDeclinedNeverALongVideo) {
+  enum class Step { OPEN, FOREGROUND, WAIT, WATCHED, CLOSED_EARLY };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Step, float>> steps;  // WAIT takes its seconds of running frames
+    int finished, closed;
+  };
+  const float grace = Ad::kForegroundGrace + 0.5f;
+  const Case cases[] = {
+      {"never opens", {{Step::WAIT, Ad::kOpenTimeout + 1}}, 0, 1},
+      {"opened, plays ten minutes, watched", {{Step::OPEN, 0}, {Step::WAIT, 600}, {Step::WATCHED, 0}}, 1, 0},
+      {"opened, plays ten minutes, closed early", {{Step::OPEN, 0}, {Step::WAIT, 600}, {Step::CLOSED_EARLY, 0}}, 0, 1},
+      {"opened, back in the foreground, silent", {{Step::OPEN, 0}, {Step::FOREGROUND, 0}, {Step::WAIT, grace}}, 0, 1},
+      // Its open was queued while the app was away and comes after the return.
+      {"back in the foreground, then the open, then silence",
+       {{Step::FOREGROUND, 0}, {Step::OPEN, 0}, {Step::WAIT, grace}}, 0, 1},
+      {"back in the foreground, then its answers",
+       {{Step::FOREGROUND, 0}, {Step::OPEN, 0}, {Step::WATCHED, 0}, {Step::WAIT, grace}}, 1, 0},
+  };
+  host.vungleReady = true;
+  for (const Case& c : cases) {
+    finished = closed = 0;
+    ad->showVideo(Ad::eVideoType::RESULT);
+    for (const auto& [step, s] : c.steps) {
+      switch (step) {
+        case Step::OPEN: platform::HostCallbacks::onOpenAd(); break;
+        case Step::FOREGROUND: ad->onEnterForeground(); break;
+        case Step::WATCHED: platform::HostCallbacks::onClosedAd(true); break;
+        case Step::CLOSED_EARLY: platform::HostCallbacks::onClosedAd(false); break;
+        case Step::WAIT: break;
+      }
+      frames(1);
+      if (step == Step::WAIT) seconds(s);
+    }
+    EXPECT_EQ(finished, c.finished) << c.what;
+    EXPECT_EQ(closed, c.closed) << c.what;
+    EXPECT_FALSE(ad->isShowingVideo()) << c.what;
+  }
 }
 
 // ---- analytics ----
