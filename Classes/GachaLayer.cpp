@@ -447,10 +447,14 @@ void GachaLayer::pushVideo() {
   Action* later = Sequence::create(DelayTime::create(kVideoDelay), CallFunc::create([this, serial] {
                                      if (serial != videoSerial_) return;
                                      Ad* ad = Ad::getInstance();
-                                     if (ad && ad->isAvailableVideo())
-                                       ad->showVideo(Ad::eVideoType::GACHA);
-                                     else
-                                       grantVideoReward();  // no video to watch: granted all the same
+                                     if (ad && ad->isAvailableVideo()) {
+                                       // The points go with the video, not with this screen.
+                                       ad->showVideo(Ad::eVideoType::GACHA, &GachaLayer::creditVideoReward);
+                                     } else if (videoArmed_) {
+                                       // No video to watch: granted all the same.
+                                       creditVideoReward();
+                                       grantVideoReward();
+                                     }
                                    }),
                                    nullptr);
   later->setTag(kVideoDelayTag);
@@ -461,11 +465,16 @@ void GachaLayer::pushVideo() {
   if (ad) ad->logShowMovie(Ad::eVideoType::GACHA, true);
 }
 
-void GachaLayer::grantVideoReward() {
-  if (!videoArmed_) return;  // once per showing, and only while the screen is up
-  videoArmed_ = false;
+void GachaLayer::creditVideoReward() {
   SaveData::addPoint(kVideoReward);
   refreshHeader();
+}
+
+void GachaLayer::grantVideoReward() {
+  // The points are credited already; this shows them, once per showing and
+  // only while the screen is up.
+  if (!videoArmed_) return;
+  videoArmed_ = false;
   pointsFront_->setPrefix(kPointDigits);
   const int balance = SaveData::getPoint();
   pointsBack_->setNumGradually(balance, 0.0025f, false);

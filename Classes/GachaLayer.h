@@ -112,6 +112,9 @@ class GachaLayer : public ScreenLayer {
   void showOffer();
   void wobbleBox();
   void reveal();
+  // What the watched video pays, whatever screen is up when it ends.
+  static void creditVideoReward();
+  // The reward on this screen: the new balance and the points button.
   void grantVideoReward();
   void onVideoDeclined();
   void disarmVideo();

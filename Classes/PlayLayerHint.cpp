@@ -204,12 +204,13 @@ void PlayLayer::hintWatchVideo() {
     hintVideoItem->setEnabled(true);
     hintPointsItem->setEnabled(SaveData::getPoint() >= kHintPrice);
   });
-  ad->showVideo(Ad::eVideoType::HINT);
+  // The hint goes with the video, whatever screen is up when it ends.
+  ad->showVideo(Ad::eVideoType::HINT, [lv = level, st = stage] { SaveData::showHint(lv, st); });
   ad->logShowMovie(Ad::eVideoType::HINT, true);
 }
 
 void PlayLayer::hintVideoReward() {
-  SaveData::showHint(level, stage);
+  // The hint is bought already (the video's credit); the dialog closes on it.
   closeHintDialog(true);
 }
 

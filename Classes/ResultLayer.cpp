@@ -316,6 +316,7 @@ void ResultLayer::onVideo() {
                                      if (!ad || !ad->isAvailableVideo()) {
                                        // No video to watch: the offer is granted all the same.
                                        videoArmed_ = true;
+                                       creditVideoReward();
                                        grantVideoReward();
                                        return;
                                      }
@@ -327,18 +328,24 @@ void ResultLayer::onVideo() {
                                      ad->setOnVideoClosedFunc([this, serial] {
                                        if (serial == videoSerial_) onVideoDeclined();
                                      });
-                                     ad->showVideo(Ad::eVideoType::RESULT);
+                                     // The points go with the video, not with this screen.
+                                     ad->showVideo(Ad::eVideoType::RESULT, &ResultLayer::creditVideoReward);
                                    }),
                                    nullptr);
   later->setTag(kVideoDelayTag);
   runAction(later);
 }
 
-void ResultLayer::grantVideoReward() {
-  if (!videoArmed_) return;  // once per showing, and only while the screen is up
-  videoArmed_ = false;
+void ResultLayer::creditVideoReward() {
   SaveData::addPoint(kVideoReward);
   if (MainScene* root = MainScene::getInstance()) root->updateInfo();
+}
+
+void ResultLayer::grantVideoReward() {
+  // The points are credited already; this shows them, once per showing and
+  // only while the screen is up.
+  if (!videoArmed_) return;
+  videoArmed_ = false;
   const int target = static_cast<int>(pointsBack_->getNum()) + kVideoReward;
   pointsBack_->setNumGradually(target, 0.0025f, false);
   pointsFront_->setNumGradually(target, 0.0025f, false);
@@ -349,11 +356,11 @@ void ResultLayer::grantVideoReward() {
 
 void ResultLayer::onVideoDeclined() {
   // No reward came (closed early, failed to open, never reported back): the
-  // screen must not stay locked.
+  // screen must not stay locked, and the offer stands.
   videoArmed_ = false;
   if (!isOpen()) return;
-  stopVideoBtn();
-  screen::showButton(videoButton_, false);
+  screen::showButton(videoButton_, true);
+  runVideoBtn();
   menu_->setEnabled(true);
 }
 

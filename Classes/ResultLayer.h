@@ -78,6 +78,9 @@ class ResultLayer : public ScreenLayer {
   void onRetry();
   void onShare();
   void onVideo();
+  // What the watched video pays, whatever screen is up when it ends.
+  static void creditVideoReward();
+  // The reward on this screen: the counting points and the unlocked menu.
   void grantVideoReward();
   void onVideoDeclined();
   void logCancelledOffer();

@@ -441,7 +441,7 @@ TEST_F(GachaVideoTest, AVideoSilentAfterReturningToTheGameIsDeclined) {
   platform::setHost(&host);
 }
 
-TEST_F(GachaVideoTest, AnAnswerAfterTheScreenClosedChangesNothing) {
+TEST_F(GachaVideoTest, AVideoThatEndsAfterTheScreenClosedStillPaysOnce) {
   enterShort();
   host.video = true;
   press(gacha()->getVideoButton());
@@ -449,6 +449,8 @@ TEST_F(GachaVideoTest, AnAnswerAfterTheScreenClosedChangesNothing) {
   gacha()->close();
   platform::HostCallbacks::onOpenAd();
   platform::HostCallbacks::onClosedAd(true);
+  platform::HostCallbacks::onClosedAd(true);
   frames(2);
-  EXPECT_EQ(SaveData::getPoint(), 50);
+  EXPECT_EQ(SaveData::getPoint(), 350);
+  EXPECT_FALSE(gacha()->isVideoPending());
 }

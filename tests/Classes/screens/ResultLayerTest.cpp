@@ -141,11 +141,11 @@ TEST_F(ResultTest, SecondResultOffersTheVideoOnlyWhenOneIsAvailable) {
 }
 
 TEST_F(ResultTest, TheVideoOfferPaysThreeHundredOnce) {
-  struct Case { const char* what; bool videoAtTap; bool finished; int reward; };
+  struct Case { const char* what; bool videoAtTap; bool finished; int reward; bool offeredAgain; };
   const Case cases[] = {
-      {"video watched", true, true, 300},
-      {"video closed early", true, false, 0},
-      {"no video any more: granted directly", false, false, 300},
+      {"video watched", true, true, 300, false},
+      {"video closed early", true, false, 0, true},
+      {"no video any more: granted directly", false, false, 300, false},
   };
   boot({{0, 4}});
   for (const Case& c : cases) {
@@ -167,13 +167,14 @@ TEST_F(ResultTest, TheVideoOfferPaysThreeHundredOnce) {
     frames(2);
     EXPECT_EQ(SaveData::getPoint(), before + c.reward) << c.what;
     EXPECT_TRUE(result()->getMenu()->isEnabled()) << c.what;  // never left locked
-    EXPECT_FALSE(result()->getVideoButton()->isEnabled()) << c.what;
+    EXPECT_EQ(result()->getVideoButton()->isEnabled(), c.offeredAgain) << c.what;
+    EXPECT_EQ(result()->getVideoButton()->isVisible(), c.offeredAgain) << c.what;
     root->onBackKey();
     seconds(0.5f);
   }
 }
 
-TEST_F(ResultTest, AVideoThatEndsAfterTheScreenClosedPaysNothing) {
+TEST_F(ResultTest, AVideoThatEndsAfterTheScreenClosedStillPaysOnce) {
   boot({{0, 4}});
   host.video = true;
   enterResult(0, 0, 2, 1);
@@ -182,11 +183,13 @@ TEST_F(ResultTest, AVideoThatEndsAfterTheScreenClosedPaysNothing) {
   tapButton(result()->getVideoButton());
   seconds(1.1f);
   ASSERT_EQ(host.videosShown, 1);
-  root->onBackKey();  // the player leaves while the video is up
+  root->onBackKey();  // the screen goes while the video is up
   Ad::getInstance()->onOpenAd();
   Ad::getInstance()->onClosedAd(true);
+  Ad::getInstance()->onClosedAd(true);
   frames(2);
-  EXPECT_EQ(SaveData::getPoint(), before);
+  EXPECT_EQ(SaveData::getPoint(), before + ResultLayer::kVideoReward);
+  EXPECT_EQ(root->getState(), S::STAGE_SELECT);
 }
 
 TEST_F(ResultTest, OpeningCountsTheClearAndSavesToDiskAndCloud) {
