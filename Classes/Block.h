@@ -40,6 +40,9 @@ class Block : public ExSprite {
   void setEnable(bool e) { enable = e; }
   bool isEnable() const { return enable; }
   int getId() const { return id; }
+  // Which entry of the stage's tray this is (the rules session's tray index).
+  int getTrayIndex() const { return trayIndex; }
+  void setTrayIndex(int i) { trayIndex = i; }
 
  protected:
   Block() = default;
@@ -52,6 +55,7 @@ class Block : public ExSprite {
   void flyBack();
 
   int id = 0;
+  int trayIndex = -1;
   eState state = IN_TRAY;
   bool enable = true;
   PutPositionFunc putPositionFunc;

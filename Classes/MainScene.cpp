@@ -136,6 +136,17 @@ bool MainScene::init() {
   reviewLayer->setPosition(0, 0);
   addChild(reviewLayer, 30);
   shopLayer = ShopLayer::create();
+  // Every cat drawn from now on looks itself up in the shop list once.
+  Player::setLookFunc([](int character) {
+    Player::Look look;
+    MainScene* root = MainScene::getInstance();
+    if (ShopLayer* shop = root ? root->getShopLayer() : nullptr) {
+      look.file = shop->getCharacterFileName(character);
+      look.offset = shop->getCharacterOffset(character);
+      look.uniqueAnime = shop->isCharacterUniqueAnime(character);
+    }
+    return look;
+  });
   shopLayer->setPosition(0, 0);
   addChild(shopLayer, 25);
   optionLayer = OptionLayer::create();

@@ -96,8 +96,9 @@ Rect PlayLayer::getCursorRect(int lvl, bool valid) {
 }
 
 Sprite* PlayLayer::getSpriteAt(int x, int y, int z) const {
-  if (!stageGrid.contains(x, y, z)) return nullptr;
-  return spriteGrid[stageGrid.index(x, y, z)];
+  const puzzle::Board& b = session.getBoard();
+  if (!b.contains(x, y, z) || b.index(x, y, z) >= spriteGrid.size()) return nullptr;
+  return spriteGrid[b.index(x, y, z)];
 }
 
 RefVector<Node> PlayLayer::getBlocks() const {
@@ -222,9 +223,9 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   cursorCell = Vec2(-1, -1);
   cursorValid = false;
   gauge->setNum(0);
-  stageGrid = puzzle::Board();
+  session = puzzle::PlayState();
   spriteGrid.clear();
-  starRank.clear();
+  shownIds.clear();
   if (hintPanel) closeHintDialog(false);
 
   puzzle::StageData data;
@@ -234,23 +235,25 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
     // An unreadable stage leaves an empty board; the buttons still lead away.
     NEKO_LOGW("stage %s unreadable: %s", file.c_str(), text.empty() ? "no such file or empty" : error.c_str());
     clearBoard();
-    gauge->setStarRank(starRank);
+    gauge->setStarRank(session.getStarRank());
     buildHeader();
     startItem->stopAllActions();
     startItem->setScale(1.0f);
     return;
   }
-  stageGrid = data.board;
-  spriteGrid.assign(stageGrid.cells().size(), nullptr);
+  session = puzzle::PlayState(data);
+  const puzzle::Board& board = session.getBoard();
+  spriteGrid.assign(board.cells().size(), nullptr);
+  shownIds.assign(board.cells().size(), puzzle::EMPTY);
 
   clearBoard();
   boardNode = Node::create();
   boardNode->setPosition(g.cx, g.cy);
   addChild(boardNode, 0);
-  for (int y = 0; y < stageGrid.getLevels(); ++y)
-    for (int x = 0; x < stageGrid.getRows(); ++x)
-      for (int z = 0; z < stageGrid.getCols(); ++z) {
-        const int id = stageGrid.getId(x, y, z);
+  for (int y = 0; y < board.getLevels(); ++y)
+    for (int x = 0; x < board.getRows(); ++x)
+      for (int z = 0; z < board.getCols(); ++z) {
+        const int id = board.getId(x, y, z);
         if (id < 1) continue;
         if (id == puzzle::START) {
           player = Player::create();
@@ -263,28 +266,20 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
         s->setScale(kBlockScale);
         s->setPosition(getStagePosition(x, y, z));
         boardNode->addChild(s, getStageZorder(x, y, z));
-        spriteGrid[stageGrid.index(x, y, z)] = s;
+        spriteGrid[board.index(x, y, z)] = s;
+        shownIds[board.index(x, y, z)] = id;
       }
 
   if (player) {
     player->setSpeedUp(speedUp);
-    player->setPosYFunc([this](float x, float y, float z) { return puzzle::getLandingHeight(stageGrid, x, y, z); });
-    player->setBlockIdFunc([this](int x, int y, int z) { return stageGrid.getId(x, y, z); });
+    // The cat walks as the session steps: each step is the session's, the
+    // cat only draws it.
+    player->setNextStepFunc([this] { nextStep(); });
     player->setEndFunc([this](bool cleared) {
       if (cleared) gameClear();
       else gameOver();
     });
-    player->setWalkCountUpFunc([this] { gauge->addNum(1); });
-    // The rules' loop guard, asked before every step: a walk back at a board
-    // and cat it had before would go round for ever, and ends as the rules'
-    // session ends it.
-    player->setStepGuardFunc([this, guard = puzzle::WalkLoopGuard()]() mutable {
-      if (!player || !guard.repeats(stageGrid, player->getWalker())) return true;
-      const int count = puzzle::endLoopingWalk(gauge->getNum(), starRank).count;
-      if (count > gauge->getNum()) gauge->addNum(count - gauge->getNum());
-      gameOver();
-      return false;
-    });
+    player->setWalkCountUpFunc([this] { gauge->setNum(session.getCount()); });
   }
 
   trayNode = Node::create();
@@ -293,7 +288,7 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   const int n = int(data.haveBlock.size());
   for (int i = 0; i < n; ++i) {
     const Vec2 slot(g.cx + (float(i) - float(n) / 2 + 0.5f) * 135, g.top - 240 - g.inset);
-    createBlock(data.haveBlock[size_t(i)], slot, slot);
+    createBlock(data.haveBlock[size_t(i)], i, slot, slot);
   }
 
   buildHintMarkers(data);
@@ -308,8 +303,7 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   cursorSprite->setPosition(0, -54);
   cursorNode->addChild(cursorSprite);
 
-  starRank.assign(data.starRank.begin(), data.starRank.begin() + std::min<size_t>(3, data.starRank.size()));
-  gauge->setStarRank(starRank);
+  gauge->setStarRank(session.getStarRank());
 
   buildHeader();
   startItem->stopAllActions();
@@ -336,8 +330,8 @@ void PlayLayer::buildHintMarkers(const puzzle::StageData& data) {
     mark->setVisible(false);
     boardNode->addChild(mark, getStageZorder(c.x, 8, c.z));
     const puzzle::Vec3f pos{float(c.x), float(c.y), float(c.z)};
-    hintBlocks.push_back({marker, pos, Vec2(0, 0), id, false, {}});
-    hintBlocks.push_back({mark, pos, Vec2(0, 0), id, false, {}});
+    hintBlocks.push_back({marker, pos, Vec2(0, 0), id, h.trayIndex, false, {}});
+    hintBlocks.push_back({mark, pos, Vec2(0, 0), id, h.trayIndex, false, {}});
   }
 }
 
@@ -475,7 +469,7 @@ void PlayLayer::updateCursor() {
     return;
   }
   cursorNode->setVisible(true);
-  const puzzle::DropTarget t = puzzle::findDropTarget(stageGrid, x, z);
+  const puzzle::DropTarget t = session.findDrop(x, z);
   const int lvl = std::max(0, t.level);
   cursorValid = t.valid;
   cursorNode->setPosition(getStagePosition(x, lvl, z));
@@ -500,11 +494,12 @@ void PlayLayer::update(float) {
     cursorNode->setVisible(false);
   }
   if (boardNode) {
-    for (int y = 0; y < stageGrid.getLevels(); ++y)
-      for (int x = 0; x < stageGrid.getRows(); ++x)
-        for (int z = 0; z < stageGrid.getCols(); ++z) {
-          const size_t i = stageGrid.index(x, y, z);
-          const int id = stageGrid.cells()[i];
+    const puzzle::Board& board = session.getBoard();
+    for (int y = 0; y < board.getLevels(); ++y)
+      for (int x = 0; x < board.getRows(); ++x)
+        for (int z = 0; z < board.getCols(); ++z) {
+          const size_t i = board.index(x, y, z);
+          const int id = board.cells()[i];
           if (id == 0 || !spriteGrid[i]) continue;
           const bool lowered = id == puzzle::RED_BLOCK_DOWN || id == puzzle::BLUE_BLOCK_DOWN;
           const int order = getStageZorder(x, y, z) - (lowered ? 1 : 0);
@@ -552,17 +547,14 @@ void PlayLayer::update(float) {
       }
     }
   }
-  if (phase == WALKING && puzzle::exceedsStepLimit(gauge->getNum(), starRank)) {
-    gameOver();
-    if (player) player->gameOver();
-  }
 }
 
 // ---------------------------------------------------------------- tray
 
-Block* PlayLayer::createBlock(int id, const Vec2& position, const Vec2& trayPosition) {
+Block* PlayLayer::createBlock(int id, int trayIndex, const Vec2& position, const Vec2& trayPosition) {
   Block* b = Block::create(id);
   if (!b || !trayNode) return b;
+  b->setTrayIndex(trayIndex);
   b->setScale(kBlockScale);
   b->setPosition(position);
   b->setDefPosition(trayPosition);
@@ -572,8 +564,8 @@ Block* PlayLayer::createBlock(int id, const Vec2& position, const Vec2& trayPosi
       if (cursorCell.x < 0 || cursorCell.y < 0) return Vec2(-1, -1);
       return getStagePosition(cursorCell.x, 0.0f, cursorCell.y) + dropPlane->getPosition();
     }
-    for (int x = 0; x < stageGrid.getRows(); ++x)
-      for (int z = 0; z < stageGrid.getCols(); ++z) {
+    for (int x = 0; x < session.getBoard().getRows(); ++x)
+      for (int z = 0; z < session.getBoard().getCols(); ++z) {
         const Vec2 c = getStagePosition(x, 0, z) + dropPlane->getPosition();
         if (Helper::isCollisionRhombus(c + Vec2(54, 0), c + Vec2(0, 27), c + Vec2(-54, 0), c + Vec2(0, -27), touch)) {
           if (Vec2(float(x), float(z)) != cursorCell) {
@@ -609,68 +601,83 @@ Block* PlayLayer::createBlock(int id, const Vec2& position, const Vec2& trayPosi
 bool PlayLayer::putBlock(const Vec2& cell, Node* block, int id) {
   if (!isOpen() || phase != PLACING || !boardNode || !cursorNode || !cursorNode->isVisible() || !cursorValid)
     return false;
-  const int x = int(cell.x), z = int(cell.y);
-  const puzzle::DropTarget t = puzzle::findDropTarget(stageGrid, x, z);
-  if (!t.valid || !stageGrid.contains(x, t.level, z)) return false;
-  const int lvl = t.level;
+  auto* tray = dynamic_cast<Block*>(block);
+  if (!tray) return false;
+  // The session drops and lands the block at once, in drop order, so a
+  // block still falling can never make the next drop land elsewhere than
+  // the rules say; the screen shows the landing when the sprite arrives.
+  puzzle::Placement p;
+  std::vector<puzzle::CellChange> changes;
+  if (!session.placeBlock(tray->getTrayIndex(), int(cell.x), int(cell.y), &p, nullptr, &changes)) return false;
+  const int x = p.cell.x, lvl = p.cell.y, z = p.cell.z;
   Sprite* s = sheetSprite(kBlockSheet, getBlockRect(id));
   s->setScale(kBlockScale);
   s->setPosition(getStagePosition(float(x), 8.5f, float(z)));
   boardNode->addChild(s, getStageZorder(x, lvl, z));
   s->runAction(Sequence::create(Helper::createMoveToWithSpeed(kDropSpeed, getStagePosition(x, lvl, z), s),
-                                CallFunc::create([this, s, x, lvl, z] { landBlock(s, x, lvl, z); }), nullptr));
-  Vec2 trayPos;
-  if (auto* b = dynamic_cast<Block*>(block)) trayPos = b->getDefPosition();
-  else if (block) trayPos = block->getPosition();
-  putedBlocks.push_back({s, {float(x), float(lvl), float(z)}, trayPos, id, false, {}});
-  stageGrid.setId(x, lvl, z, id);
-  spriteGrid[stageGrid.index(x, lvl, z)] = s;
+                                CallFunc::create([this, s] { showLanding(s); }), nullptr));
+  putedBlocks.push_back({s, {float(x), float(lvl), float(z)}, tray->getDefPosition(), id, p.trayIndex, false,
+                         std::move(changes)});
+  const size_t at = session.getBoard().index(x, lvl, z);
+  spriteGrid[at] = s;
+  shownIds[at] = id;
   cursorCell = Vec2(-1, -1);
   return true;
 }
 
-void PlayLayer::landBlock(Node* sprite, int x, int lvl, int z) {
+void PlayLayer::showLanding(Node* sprite) {
   PutedBlock* rec = nullptr;
   for (PutedBlock& p : putedBlocks)
     if (p.sprite == sprite) rec = &p;
-  if (!rec) return;
-  if (lvl > 0) {
-    // A block dropped on a raised switch presses it; what the press changes
-    // is kept with the block, so that undo can give it back exactly.
-    const puzzle::Cell below{x, lvl - 1, z};
-    if (stageGrid.getId(below) == puzzle::RED_SWITCH) {
-      ExSound::getInstance()->playEffect(kSwitchSound);
-      puzzle::actSwitchRed(stageGrid, below, &rec->landChanges);
-    }
-    if (stageGrid.getId(below) == puzzle::BLUE_SWITCH) {
-      ExSound::getInstance()->playEffect(kSwitchSound);
-      puzzle::actSwitchBlue(stageGrid, below, &rec->landChanges);
-    }
+  if (!rec || rec->landed) return;
+  if (!rec->landChanges.empty()) {
+    ExSound::getInstance()->playEffect(kSwitchSound);
     applyChanges(rec->landChanges);
   }
   rec->landed = true;
   for (const PutedBlock& h : hintBlocks)
-    if (hintShown && h.pos == puzzle::Vec3f{float(x), float(lvl), float(z)}) h.sprite->setVisible(false);
+    if (hintShown && h.pos == rec->pos) h.sprite->setVisible(false);
   ExSound::getInstance()->playEffect(kLandSound);
+}
+
+// Every sprite shows what the session's board holds, except the cells a
+// block still in the air is about to change (shown when it arrives).
+void PlayLayer::showBoard() {
+  const puzzle::Board& board = session.getBoard();
+  std::vector<bool> pending(spriteGrid.size(), false);
+  for (const PutedBlock& p : putedBlocks)
+    if (!p.landed)
+      for (const puzzle::CellChange& c : p.landChanges)
+        if (board.contains(c.cell.x, c.cell.y, c.cell.z)) pending[board.index(c.cell.x, c.cell.y, c.cell.z)] = true;
+  for (int y = 0; y < board.getLevels(); ++y)
+    for (int x = 0; x < board.getRows(); ++x)
+      for (int z = 0; z < board.getCols(); ++z) {
+        const size_t i = board.index(x, y, z);
+        const int id = board.cells()[i];
+        if (!spriteGrid[i] || pending[i] || shownIds[i] == id || id == puzzle::EMPTY) continue;
+        setCellImage(x, y, z, id);
+      }
 }
 
 void PlayLayer::undo() {
   if (phase != PLACING || putedBlocks.empty()) return;
+  puzzle::Placement removed;
+  if (!session.undo(&removed)) return;
   const PutedBlock rec = putedBlocks.back();
   putedBlocks.pop_back();
-  const int x = int(rec.pos.x), y = int(rec.pos.y), z = int(rec.pos.z);
-  // Take back what its landing changed, newest change first, so every
-  // switch and coloured block is exactly as before the drop.
-  if (!rec.landChanges.empty()) ExSound::getInstance()->playEffect(kSwitchSound);
-  for (auto c = rec.landChanges.rbegin(); c != rec.landChanges.rend(); ++c) {
-    stageGrid.setId(c->cell, c->before);
-    setCellImage(c->cell.x, c->cell.y, c->cell.z, c->before);
+  const int x = removed.cell.x, y = removed.cell.y, z = removed.cell.z;
+  // The session's board is exactly as before the drop, every switch and
+  // coloured block its landing changed included; the screen follows.
+  if (rec.landed && !rec.landChanges.empty()) ExSound::getInstance()->playEffect(kSwitchSound);
+  const puzzle::Board& board = session.getBoard();
+  if (board.contains(x, y, z)) {
+    spriteGrid[board.index(x, y, z)] = nullptr;
+    shownIds[board.index(x, y, z)] = puzzle::EMPTY;
   }
-  stageGrid.setId(x, y, z, puzzle::EMPTY);
-  if (stageGrid.contains(x, y, z)) spriteGrid[stageGrid.index(x, y, z)] = nullptr;
+  showBoard();
   if (rec.sprite) {
     const Vec2 p = rec.sprite->getPosition() + (boardNode ? boardNode->getPosition() : Vec2());
-    if (Block* b = createBlock(rec.id, p, rec.trayPos))
+    if (Block* b = createBlock(rec.id, rec.trayIndex, p, rec.trayPos))
       b->runAction(EaseBackOut::create(MoveTo::create(0.2f, rec.trayPos)));
     rec.sprite->removeFromParent();
   }
@@ -709,8 +716,9 @@ void PlayLayer::stopFinger() {
 void PlayLayer::start() {
   if (phase != PLACING || !player || !isTrayReady()) return;
   phase = WALKING;
+  session.start();
   Action* go = CallFunc::create([this] {
-    if (phase == WALKING && player) player->walk();
+    if (phase == WALKING && player) nextStep();
   });
   go->setTag(kStartWalkTag);
   runAction(go);
@@ -748,7 +756,7 @@ void PlayLayer::switchFast(bool on) {
 
 void PlayLayer::onPhaseTouch() {
   if (phase == CLEARED) {
-    const int rank = gauge->getClearRank();
+    const int rank = session.getStars();
     clearEndStep();
     if (captionNode) captionNode->removeFromParent();
     captionNode = nullptr;
@@ -772,6 +780,7 @@ void PlayLayer::setCellImage(int x, int y, int z, int image) {
   if (!s) return;
   s->stopActionByTag(kImageTag);
   s->setTextureRect(getBlockRect(image));
+  shownIds[session.getBoard().index(x, y, z)] = image;
 }
 
 void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
@@ -779,6 +788,7 @@ void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
     Sprite* s = getSpriteAt(c.cell.x, c.cell.y, c.cell.z);
     if (!s) continue;
     setCellImage(c.cell.x, c.cell.y, c.cell.z, c.image);
+    shownIds[session.getBoard().index(c.cell.x, c.cell.y, c.cell.z)] = c.id;
     if (c.image != c.id) {
       // A coloured block shows its moving picture for a moment.
       const Rect settled = getBlockRect(c.id);
@@ -790,21 +800,34 @@ void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
   }
 }
 
-void PlayLayer::ActSwitchRed(int x, int y, int z) {
-  ExSound::getInstance()->playEffect(kSwitchSound);
-  std::vector<puzzle::CellChange> changes;
-  puzzle::actSwitchRed(stageGrid, {x, y, z}, &changes);
-  applyChanges(changes);
+// ---------------------------------------------------------------- the walk
+
+// One step of the session, drawn: the cat animates it and asks for the next
+// when its time is up.
+void PlayLayer::nextStep() {
+  if (phase != WALKING || !player) return;
+  const puzzle::StepResult r = session.step();
+  showStep(r);
+  const bool walked = r.walk.motion != puzzle::eMotion::NONE || r.walk.endsWalk();
+  if (walked) player->animate(r.walk, session.getWalker());
+  // The rules end some walks that the cat's own step does not: the step
+  // limit passed, or a walk come round to a board and cat it had before.
+  if (r.phase == puzzle::ePhase::FAILED && !r.walk.endsWalk()) {
+    gauge->setNum(r.count);
+    gameOver();
+    player->gameOver();
+  }
 }
 
-void PlayLayer::ActSwitchBlue(int x, int y, int z) {
-  ExSound::getInstance()->playEffect(kSwitchSound);
-  std::vector<puzzle::CellChange> changes;
-  puzzle::actSwitchBlue(stageGrid, {x, y, z}, &changes);
-  applyChanges(changes);
-}
-
-void PlayLayer::ActSnow(int x, int y, int z) {
-  const puzzle::eDirection d = player ? puzzle::eDirection(player->getDirection()) : puzzle::FRONT_LEFT;
-  setCellImage(x, y, z, puzzle::snowTrackImage(d));
+void PlayLayer::showStep(const puzzle::StepResult& r) {
+  if (r.walk.pressedRed || r.walk.pressedBlue) {
+    ExSound::getInstance()->playEffect(kSwitchSound);
+    applyChanges(r.changes);
+  }
+  if (r.walk.snow) {
+    setCellImage(r.snowCell.x, r.snowCell.y, r.snowCell.z, r.snowImage);
+    // The board keeps snow's id; only its picture shows the tracks.
+    shownIds[session.getBoard().index(r.snowCell.x, r.snowCell.y, r.snowCell.z)] =
+        session.getBoard().getId(r.snowCell);
+  }
 }

@@ -2,8 +2,9 @@
 // reset(file, level, stage) then open(), and leaving the screen is close().
 // It owns the board (grid, sprites, cat, tray, hint markers, cursor) and
 // plays one stage from placing the blocks through the cat's walk to a clear
-// or a failure. What a block, a step or a switch does is decided by the
-// puzzle rules; this class draws and times the answers.
+// or a failure. The stage run itself is a rules session (puzzle::PlayState):
+// every drop, landing, undo and step is the session's, and this class draws
+// and times its answers.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "ScreenLayer.h"
 #include "engine/base/Ref.h"
 #include "puzzle/Gimmicks.h"
+#include "puzzle/Play.h"
 #include "puzzle/StageFile.h"
 
 namespace engine {
@@ -29,7 +31,13 @@ class Player;
 
 class PlayLayer : public ScreenLayer {
  public:
-  enum ePhase : int { PLACING = 0, WALKING = 1, CLEARED = 2, FAILED = 3 };
+  // The screen shows the session's phase (back to PLACING once it has left
+  // a clear or a failure).
+  using ePhase = puzzle::ePhase;
+  static constexpr ePhase PLACING = ePhase::PLACING;
+  static constexpr ePhase WALKING = ePhase::WALKING;
+  static constexpr ePhase CLEARED = ePhase::CLEARED;
+  static constexpr ePhase FAILED = ePhase::FAILED;
 
   // A placed block (or a hint marker): its board sprite, its cell, the tray
   // slot it came from and its id.
@@ -38,8 +46,11 @@ class PlayLayer : public ScreenLayer {
     puzzle::Vec3f pos;
     engine::Vec2 trayPos;
     int id = 0;
-    // Placed blocks only: whether it has landed, and what its landing
-    // changed on the board (a switch under it), so that undo restores it.
+    // Placed blocks only: the tray entry, whether its sprite has arrived,
+    // and what its landing changed on the board (a switch under it). The
+    // session has made those changes at the drop; the screen shows them
+    // when the block arrives.
+    int trayIndex = -1;
     bool landed = false;
     std::vector<puzzle::CellChange> landChanges;
   };
@@ -74,11 +85,8 @@ class PlayLayer : public ScreenLayer {
   void gameOver();
   void undo();
   void showHintDialog();
-  void ActSwitchRed(int x, int y, int z);
-  void ActSwitchBlue(int x, int y, int z);
-  void ActSnow(int x, int y, int z);
 
-  Block* createBlock(int id, const engine::Vec2& position, const engine::Vec2& trayPosition);
+  Block* createBlock(int id, int trayIndex, const engine::Vec2& position, const engine::Vec2& trayPosition);
   bool putBlock(const engine::Vec2& cell, engine::Node* block, int id);
 
   engine::Vec2 getStagePosition(int x, int y, int z) const;
@@ -97,10 +105,11 @@ class PlayLayer : public ScreenLayer {
   int getStage() const { return stage; }
   const std::string& getStageFile() const { return stageFile; }
   ePhase getPhase() const { return phase; }
-  const puzzle::Board& getStageGrid() const { return stageGrid; }
-  int getBlockId(int x, int y, int z) const { return stageGrid.getId(x, y, z); }
+  const puzzle::PlayState& getSession() const { return session; }
+  const puzzle::Board& getStageGrid() const { return session.getBoard(); }
+  int getBlockId(int x, int y, int z) const { return session.getBoard().getId(x, y, z); }
   engine::Sprite* getSpriteAt(int x, int y, int z) const;
-  const std::vector<int>& getStarRank() const { return starRank; }
+  const std::vector<int>& getStarRank() const { return session.getStarRank(); }
   const std::vector<PutedBlock>& getPutedBlocks() const { return putedBlocks; }
   const std::vector<PutedBlock>& getHintBlocks() const { return hintBlocks; }
   bool isHintShown() const { return hintShown; }
@@ -144,7 +153,10 @@ class PlayLayer : public ScreenLayer {
   void updateCursor();
   void applyChanges(const std::vector<puzzle::CellChange>& changes);
   void setCellImage(int x, int y, int z, int image);
-  void landBlock(engine::Node* sprite, int x, int level, int z);
+  void showLanding(engine::Node* sprite);
+  void showBoard();
+  void nextStep();
+  void showStep(const puzzle::StepResult& r);
   bool isTrayReady() const;
   void startFingerLoop();
   void stopFinger();
@@ -165,9 +177,9 @@ class PlayLayer : public ScreenLayer {
   int level = 0;
   int stage = 0;
   ePhase phase = PLACING;
-  puzzle::Board stageGrid;
-  std::vector<engine::Sprite*> spriteGrid;  // by stageGrid.index(x, y, z)
-  std::vector<int> starRank;
+  puzzle::PlayState session;
+  std::vector<engine::Sprite*> spriteGrid;  // by board index(x, y, z)
+  std::vector<int> shownIds;                // the id each sprite shows, by the same index
   engine::Node* boardNode = nullptr;
   Player* player = nullptr;
   engine::Node* dropPlane = nullptr;

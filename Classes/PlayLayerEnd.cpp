@@ -126,11 +126,11 @@ void PlayLayer::gameClear() {
           nullptr));
     }
   }
-  const int rank = gauge->getClearRank();
+  const int rank = session.getStars();
   clearRank = rank;
   accountClear(level, stage, rank);
   Vec2 can = Vec2(g.cx, g.cy);
-  for (const puzzle::Cell& c : stageGrid.find(puzzle::GOAL))
+  for (const puzzle::Cell& c : session.getBoard().find(puzzle::GOAL))
     if (Sprite* s = getSpriteAt(c.x, c.y, c.z)) {
       s->setVisible(false);
       can = s->getPosition() + boardNode->getPosition();

@@ -217,7 +217,7 @@ void PlayLayer::hintVideoReward() {
 void PlayLayer::markersOn() {
   for (const PutedBlock& h : hintBlocks) {
     const int x = int(h.pos.x), y = int(h.pos.y), z = int(h.pos.z);
-    if (stageGrid.getId(x, y, z) == puzzle::EMPTY) h.sprite->setVisible(true);
+    if (session.getBoard().getId(x, y, z) == puzzle::EMPTY) h.sprite->setVisible(true);
   }
   showItem(hintItem, false, false);
   showItem(hintOnItem, true, true);

@@ -4,10 +4,7 @@
 
 #include "Extension/ExSound.h"
 #include "Helper.h"
-#include "MainScene.h"
-#include "PlayLayer.h"
 #include "SaveData.h"
-#include "ShopLayer.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/base/Director.h"
@@ -17,33 +14,27 @@ using namespace engine;
 
 namespace {
 
-// The board as the cat sees it: its owner's functions, and the play screen
-// for the switches and snow it walks over.
-struct CatEnv {
-  const Player& cat;
-  bool hasBlockId() const { return bool(cat.getBlockIdFunc()); }
-  int blockId(int x, int y, int z) const { return cat.getBlockIdFunc()(x, y, z); }
-  bool hasLandingHeight() const { return bool(cat.getPosYFunc()); }
-  float landingHeight(float x, float y, float z) const { return cat.getPosYFunc()(x, y, z); }
-  bool hasEnd() const { return bool(cat.getEndFunc()); }
-  static PlayLayer* play() {
-    MainScene* root = MainScene::getInstance();
-    return root ? root->getPlayLayer() : nullptr;
-  }
-  void switchRed(const puzzle::Cell& c) const {
-    if (PlayLayer* p = play()) p->ActSwitchRed(c.x, c.y, c.z);
-  }
-  void switchBlue(const puzzle::Cell& c) const {
-    if (PlayLayer* p = play()) p->ActSwitchBlue(c.x, c.y, c.z);
-  }
-  void snow(const puzzle::Cell& c, puzzle::eDirection) const {
-    if (PlayLayer* p = play()) p->ActSnow(c.x, c.y, c.z);
-  }
-};
+Player::LookFunc& lookFunc() {
+  static Player::LookFunc f;
+  return f;
+}
+
+// A board through the cat's owner's functions; a cat that walks by itself
+// presses no switch and leaves no tracks (the play screen's cat is driven by
+// the stage's session instead).
+puzzle::FunctionEnv envOf(const Player& cat) {
+  puzzle::FunctionEnv env;
+  env.blockIdFunc = cat.getBlockIdFunc();
+  env.posYFunc = cat.getPosYFunc();
+  env.endSet = bool(cat.getEndFunc());
+  return env;
+}
 
 float fraction(float v) { return v - std::floor(v); }
 
 }  // namespace
+
+void Player::setLookFunc(LookFunc f) { lookFunc() = std::move(f); }
 
 Player* Player::create() {
   auto* p = new Player();
@@ -69,10 +60,9 @@ bool Player::init() { return init(SaveData::getCharacter()); }
 
 bool Player::init(int c) {
   character = c;
-  std::string file;
-  if (MainScene* root = MainScene::getInstance())
-    if (ShopLayer* shop = root->getShopLayer()) file = shop->getCharacterFileName(character);
-  if (file.empty()) file = kDefaultFile;
+  if (lookFunc()) look = lookFunc()(character);
+  if (look.file.empty()) look.file = kDefaultFile;
+  const std::string file = look.file;
   Texture2D* tex = TextureCache::getInstance()->addImage(file);
   if (!tex && file != kDefaultFile) tex = TextureCache::getInstance()->addImage(kDefaultFile);
   if (tex) {
@@ -86,20 +76,22 @@ bool Player::init(int c) {
   return true;
 }
 
-Vec2 Player::getOffset() const {
-  int offset = 0;
-  if (MainScene* root = MainScene::getInstance())
-    if (ShopLayer* shop = root->getShopLayer()) offset = shop->getCharacterOffset(character);
-  return Vec2(0, 3.375f * float(offset));
-}
+Vec2 Player::getOffset() const { return Vec2(0, 3.375f * float(look.offset)); }
 
 void Player::walk() {
-  if (stepGuardFunc && !stepGuardFunc()) {
-    gameOver();
-    return;
-  }
-  CatEnv env{*this};
+  puzzle::FunctionEnv env = envOf(*this);
   lastStep = puzzle::walk(walker, env);
+  beginStep();
+}
+
+void Player::animate(const puzzle::WalkStep& step, const puzzle::Walker& after) {
+  lastStep = step;
+  walker = after;
+  walker.pos = after.from;
+  beginStep();
+}
+
+void Player::beginStep() {
   elapsed = 0;
   const puzzle::WalkStep& r = lastStep;
   if (r.reachedGoal) {
@@ -149,16 +141,14 @@ void Player::update(float dt) {
     elapsed += speedUp ? kSpeedUpRate * dt : dt;
     if (elapsed > kStepTime && s == WALK) {
       walker.pos = walker.to;
-      walk();
+      if (nextStepFunc) nextStepFunc();
+      else walk();
     } else {
       walker.pos = puzzle::interpolateStep(walker.from, walker.to, walker.jump, elapsed / kStepTime);
     }
     const float f = fraction(elapsed / kStepTime);
-    bool unique = false;
-    if (MainScene* root = MainScene::getInstance())
-      if (ShopLayer* shop = root->getShopLayer()) unique = shop->isCharacterUniqueAnime(character);
     int column;
-    if (unique) column = f < 1.0f / 3 ? 0 : f < 2.0f / 3 ? 1 : 2;
+    if (look.uniqueAnime) column = f < 1.0f / 3 ? 0 : f < 2.0f / 3 ? 1 : 2;
     else column = f < 0.25f ? 1 : f < 0.5f ? 2 : f < 0.75f ? 1 : 0;
     static const int kRows[4] = {3, 4, 1, 2};
     const int d = int(walker.direction);

@@ -1,10 +1,13 @@
-// The walking cat. Once started it steps by itself, one cell per step,
-// learning about the board only through the functions its owner gives it;
-// what a step does is decided by the puzzle rules, and this class animates
-// the answer. The same class draws the title cat and the tutorial cats.
+// The walking cat. On the play screen it draws the steps of the stage's rules
+// session: animate() one step, and when its time is up it asks its owner for
+// the next. The title and tutorial cats step by themselves with walk(),
+// learning about their boards only through the functions their owners give
+// them. Which picture sheet a cat uses comes from the look function the root
+// installs from the shop list.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/scene/Sprite.h"
 #include "puzzle/Walk.h"
@@ -22,6 +25,18 @@ class Player : public engine::Sprite {
   static constexpr int kFrameSize = 34;
   static constexpr const char* kDefaultFile = "cat/cat_01.dat";
   static constexpr const char* kJumpSound = "sound/button65.ogg";
+
+  // A cat's picture sheet, its height offset (in source pixels) and whether
+  // its walk has its own three-frame animation.
+  struct Look {
+    std::string file;
+    int offset = 0;
+    bool uniqueAnime = false;
+  };
+  using LookFunc = std::function<Look(int character)>;
+  // Installed once by the owner of the shop list; without it every cat uses
+  // the default sheet.
+  static void setLookFunc(LookFunc f);
 
   static Player* create();
   static Player* create(int character);
@@ -43,10 +58,10 @@ class Player : public engine::Sprite {
   virtual void setEndFunc(const std::function<void(bool)>& f) { endFunc = f; }
   virtual std::function<void()> getWalkCountUpFunc() const { return walkCountUpFunc; }
   virtual void setWalkCountUpFunc(const std::function<void()>& f) { walkCountUpFunc = f; }
-  // Asked at the start of every step; false ends the walk there, the cat
-  // stopping as on any failure (its owner has ended the stage).
-  virtual std::function<bool()> getStepGuardFunc() const { return stepGuardFunc; }
-  virtual void setStepGuardFunc(const std::function<bool()>& f) { stepGuardFunc = f; }
+  // Set by an owner that drives the cat (the play screen): asked for the
+  // next step when a step's time is up, instead of the cat's own walk().
+  virtual std::function<void()> getNextStepFunc() const { return nextStepFunc; }
+  virtual void setNextStepFunc(const std::function<void()>& f) { nextStepFunc = f; }
   virtual bool getJump() const { return walker.jump; }
   virtual void setJump(bool j) { walker.jump = j; }
   virtual bool getSpeedUp() const { return speedUp; }
@@ -56,8 +71,12 @@ class Player : public engine::Sprite {
 
   void update(float dt) override;
 
-  // Starts the next step; the owner calls it once to start walking.
+  // Starts the next step by the cat's own rules over its owner's functions;
+  // the owner calls it once to start walking.
   void walk();
+  // Draws one step its owner's session took: `after` is the session's cat
+  // once the step is decided (its pos the step's end).
+  void animate(const puzzle::WalkStep& step, const puzzle::Walker& after);
   bool isMovable(int id) const { return puzzle::isMovable(id, walker.direction); }
   void gameClear() { setState(CLEAR); }
   void gameOver() {
@@ -79,8 +98,10 @@ class Player : public engine::Sprite {
 
  private:
   void setFrame(int column, int row);
+  void beginStep();
 
   int character = 0;
+  Look look;
   puzzle::Walker walker;
   puzzle::WalkStep lastStep;
   float elapsed = 0;
@@ -91,5 +112,5 @@ class Player : public engine::Sprite {
   std::function<int(int, int, int)> blockIdFunc;
   std::function<void(bool)> endFunc;
   std::function<void()> walkCountUpFunc;
-  std::function<bool()> stepGuardFunc;
+  std::function<void()> nextStepFunc;
 };
