@@ -65,22 +65,34 @@ std::string letterFrame(const char* format, int frame) {
   return buf;
 }
 
-// A shade that is dark at the top and clear at the bottom, as horizontal
-// strips (the engine draws flat colours only).
-Node* createShade(float width, float height) {
-  auto* shade = Layer::create();
-  shade->setCascadeOpacityEnabled(true);
-  constexpr int kStrips = 48;
-  const float h = height / kStrips;
-  for (int i = 0; i < kStrips; ++i) {
-    // Strip 0 at the bottom; alpha grows to 156 at the top.
-    const float t = (float(i) + 0.5f) / kStrips;
-    auto* strip = LayerColor::create(Color4B(0, 0, 0, uint8_t(156 * t + 0.5f)), width, h + 1);
-    strip->setPosition(0, float(i) * h);
-    shade->addChild(strip);
+// A shade that is dark at the top and clear at the bottom: one quad whose
+// corners carry the colours, blended smoothly by the renderer. Flat strips
+// showed a seam wherever two of them met.
+class GradientShade : public Layer {
+ public:
+  static GradientShade* create(float width, float height) {
+    auto* s = new GradientShade();
+    s->init();
+    s->setContentSize(Size(width, height));
+    s->autorelease();
+    return s;
   }
-  return shade;
-}
+  void draw(Renderer* renderer, const Affine& t) override {
+    const float w = contentSize_.width, h = contentSize_.height;
+    if (w <= 0 || h <= 0 || displayedOpacity_ == 0) return;
+    // Alpha 156 at the top edge, 0 at the bottom, times the fade.
+    const SDL_Color clear{0, 0, 0, 0}, dark{0, 0, 0, uint8_t((156 * displayedOpacity_ + 127) / 255)};
+    const Vec2 bl = t.apply({0, 0}), br = t.apply({w, 0}), tl = t.apply({0, h}), tr = t.apply({w, h});
+    const SDL_Vertex v[4] = {{{bl.x, bl.y}, clear, {0, 0}},
+                             {{br.x, br.y}, clear, {0, 0}},
+                             {{tl.x, tl.y}, dark, {0, 0}},
+                             {{tr.x, tr.y}, dark, {0, 0}}};
+    static const int idx[6] = {0, 1, 2, 2, 1, 3};
+    renderer->drawTriangles(nullptr, BlendMode::NORMAL, v, 4, idx, 6);
+  }
+};
+
+Node* createShade(float width, float height) { return GradientShade::create(width, height); }
 
 }  // namespace
 
