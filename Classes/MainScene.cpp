@@ -13,6 +13,7 @@
 #include "Player.h"
 #include "ResultLayer.h"
 #include "ScreenGeometry.h"
+#include "ScreenLayer.h"
 #include "ReviewLayer.h"
 #include "SaveData.h"
 #include "ShopLayer.h"
@@ -39,22 +40,69 @@ namespace {
 // The visible area and the insets of the (at most 1080 x 1920) content area.
 using Geometry = ScreenGeometry;
 
-const char* const kStateNames[] = {"TITLE", "STAGE_SELECT", "OPTION", "SHOP",  "PLAY",  "RESULT",
-                                   "HINT",  "TUTORIAL",     "ALERT",  "REVIEW", "GACHA"};
 constexpr int kStarMax = 1392;
 constexpr const char* kTitleMusic = "sound/bgm_title.ogg";
 constexpr const char* kPlayMusic = "sound/bgm_play.ogg";
 constexpr const char* kButtonSound = "sound/button35.ogg";
+
+// The screens a switch closes.
+enum Closes : unsigned {
+  NONE = 0,
+  SELECT = 1u << 0,
+  OPTIONS = 1u << 1,
+  COLLECTION = 1u << 2,
+  PLAYING = 1u << 3,
+  RESULTS = 1u << 4,
+  TUTORIAL_PAGES = 1u << 5,
+  NOTICE = 1u << 6,
+  REVIEW_PROMPT = 1u << 7,
+};
+
+enum class Back { QUIT, TO_TITLE, TO_STAGE_SELECT, NOTHING };
+
+// The root's states, in eState order: the name scripts and logs use, the
+// screen analytics hears on entering it (none for the dialogs over another
+// screen), the tune it plays (none: the tune goes on), the screens entering
+// it closes, and what the back key does there.
+struct StateRow {
+  const char* name;
+  bool logged;
+  Ad::eScreen screen;
+  const char* music;
+  unsigned closes;
+  Back back;
+};
+const StateRow kStates[] = {
+    {"TITLE", true, Ad::eScreen::TITLE, kTitleMusic, SELECT | OPTIONS | COLLECTION | RESULTS | TUTORIAL_PAGES,
+     Back::QUIT},
+    {"STAGE_SELECT", true, Ad::eScreen::STAGE_SELECT, kTitleMusic,
+     PLAYING | RESULTS | TUTORIAL_PAGES | REVIEW_PROMPT | COLLECTION | NOTICE, Back::TO_TITLE},
+    {"OPTION", true, Ad::eScreen::OPTION, kTitleMusic, NONE, Back::TO_TITLE},
+    {"SHOP", true, Ad::eScreen::SHOP, kTitleMusic, SELECT, Back::TO_TITLE},
+    {"PLAY", true, Ad::eScreen::PLAY, kPlayMusic, SELECT | RESULTS | NOTICE | TUTORIAL_PAGES, Back::TO_STAGE_SELECT},
+    {"RESULT", true, Ad::eScreen::RESULT, nullptr, NONE, Back::TO_STAGE_SELECT},
+    {"HINT", false, Ad::eScreen::HINT, nullptr, NONE, Back::NOTHING},
+    {"TUTORIAL", true, Ad::eScreen::TUTORIAL, kTitleMusic, SELECT, Back::TO_TITLE},
+    {"ALERT", false, Ad::eScreen::ALERT, nullptr, NONE, Back::TO_STAGE_SELECT},
+    {"REVIEW", false, Ad::eScreen::TITLE, nullptr, SELECT | PLAYING | RESULTS | NOTICE, Back::NOTHING},
+    {"GACHA", false, Ad::eScreen::TITLE, nullptr, NONE, Back::NOTHING},
+};
+static_assert(sizeof kStates / sizeof kStates[0] == MainScene::GACHA + 1, "one row per state");
+
+const StateRow& rowOf(MainScene::eState s) {
+  const int i = static_cast<int>(s);
+  return kStates[(i >= 0 && i <= MainScene::GACHA) ? i : 0];
+}
 }  // namespace
 
 const char* MainScene::stateName(eState s) {
   const int i = static_cast<int>(s);
-  return (i >= 0 && i <= GACHA) ? kStateNames[i] : "?";
+  return (i >= 0 && i <= GACHA) ? kStates[i].name : "?";
 }
 
 bool MainScene::stateFromName(const std::string& name, eState& out) {
   for (int i = 0; i <= GACHA; ++i)
-    if (name == kStateNames[i]) {
+    if (name == kStates[i].name) {
       out = static_cast<eState>(i);
       return true;
     }
@@ -79,7 +127,23 @@ MainScene::~MainScene() {
   if (s_instance == this) s_instance = nullptr;
 }
 
-void MainScene::logScreen(int screen) { Ad::getInstance()->logScreen(static_cast<Ad::eScreen>(screen)); }
+// A switch to `to`, as the table says: every delayed step of the screen left
+// behind is void, analytics hears the new screen, the screens it closes close
+// and its tune plays. The run* function does what is particular to it.
+void MainScene::switchTo(eState to) {
+  const StateRow& row = rowOf(to);
+  ++screenEpoch;
+  if (to != STAGE_SELECT) stageSelectPending = false;
+  if (row.logged) Ad::getInstance()->logScreen(row.screen);
+  const std::pair<unsigned, ScreenLayer*> screens[] = {
+      {PLAYING, playLayer},        {SELECT, stageSelectLayer},      {OPTIONS, optionLayer},
+      {COLLECTION, shopLayer},     {RESULTS, resultLayer},          {TUTORIAL_PAGES, tutorialLayer},
+      {NOTICE, alertLayer},        {REVIEW_PROMPT, reviewLayer},
+  };
+  for (const auto& [bit, layer] : screens)
+    if ((row.closes & bit) && layer) layer->close();
+  if (row.music) ExSound::getInstance()->playBackgroundMusic(row.music, true);
+}
 
 bool MainScene::init() {
   if (!Layer::init()) return false;
@@ -537,19 +601,11 @@ void MainScene::runIfStillCurrent(float delay, const std::function<void()>& step
 
 void MainScene::runTitleMenu() {
   if (state == TITLE) return;
-  ++screenEpoch;
-  stageSelectPending = false;
-  logScreen(0);
+  switchTo(TITLE);
   boxDown();
   showMenu(0.3f);
   showInfo(0.3f, true);
-  stageSelectLayer->close();
-  optionLayer->close();
-  shopLayer->close();
-  resultLayer->close();
-  tutorialLayer->close();
   showCat();
-  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
   state = TITLE;
 }
 
@@ -573,17 +629,15 @@ void MainScene::runStageSelect() {
   // A second call while the entry step is still pending (a double tap during
   // the closing animation) does nothing.
   if (stageSelectPending) return;
-  ++screenEpoch;
-  logScreen(1);
-  playLayer->close();
+  const bool fromBoard = state == PLAY || state == ALERT;
+  switchTo(STAGE_SELECT);
   boxDown();
   hideMenu();
   showInfo(0.3f, true);
   // Left early (back during a clear's lettering, before the result): the
   // header still shows the numbers from before that clear.
   updateInfo();
-  if (state == PLAY || state == ALERT) {
-    if (state == ALERT) alertLayer->close();
+  if (fromBoard) {
     stageSelectPending = true;
     runIfStillCurrent(0.2f, [this] {
       stageSelectPending = false;
@@ -592,46 +646,33 @@ void MainScene::runStageSelect() {
   } else {
     stageSelectEntryStep();
   }
-  resultLayer->close();
-  tutorialLayer->close();
-  reviewLayer->close();
-  shopLayer->close();
-  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
 }
 
 void MainScene::runOption() {
   if (state == OPTION) return;
-  ++screenEpoch;
-  stageSelectPending = false;
-  logScreen(6);
+  switchTo(OPTION);
   hideMenu();
   showInfo(0.3f, true);
   optionLayer->open();
   hideCat();
-  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
   state = OPTION;
 }
 
 void MainScene::runShop() {
   if (state == SHOP) return;
-  ++screenEpoch;
-  stageSelectPending = false;
-  logScreen(5);
+  const bool fromStageSelect = state == STAGE_SELECT;
+  switchTo(SHOP);
   hideMenu();
   showInfo(0.3f, true);
-  shopLayer->open(state == STAGE_SELECT);
-  stageSelectLayer->close();
+  shopLayer->open(fromStageSelect);
   hideCat();
-  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
   state = SHOP;
 }
 
 void MainScene::runStagePlay(const std::string& file, int level, int stage) {
   if (state == PLAY) return;
-  ++screenEpoch;
-  stageSelectPending = false;
+  switchTo(PLAY);
   const Geometry g;
-  logScreen(2);
   playLayer->reset(file, level, stage);
   playLayer->open();
   titleBox->stopAllActions();
@@ -640,20 +681,13 @@ void MainScene::runStagePlay(const std::string& file, int level, int stage) {
   hideMenu();
   hideInfo();
   hideCat();
-  stageSelectLayer->close();
-  resultLayer->close();
-  alertLayer->close();
-  tutorialLayer->close();
   state = PLAY;
-  ExSound::getInstance()->playBackgroundMusic(kPlayMusic, true);
 }
 
 void MainScene::retry(const std::string& file, int level, int stage) {
   if (state != PLAY && state != RESULT) return;
-  ++screenEpoch;
-  stageSelectPending = false;
+  switchTo(PLAY);
   const Geometry g;
-  logScreen(2);
   playLayer->close();
   // The rebuild and reopening happen behind the curtain, and only if the
   // player is still on this retry (not gone home meanwhile).
@@ -671,16 +705,12 @@ void MainScene::retry(const std::string& file, int level, int stage) {
       Spawn::create(FadeIn::create(0.2f), MoveTo::create(0.2f, Vec2(g.cx, g.cy - 10)), nullptr),
       DelayTime::create(1.0f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
   hideInfo();
-  resultLayer->close();
   state = PLAY;
-  ExSound::getInstance()->playBackgroundMusic(kPlayMusic, true);
 }
 
 void MainScene::runResult(bool, int points, int rank, int level, int stage) {
   if (state != PLAY) return;
-  ++screenEpoch;
-  stageSelectPending = false;
-  logScreen(4);
+  switchTo(RESULT);
   showInfo(0.3f, true);
   updateInfo();
   resultLayer->reset(level, stage, points, rank);
@@ -690,36 +720,26 @@ void MainScene::runResult(bool, int points, int rank, int level, int stage) {
 
 void MainScene::runTutorial() {
   if (state == TUTORIAL) return;
-  ++screenEpoch;
-  stageSelectPending = false;
-  logScreen(7);
+  switchTo(TUTORIAL);
   hideMenu();
   showInfo(0.3f, true);
-  stageSelectLayer->close();
   tutorialLayer->open();
   hideCat();
-  ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
   state = TUTORIAL;
 }
 
 void MainScene::runReview() {
   if (state == REVIEW) return;
-  ++screenEpoch;
-  stageSelectPending = false;
+  switchTo(REVIEW);
   showInfo(0.3f, true);
   reviewLayer->open();
-  stageSelectLayer->close();
-  playLayer->close();
-  resultLayer->close();
-  alertLayer->close();
   hideMenu();
   state = REVIEW;
 }
 
 void MainScene::runGacha() {
   if (state == GACHA) return;
-  ++screenEpoch;
-  stageSelectPending = false;
+  switchTo(GACHA);
   if (gachaLayer->reset()) {
     showInfo(0.3f, true);
     gachaLayer->open();
@@ -752,24 +772,17 @@ void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {
 void MainScene::onBackKey() {
   // The privacy page is a page over the screen: back closes it first.
   if (platform::PrivacyPolicyPage::pressBack(this)) return;
-  switch (state) {
-    case TITLE:
+  switch (rowOf(state).back) {
+    case Back::QUIT:
       Director::getInstance()->end();
       break;
-    case STAGE_SELECT:
-    case OPTION:
-    case SHOP:
-    case TUTORIAL:
+    case Back::TO_TITLE:
       runTitleMenu();
       break;
-    case PLAY:
-    case RESULT:
-    case ALERT:
+    case Back::TO_STAGE_SELECT:
       runStageSelect();
       break;
-    case HINT:
-    case REVIEW:
-    case GACHA:
+    case Back::NOTHING:
       break;
   }
 }

@@ -1,7 +1,9 @@
 // The game's one root layer. Created once at start-up, it owns every screen
 // as a child layer (screens are reset, opened, closed and hidden, never
-// re-created), keeps the current screen in a small state machine and offers
-// one run operation per screen. Screens move the game on through
+// re-created), keeps the current screen in a state machine whose table (in
+// MainScene.cpp) says, per state, the screen analytics hears, the tune, the
+// screens a switch there closes and what the back key does; one run
+// operation per screen does the rest. Screens move the game on through
 // MainScene::getInstance().
 #pragma once
 
@@ -122,7 +124,8 @@ class MainScene : public engine::Layer {
   void boxDown();
   void stageSelectEntryStep();
   void onRunStagePlay(const std::string& file, int level, int stage);
-  void logScreen(int screen);
+  // The common part of every screen switch, from the state table.
+  void switchTo(eState to);
   // Runs `step` after `delay` seconds on this layer, only if the screen is
   // still the one that armed it.
   void runIfStillCurrent(float delay, const std::function<void()>& step);
