@@ -1,5 +1,7 @@
 #include "GachaLayer.h"
 
+#include "Catalog.h"
+
 #include <cstdio>
 
 #include "Ad.h"
@@ -38,10 +40,6 @@ constexpr const char* kShortPointDigits = "ui_point_g_num0";
 constexpr int kVideoDelayTag = 0x5c4e4d40;
 constexpr int kConfettiTag = 0x5c4e4d41;
 
-ShopLayer* shop() {
-  MainScene* root = MainScene::getInstance();
-  return root ? root->getShopLayer() : nullptr;
-}
 
 void refreshHeader() {
   if (MainScene* root = MainScene::getInstance()) root->updateInfo();
@@ -175,7 +173,7 @@ void GachaLayer::update(float) {}
 // ---------------------------------------------------------------- prize
 
 bool GachaLayer::choosePrize() {
-  ShopLayer* list = shop();
+  const ShopListReader* list = &catalog().shop;
   const std::vector<Prize> all = list ? candidates(list->getLockedTexturesetArray(), list->getLockedCharacterArray())
                                       : std::vector<Prize>{};
   if (all.empty()) return false;
@@ -191,7 +189,7 @@ bool GachaLayer::isPrizeOwned() const {
 }
 
 std::string GachaLayer::prizeName() const {
-  ShopLayer* list = shop();
+  const ShopListReader* list = &catalog().shop;
   if (!list) return {};
   return prize_.kind == CHARACTER ? list->getCharacterName(prize_.index) : list->getTextureSetName(prize_.index);
 }
@@ -339,7 +337,7 @@ void GachaLayer::reveal() {
   revealed_ = true;
   runConfetti();
   prizeSprite_->setVisible(true);
-  ShopLayer* list = shop();
+  const ShopListReader* list = &catalog().shop;
   if (prize_.kind == CHARACTER) {
     if (list) Helper::changeSpriteFrameWithSpriteFrameName(prizeSprite_, list->getCharacterThumbnailName(prize_.index));
     prizeSprite_->setScale(2.0f);

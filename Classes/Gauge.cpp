@@ -184,9 +184,7 @@ void Gauge::hideNum() {
 }
 
 Rect Gauge::getThumbRect() const {
-  MainScene* root = MainScene::getInstance();
-  if (!root || !root->getShopLayer()) return Rect(0, 0, 0, 0);
-  const int i = root->getShopLayer()->getCharacterIndex(-1);
+  const int i = thumbIndex;
   return Rect(float((i % 10) * kThumbCell), float((i / 10) * kThumbCell), float(kThumbCell), float(kThumbCell));
 }
 

@@ -44,6 +44,9 @@ class Gauge : public engine::Layer {
   int getClearRank() const;
   void hideNum();
   engine::Rect getThumbRect() const;
+  // The selected cat's cell in the thumbnail sheet (its owner asks the shop
+  // list); shown from the next setStarRank.
+  void setThumbIndex(int index) { thumbIndex = index; }
   std::vector<int> getStarRankArray() const { return starRank; }
 
   // Inspection.
@@ -65,6 +68,7 @@ class Gauge : public engine::Layer {
   engine::Sprite* star[3] = {nullptr, nullptr, nullptr};
   ExNumber* limit[3] = {nullptr, nullptr, nullptr};
   engine::Sprite* thumb = nullptr;
+  int thumbIndex = 0;
   std::vector<int> starRank;
   float animationTime = 0;
   int fromCount = 0, toCount = 0;

@@ -182,44 +182,49 @@ bool MainScene::init() {
   titleMenu->setPosition(0, 0);
   addChild(titleMenu, 20);
 
-  playLayer = PlayLayer::create();
+  // The content lists, before any screen: reading them also tells the save
+  // model the content's sizes and grants the shop's free items.
+  catalog.stages.load();
+  catalog.shop.load();
+
+  playLayer = PlayLayer::create(&catalog);
   playLayer->setPosition(0, 0);
   addChild(playLayer, 1);
-  stageSelectLayer = StageSelectLayer::create();
+  stageSelectLayer = StageSelectLayer::create(&catalog);
   stageSelectLayer->setPosition(0, 0);
   addChild(stageSelectLayer, 25);
   stageSelectLayer->setRunStagePlayFunc(
       [this](const std::string& file, int level, int stage) { onRunStagePlay(file, level, stage); });
-  resultLayer = ResultLayer::create();
+  resultLayer = ResultLayer::create(&catalog);
   resultLayer->setPosition(0, 0);
   addChild(resultLayer, 25);
-  alertLayer = AlertLayer::create();
+  alertLayer = AlertLayer::create(&catalog);
   alertLayer->setPosition(0, 0);
   addChild(alertLayer, 30);
-  reviewLayer = ReviewLayer::create();
+  reviewLayer = ReviewLayer::create(&catalog);
   reviewLayer->setPosition(0, 0);
   addChild(reviewLayer, 30);
-  shopLayer = ShopLayer::create();
+  shopLayer = ShopLayer::create(&catalog);
   // Every cat drawn from now on looks itself up in the shop list once.
   Player::setLookFunc([](int character) {
     Player::Look look;
-    MainScene* root = MainScene::getInstance();
-    if (ShopLayer* shop = root ? root->getShopLayer() : nullptr) {
-      look.file = shop->getCharacterFileName(character);
-      look.offset = shop->getCharacterOffset(character);
-      look.uniqueAnime = shop->isCharacterUniqueAnime(character);
+    if (MainScene* root = MainScene::getInstance()) {
+      const ShopListReader& shop = root->getCatalog().shop;
+      look.file = shop.getCharacterFileName(character);
+      look.offset = shop.getCharacterOffset(character);
+      look.uniqueAnime = shop.isCharacterUniqueAnime(character);
     }
     return look;
   });
   shopLayer->setPosition(0, 0);
   addChild(shopLayer, 25);
-  optionLayer = OptionLayer::create();
+  optionLayer = OptionLayer::create(&catalog);
   optionLayer->setPosition(0, 0);
   addChild(optionLayer, 25);
-  tutorialLayer = TutorialLayer::create();
+  tutorialLayer = TutorialLayer::create(&catalog);
   tutorialLayer->setPosition(0, 0);
   addChild(tutorialLayer, 30);
-  gachaLayer = GachaLayer::create();
+  gachaLayer = GachaLayer::create(&catalog);
   gachaLayer->setPosition(0, 0);
   addChild(gachaLayer, 30);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalog.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -66,6 +67,7 @@ class MainScene : public engine::Layer {
   virtual ReviewLayer* getReviewLayer() const { return reviewLayer; }
   virtual TutorialLayer* getTutorialLayer() const { return tutorialLayer; }
   virtual GachaLayer* getGachaLayer() const { return gachaLayer; }
+  const Catalog& getCatalog() const { return catalog; }
   virtual eState getState() const { return state; }
   virtual void setState(eState s) { state = s; }
   virtual int getShowUnlockLevel() const { return showUnlockLevel; }
@@ -140,6 +142,8 @@ class MainScene : public engine::Layer {
   TutorialLayer* tutorialLayer = nullptr;
   GachaLayer* gachaLayer = nullptr;
   eState state = TITLE;
+  // Read before any screen is built; every screen gets it at creation.
+  Catalog catalog;
   engine::Node* titleBackground = nullptr;
   engine::Sprite* titleBox = nullptr;
   ExMenu* titleMenu = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Block.h"
+#include "Catalog.h"
 #include "Extension/ExMenu.h"
 #include "Extension/ExMenuItem.h"
 #include "Extension/ExNumber.h"
@@ -110,8 +111,9 @@ RefVector<Node> PlayLayer::getBlocks() const {
 
 // ---------------------------------------------------------------- creation
 
-PlayLayer* PlayLayer::create() {
+PlayLayer* PlayLayer::create(Catalog* catalog) {
   auto* l = new PlayLayer();
+  l->setCatalog(catalog);
   if (!l->init()) {
     delete l;
     return nullptr;
@@ -235,6 +237,7 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
     // An unreadable stage leaves an empty board; the buttons still lead away.
     NEKO_LOGW("stage %s unreadable: %s", file.c_str(), text.empty() ? "no such file or empty" : error.c_str());
     clearBoard();
+    gauge->setThumbIndex(catalog().shop.getCharacterIndex(-1));
     gauge->setStarRank(session.getStarRank());
     buildHeader();
     startItem->stopAllActions();
@@ -303,6 +306,7 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   cursorSprite->setPosition(0, -54);
   cursorNode->addChild(cursorSprite);
 
+  gauge->setThumbIndex(catalog().shop.getCharacterIndex(-1));
   gauge->setStarRank(session.getStarRank());
 
   buildHeader();

@@ -66,7 +66,7 @@ class PlayLayer : public ScreenLayer {
   static constexpr int kEndStepTag = 0x504c0001;
   static constexpr int kStartWalkTag = 0x504c0002;
 
-  static PlayLayer* create();
+  static PlayLayer* create(Catalog* catalog = nullptr);
   ~PlayLayer() override;
   bool init() override;
   void update(float dt) override;

@@ -1,5 +1,7 @@
 #include "ResultLayer.h"
 
+#include "Catalog.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -35,11 +37,6 @@ constexpr int kHandOverTag = 0x5c4e4d20;
 constexpr int kVideoDelayTag = 0x5c4e4d21;
 constexpr int kStarSoundTag = 0x5c4e4d22;
 
-std::string stageFile(int level, int stage) {
-  MainScene* root = MainScene::getInstance();
-  StageSelectLayer* select = root ? root->getStageSelectLayer() : nullptr;
-  return select ? select->getStageName(level, stage) : std::string();
-}
 }  // namespace
 
 ResultLayer::~ResultLayer() {
@@ -178,8 +175,8 @@ void ResultLayer::reset(int level, int stage, int points, int rank) {
     runAction(sounds);
   }
 
-  nextFile_ = stageFile(level, stage + 1);
-  retryFile_ = stageFile(level, stage);
+  nextFile_ = catalog().stages.getStageName(level, stage + 1);
+  retryFile_ = catalog().stages.getStageName(level, stage);
   screen::placeButton(retryButton_, -200, -120, background_);
   if (!nextFile_.empty()) {
     screen::placeButton(nextButton_, 200, -120, background_);

@@ -1,12 +1,13 @@
-// The screens' create(): allocate, init(), and hand the object to the
-// autorelease pool; when init() fails the object is destroyed and the caller
-// gets null. A macro rather than a base-class template so that it expands
+// The screens' create(): allocate, give it the root's content catalogue,
+// init(), and hand the object to the autorelease pool; when init() fails the
+// object is destroyed and the caller gets null. A macro rather than a base-class template so that it expands
 // inside the class and the constructors can stay private.
 #pragma once
 
 #define NEKO_SCREEN_CREATE_FUNC(Type) \
-  static Type* create() {             \
+  static Type* create(Catalog* catalog = nullptr) { \
     auto* screen = new Type();        \
+    screen->setCatalog(catalog);      \
     if (!screen->init()) {            \
       delete screen;                  \
       return nullptr;                 \

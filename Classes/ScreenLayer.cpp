@@ -1,8 +1,15 @@
 #include "ScreenLayer.h"
 
+#include "Catalog.h"
+
 #include "engine/action/Actions.h"
 
 using namespace engine;
+
+Catalog& ScreenLayer::catalog() const {
+  static Catalog none;
+  return catalog_ ? *catalog_ : none;
+}
 
 bool ScreenLayer::init() {
   if (!engine::Layer::init()) return false;

@@ -10,6 +10,8 @@
 
 #include "engine/scene/Layer.h"
 
+struct Catalog;
+
 class ScreenLayer : public engine::Layer {
  public:
   // Tag of the delayed hide that closePanel() runs on the layer.
@@ -23,6 +25,10 @@ class ScreenLayer : public engine::Layer {
   virtual void close();
   virtual void hide();
   bool isOpen() const { return open_; }
+  // The content lists this screen asks (the root's; an empty one when it
+  // was created without, as some tests do).
+  void setCatalog(Catalog* catalog) { catalog_ = catalog; }
+  Catalog& catalog() const;
 
  protected:
   ScreenLayer() = default;
@@ -38,4 +44,5 @@ class ScreenLayer : public engine::Layer {
 
  private:
   bool open_ = false;
+  Catalog* catalog_ = nullptr;
 };

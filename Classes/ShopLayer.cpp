@@ -1,5 +1,7 @@
 #include "ShopLayer.h"
 
+#include "Catalog.h"
+
 #include <cstdio>
 
 #include "Extension/ExMenu.h"
@@ -65,19 +67,18 @@ int ShopLayer::pageCount(int items, int perPage) {
 }
 
 int ShopLayer::getPageCount() const {
-  return catTabShown_ ? pageCount(list_.getCharacterCount(), kCatsPerPage)
-                      : pageCount(list_.getTextureSetCount(), kThemesPerPage);
+  return catTabShown_ ? pageCount(list().getCharacterCount(), kCatsPerPage)
+                      : pageCount(list().getTextureSetCount(), kThemesPerPage);
 }
 
 // ---------------------------------------------------------------- set-up
 
 bool ShopLayer::init() {
   if (!PagedLayer::init()) return false;
-  list_.setLanguageFunc([] { return Helper::getCurrentLanguage(); });
+  list().setLanguageFunc([] { return Helper::getCurrentLanguage(); });
   // A missing or broken list is logged by the reader; the screen still works
   // (and says there is nothing in it) and the other screens get the lookups'
   // fallbacks, instead of the game not starting at all.
-  list_.load();  // also grants the free items and the selections
 
   const ScreenGeometry g;
 
@@ -129,12 +130,14 @@ bool ShopLayer::init() {
   return true;
 }
 
+ShopListReader& ShopLayer::list() const { return catalog().shop; }
+
 bool ShopLayer::resetShopList(const std::string& json) {
-  const bool ok = list_.parse(json);
-  SaveData::setShopCounts(list_.getTextureSetCount(), list_.getCharacterCount());
-  if (ok) list_.grantFreeItems();
-  otherPage_ = wrapPage(otherPage_, catTabShown_ ? pageCount(list_.getTextureSetCount(), kThemesPerPage)
-                                                 : pageCount(list_.getCharacterCount(), kCatsPerPage));
+  const bool ok = list().parse(json);
+  SaveData::setShopCounts(list().getTextureSetCount(), list().getCharacterCount());
+  if (ok) list().grantFreeItems();
+  otherPage_ = wrapPage(otherPage_, catTabShown_ ? pageCount(list().getTextureSetCount(), kThemesPerPage)
+                                                 : pageCount(list().getCharacterCount(), kCatsPerPage));
   setContent(currentPage_);
   return ok;
 }
@@ -195,7 +198,7 @@ void ShopLayer::showTab(bool cats) {
 // ---------------------------------------------------------------- pages
 
 void ShopLayer::setContent(int page) {
-  const std::vector<ProductData>& items = catTabShown_ ? list_.getCharacters() : list_.getTextureSets();
+  const std::vector<ProductData>& items = catTabShown_ ? list().getCharacters() : list().getTextureSets();
   const int perPage = catTabShown_ ? kCatsPerPage : kThemesPerPage;
   const int selected = catTabShown_ ? SaveData::getCharacter() : SaveData::getTextureSet();
   const int count = pageCount(static_cast<int>(items.size()), perPage);
@@ -277,7 +280,7 @@ ExMenuItem* ShopLayer::createCatCell(int cell, int index, const ProductData& ite
   node->addChild(thumb, 1);
 
   const bool locked = SaveData::isLockCharacter(index);
-  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list_.getLanguage()));
+  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list().getLanguage()));
   name->setPosition(Helper::createCenterPointWithParent(0, -110, node));
   node->addChild(name, 2);
 
@@ -308,7 +311,7 @@ ExMenuItem* ShopLayer::createThemeCell(int cell, int index, const ProductData& i
   auto* button = ExMenuItem::create(thumb, [this, index](Ref*) { pickTextureSet(index); });
   button->setZoomScale(0.9f);
 
-  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list_.getLanguage()));
+  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list().getLanguage()));
   name->setPosition(Helper::createCenterPointWithParent(0, -170, button));
   button->addChild(name, 2);
 

@@ -35,19 +35,19 @@ class ShopLayer : public PagedLayer {
   bool init() override;
 
   // Shop list lookups (an index below 0 means the current selection).
-  std::string getTextureSetFileName(int index) const { return list_.getTextureSetFileName(index); }
-  std::string getTextureSetThumbnailName(int index) const { return list_.getTextureSetThumbnailName(index); }
-  std::string getTextureSetName(int index) const { return list_.getTextureSetName(index); }
-  std::string getCharacterFileName(int index) const { return list_.getCharacterFileName(index); }
-  std::string getCharacterThumbnailName(int index) const { return list_.getCharacterThumbnailName(index); }
-  std::string getCharacterName(int index) const { return list_.getCharacterName(index); }
-  int getCharacterOffset(int index) const { return list_.getCharacterOffset(index); }
-  bool isCharacterUniqueAnime(int index) const { return list_.isCharacterUniqueAnime(index); }
-  int getCharacterIndex(int index) const { return list_.getCharacterIndex(index); }
-  std::vector<int> getLockedTexturesetArray() const { return list_.getLockedTexturesetArray(); }
-  std::vector<int> getLockedCharacterArray() const { return list_.getLockedCharacterArray(); }
-  std::vector<int> getUnlockedCharacterArray() const { return list_.getUnlockedCharacterArray(); }
-  const ShopListReader& getShopList() const { return list_; }
+  std::string getTextureSetFileName(int index) const { return list().getTextureSetFileName(index); }
+  std::string getTextureSetThumbnailName(int index) const { return list().getTextureSetThumbnailName(index); }
+  std::string getTextureSetName(int index) const { return list().getTextureSetName(index); }
+  std::string getCharacterFileName(int index) const { return list().getCharacterFileName(index); }
+  std::string getCharacterThumbnailName(int index) const { return list().getCharacterThumbnailName(index); }
+  std::string getCharacterName(int index) const { return list().getCharacterName(index); }
+  int getCharacterOffset(int index) const { return list().getCharacterOffset(index); }
+  bool isCharacterUniqueAnime(int index) const { return list().isCharacterUniqueAnime(index); }
+  int getCharacterIndex(int index) const { return list().getCharacterIndex(index); }
+  std::vector<int> getLockedTexturesetArray() const { return list().getLockedTexturesetArray(); }
+  std::vector<int> getLockedCharacterArray() const { return list().getLockedCharacterArray(); }
+  std::vector<int> getUnlockedCharacterArray() const { return list().getUnlockedCharacterArray(); }
+  const ShopListReader& getShopList() const { return list(); }
   // Replaces the shop list with the given JSON text (a content update, and
   // the way tests give the screen a list): the list sizes go to the save
   // model, free items are granted and the pages are rebuilt. False (with a
@@ -102,7 +102,7 @@ class ShopLayer : public PagedLayer {
   ExMenu* swipePressMenu() const override { return pageMenu_; }
   bool isBackEnabled() const override;
 
-  ShopListReader list_;
+  ShopListReader& list() const;
   ExMenu* menu_ = nullptr;
   ExMenuItem* themeTab_ = nullptr;
   ExMenuItem* catTab_ = nullptr;

@@ -1,5 +1,7 @@
 #include "StageSelectLayer.h"
 
+#include "Catalog.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -48,12 +50,12 @@ std::string emptyListText() {
 }
 }  // namespace
 
-bool StageSelectLayer::isLocked(int level) const { return SaveData::getStar() < list_.getUnlock(level); }
+bool StageSelectLayer::isLocked(int level) const { return SaveData::getStar() < list().getUnlock(level); }
 
 int StageSelectLayer::getUnlockedLevel() {
   int result = -1;
-  for (int level = SaveData::getNewestLevel() + 1; level < list_.getMaxLevel(); ++level) {
-    if (SaveData::getStar() >= list_.getUnlock(level)) {
+  for (int level = SaveData::getNewestLevel() + 1; level < list().getMaxLevel(); ++level) {
+    if (SaveData::getStar() >= list().getUnlock(level)) {
       SaveData::setNewestLevel(level);
       result = level;
     }
@@ -64,19 +66,20 @@ int StageSelectLayer::getUnlockedLevel() {
   return result;
 }
 
+StageListReader& StageSelectLayer::list() const { return catalog().stages; }
+
 bool StageSelectLayer::resetStageList(const std::string& json) {
-  const bool ok = list_.parse(json);
-  if (ok) SaveData::setStageCounts(list_.getStageCounts());
-  currentLevel_ = wrapLevel(currentLevel_, list_.getMaxLevel());
+  const bool ok = list().parse(json);
+  if (ok) SaveData::setStageCounts(list().getStageCounts());
+  currentLevel_ = wrapLevel(currentLevel_, list().getMaxLevel());
   setLevel();
   return ok;
 }
 
 bool StageSelectLayer::init() {
   if (!PagedLayer::init()) return false;
-  // A missing or broken list is logged by the reader; the screen still works
-  // (and says there is nothing to play) instead of taking the game down.
-  list_.load();
+  // A missing or broken list was logged by the reader; the screen still
+  // works (and says there is nothing to play) instead of taking the game down.
 
   const ScreenGeometry g;
 
@@ -184,7 +187,7 @@ void StageSelectLayer::replaceCat() {
 void StageSelectLayer::setLevel() { setLevel(currentLevel_); }
 
 void StageSelectLayer::setLevel(int level) {
-  const int count = list_.getMaxLevel();
+  const int count = list().getMaxLevel();
   currentLevel_ = wrapLevel(level, count);
 
   if (lockPanel_) lockPanel_->removeFromParent();
@@ -232,7 +235,7 @@ void StageSelectLayer::setLevel(int level) {
 }
 
 void StageSelectLayer::buildLockPanel() {
-  const int unlock = list_.getUnlock(currentLevel_);
+  const int unlock = list().getUnlock(currentLevel_);
   if (SaveData::getStar() >= unlock) {
     lockPanel_ = Node::create();
     background_->addChild(lockPanel_, 1);
@@ -255,9 +258,9 @@ void StageSelectLayer::buildLockPanel() {
 }
 
 ExMenu* StageSelectLayer::getStageList(int level) {
-  level = wrapLevel(level, list_.getMaxLevel());
-  const std::vector<std::string> files = list_.getStageNameArray(level);
-  const bool playable = SaveData::getStar() >= list_.getUnlock(level);
+  level = wrapLevel(level, list().getMaxLevel());
+  const std::vector<std::string> files = list().getStageNameArray(level);
+  const bool playable = SaveData::getStar() >= list().getUnlock(level);
   std::vector<ExMenuItem*> items;
   const int n = static_cast<int>(files.size()) < kStagesPerPage ? static_cast<int>(files.size()) : kStagesPerPage;
   for (int i = 0; i < n; ++i) {
@@ -297,7 +300,7 @@ ExMenu* StageSelectLayer::getStageList(int level) {
 }
 
 void StageSelectLayer::turnPage(int delta) {
-  const int count = list_.getMaxLevel();
+  const int count = list().getMaxLevel();
   if (count == 0 || turning_) return;
   turning_ = true;
   int target = currentLevel_ + delta;

@@ -47,11 +47,11 @@ class StageSelectLayer : public PagedLayer {
   void turnPage(int delta) override;
 
   // Stage list lookups.
-  int getMaxLevel() const { return list_.getMaxLevel(); }
-  std::string getLevelName(int level) const { return list_.getLevelName(level); }
-  std::string getStageName(int level, int stage) const { return list_.getStageName(level, stage); }
-  std::vector<std::string> getStageNameArray(int level) const { return list_.getStageNameArray(level); }
-  const StageListReader& getStageList() const { return list_; }
+  int getMaxLevel() const { return list().getMaxLevel(); }
+  std::string getLevelName(int level) const { return list().getLevelName(level); }
+  std::string getStageName(int level, int stage) const { return list().getStageName(level, stage); }
+  std::vector<std::string> getStageNameArray(int level) const { return list().getStageNameArray(level); }
+  const StageListReader& getStageList() const { return list(); }
   // Replaces the stage list with the given JSON text (a content update, and
   // the way tests give the screen a list); false keeps an empty list.
   bool resetStageList(const std::string& json);
@@ -82,12 +82,12 @@ class StageSelectLayer : public PagedLayer {
   StageSelectLayer() = default;
   void buildLockPanel();
   void replaceCat();
-  int swipePageCount() const override { return list_.getMaxLevel(); }
+  int swipePageCount() const override { return list().getMaxLevel(); }
   ExMenu* swipePressMenu() const override { return stageMenu_; }
   bool isBackEnabled() const override;
   void back() override;
 
-  StageListReader list_;
+  StageListReader& list() const;
   engine::ClippingNode* pageClip_ = nullptr;
   ExNumber* levelNumberBack_ = nullptr;
   ExNumber* levelNumberFront_ = nullptr;

@@ -1,5 +1,7 @@
 #include "TutorialLayer.h"
 
+#include "Catalog.h"
+
 #include <cstdio>
 
 #include "Extension/ExMenu.h"
@@ -279,6 +281,7 @@ void TutorialLayer::buildPage(int p) {
       break;
     case 3:
       if (Gauge* gauge = Gauge::create(500)) {
+        gauge->setThumbIndex(catalog().shop.getCharacterIndex(-1));
         gauge->setStarRank({10, 20, 30});
         gauge->addNum(30);
         gauge->update(1.0f);  // full at once
