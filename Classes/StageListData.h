@@ -1,6 +1,6 @@
 // The stage list "stage/stage_list.dat": the levels, the stars each needs and
-// the stage files of its stages. The stage select screen owns one reader and
-// answers every other screen's lookups through it.
+// the stage files of its stages. The root's catalogue (Catalog.h) holds the
+// one reader every screen asks.
 #pragma once
 
 #include <climits>
