@@ -43,6 +43,14 @@ double greyOn(Rgba c, double back) {
   return g * a + back * (1 - a);
 }
 
+Pixmap cutOf(const Pixmap& sheet, int id) {
+  Pixmap out(kBlockCell, kBlockCell);
+  const int x0 = kBlockCell * (id % kBlockColumns), y0 = kBlockCell * (id / kBlockColumns);
+  for (int y = 0; y < kBlockCell; ++y)
+    for (int x = 0; x < kBlockCell; ++x) out.set(x, y, sheet.get(x0 + x, y0 + y));
+  return out;
+}
+
 }  // namespace
 
 const char* viewName(View v) {
@@ -71,30 +79,64 @@ Rgba seen(Rgba c, View v) {
           toSrgb(m[2][0] * r + m[2][1] * g + m[2][2] * b), c.a};
 }
 
-double greyDifference(const Pixmap& sheet, int idA, int idB) {
+double greyDifference(const Pixmap& a, const Pixmap& b) {
   // A grey between the boards' dark outlines and their pale tops.
   constexpr double kBackdrop = 0.5;
   // The smallest step of grey that still reads at a glance (about 20 of 255).
   constexpr double kVisibleStep = 0.08;
-  const int ax = kBlockCell * (idA % kBlockColumns), ay = kBlockCell * (idA / kBlockColumns);
-  const int bx = kBlockCell * (idB % kBlockColumns), by = kBlockCell * (idB / kBlockColumns);
+  const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+  constexpr int kBlur = 2;
   int differ = 0, drawn = 0;
-  for (int y = 0; y + 1 < kBlockCell; ++y)
-    for (int x = 0; x + 1 < kBlockCell; ++x) {
+  for (int y = 0; y + kBlur - 1 < h; ++y)
+    for (int x = 0; x + kBlur - 1 < w; ++x) {
       double ga = 0, gb = 0;
       bool any = false;
-      for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) {
-          const Rgba a = sheet.get(ax + x + i, ay + y + j), b = sheet.get(bx + x + i, by + y + j);
-          any = any || a.a || b.a;
-          ga += greyOn(a, kBackdrop) / 4;
-          gb += greyOn(b, kBackdrop) / 4;
+      for (int j = 0; j < kBlur; ++j)
+        for (int i = 0; i < kBlur; ++i) {
+          const Rgba pa = a.get(x + i, y + j), pb = b.get(x + i, y + j);
+          any = any || pa.a || pb.a;
+          ga += greyOn(pa, kBackdrop) / (kBlur * kBlur);
+          gb += greyOn(pb, kBackdrop) / (kBlur * kBlur);
         }
       if (!any) continue;
       ++drawn;
       differ += std::fabs(ga - gb) > kVisibleStep;
     }
   return drawn ? static_cast<double>(differ) / drawn : 0.0;
+}
+
+Pixmap blockCell(const Pixmap& sheet, int id) {
+  Pixmap out(kBlockCell, kBlockCell);
+  out.blit(cutOf(sheet, id), 0, 0);
+  return out;
+}
+
+Pixmap blockInFloor(const Pixmap& sheet, int id, int floorId) {
+  // A step in x moves 16 texels left and 8 down, a step in z 16 right and 8
+  // down; the middle cell (1, 1) lands at (32, 16) of a 100 x 68 patch.
+  // Only the texels where the middle block is still seen are kept.
+  Pixmap patch(kBlockCell + 64, kBlockCell + 32);
+  std::vector<bool> middle(static_cast<size_t>(patch.width() * patch.height()), false);
+  for (int s = 0; s <= 4; ++s)
+    for (int x = 0; x < 3; ++x)
+      for (int z = 0; z < 3; ++z) {
+        if (x + z != s) continue;
+        const bool mid = x == 1 && z == 1;
+        const Pixmap cell = cutOf(sheet, mid ? id : floorId);
+        const int ox = 32 + 16 * (z - x), oy = 8 * (x + z);
+        for (int j = 0; j < kBlockCell; ++j)
+          for (int i = 0; i < kBlockCell; ++i) {
+            const Rgba c = cell.get(i, j);
+            if (!c.a) continue;
+            patch.blend(ox + i, oy + j, c);
+            middle[static_cast<size_t>((oy + j) * patch.width() + ox + i)] = mid;
+          }
+      }
+  Pixmap out(kBlockCell, kBlockCell);
+  for (int y = 0; y < kBlockCell; ++y)
+    for (int x = 0; x < kBlockCell; ++x)
+      if (middle[static_cast<size_t>((16 + y) * patch.width() + 32 + x)]) out.set(x, y, patch.get(32 + x, 16 + y));
+  return out;
 }
 
 namespace {
