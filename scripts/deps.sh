@@ -1,10 +1,13 @@
 # Sourced by scripts/play and scripts/test: installs the Debian 12 packages the
 # build needs when any is missing (one apt-get update, then one install).
+# help2man writes the manual page; file (for cpack), man-db, lintian,
+# appstream and desktop-file-utils build and check the .deb in the tests.
 NEKO_DEB_PACKAGES="build-essential cmake pkg-config git \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
   picojson-dev libcairo2-dev libpng-dev libvorbis-dev libogg-dev fonts-mplus \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  default-jdk-headless clang libclang-rt-14-dev"
+  default-jdk-headless clang libclang-rt-14-dev \
+  help2man file man-db lintian appstream desktop-file-utils"
 
 neko_install_deps() {
   local missing=""
