@@ -1,4 +1,5 @@
 #include "DialogLayer.h"
+#include "GameData.h"
 
 #include "Extension/ExMenu.h"
 #include "engine/base/Director.h"
@@ -9,7 +10,7 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kButtonSound = game::sound::kButton;
 }  // namespace
 
 Sprite* DialogLayer::createPanel(const char* frame, const Vec2& position) {

@@ -1,4 +1,5 @@
 #include "GachaLayer.h"
+#include "GameData.h"
 
 #include "Catalog.h"
 
@@ -31,9 +32,9 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kButtonSound = "sound/button35.ogg";
-constexpr const char* kBoxSound = "sound/button64.ogg";
-constexpr const char* kPrizeSound = "sound/button84.ogg";
+constexpr const char* kButtonSound = game::sound::kButton;
+constexpr const char* kBoxSound = game::sound::kStar;
+constexpr const char* kPrizeSound = game::sound::kPrize;
 constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
 constexpr const char* kPointDigits = "ui_point_num0";
 constexpr const char* kShortPointDigits = "ui_point_g_num0";

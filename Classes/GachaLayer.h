@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameData.h"
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
 #include "ScreenTouchListener.h"
@@ -29,8 +30,8 @@ class ExNumber;
 
 class GachaLayer : public ScreenLayer {
  public:
-  static constexpr int kDrawPrice = 300;
-  static constexpr int kVideoReward = 300;
+  static constexpr int kDrawPrice = game::kDrawPrice;
+  static constexpr int kVideoReward = game::kVideoReward;
   static constexpr int kConfettiPieces = 40;
   // The video is asked for this long after the press (the button's flight).
   static constexpr float kVideoDelay = 1.0f;

@@ -1,4 +1,5 @@
 #include "MainScene.h"
+#include "GameData.h"
 
 #include "Ad.h"
 #include "AlertLayer.h"
@@ -41,9 +42,9 @@ namespace {
 using Geometry = ScreenGeometry;
 
 constexpr int kStarMax = 1392;
-constexpr const char* kTitleMusic = "sound/bgm_title.ogg";
-constexpr const char* kPlayMusic = "sound/bgm_play.ogg";
-constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kTitleMusic = game::sound::kTitleMusic;
+constexpr const char* kPlayMusic = game::sound::kPlayMusic;
+constexpr const char* kButtonSound = game::sound::kButton;
 
 // The screens a switch closes.
 enum Closes : unsigned {
@@ -342,7 +343,7 @@ void MainScene::updateInfo() {
     const int ticks = static_cast<int>(static_cast<float>(d) * 0.0025f / 0.1f);
     if (ticks > 0)
       runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([] {
-                                 ExSound::getInstance()->playEffect("sound/button68.ogg");
+                                 ExSound::getInstance()->playEffect(game::sound::kCount);
                                }),
                                                 nullptr),
                                static_cast<unsigned>(ticks)));

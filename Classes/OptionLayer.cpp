@@ -1,4 +1,5 @@
 #include "OptionLayer.h"
+#include "GameData.h"
 
 #include "Extension/ExMenu.h"
 #include "Extension/ExSound.h"
@@ -47,7 +48,7 @@ bool OptionLayer::init() {
 
   menu_ = ExMenu::create(back, right, left, nullptr);
   menu_->setPosition(0, 0);
-  menu_->setActivateSoundFileName("sound/button35.ogg");
+  menu_->setActivateSoundFileName(game::sound::kButton);
   panel_->addChild(menu_);
 
   auto* outside = EventListenerTouchOneByOne::create();

@@ -7,6 +7,7 @@
 // builds, and what "back" leads to, is each screen's own.
 #pragma once
 
+#include "GameData.h"
 #include "ScreenLayer.h"
 #include "ScreenTouchListener.h"
 
@@ -26,7 +27,7 @@ class PagedLayer : public ScreenLayer {
   // A drag further than this is a swipe, no longer a press on the page.
   static constexpr int kPressCancelDistance = 10;
   static constexpr float kTurnTime = 0.1f;
-  static constexpr const char* kPageSound = "sound/page09.ogg";
+  static constexpr const char* kPageSound = game::sound::kPage;
 
   // Page wrapped into 0..count-1 (below 0: the last; at or beyond the
   // count: 0). 0 when there are no pages.

@@ -1,4 +1,5 @@
 #include "PlayLayer.h"
+#include "GameData.h"
 
 #include <algorithm>
 
@@ -31,11 +32,11 @@ using namespace engine;
 namespace {
 constexpr const char* kBlockSheet = "texture/block.dat";
 constexpr const char* kCursorSheet = "texture/dot_drop.dat";
-constexpr const char* kTargetSound = "sound/button58.ogg";
-constexpr const char* kPutSound = "sound/button25.ogg";
-constexpr const char* kLandSound = "sound/button23.ogg";
-constexpr const char* kSwitchSound = "sound/button08.ogg";
-constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kTargetSound = game::sound::kTarget;
+constexpr const char* kPutSound = game::sound::kPut;
+constexpr const char* kLandSound = game::sound::kLand;
+constexpr const char* kSwitchSound = game::sound::kSwitch;
+constexpr const char* kButtonSound = game::sound::kButton;
 constexpr uint8_t kTileOpacity = 64;
 constexpr uint8_t kTilePulseOpacity = 200;
 constexpr int kPulseTag = 0x504c0101;      // start button pulse

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameData.h"
 #include "ScreenLayer.h"
 #include "engine/base/Ref.h"
 #include "puzzle/Gimmicks.h"
@@ -59,7 +60,7 @@ class PlayLayer : public ScreenLayer {
   static constexpr int kPlaneSize = 9;
   static constexpr float kPlaneHeight = 459.0f;  // level 8 of the board
   static constexpr float kDropSpeed = 540.0f;
-  static constexpr int kHintPrice = 500;
+  static constexpr int kHintPrice = game::kHintPrice;
   static constexpr float kEndWait = 3.0f;
   // Tags of the play screen's own timed steps on the layer, so that closing
   // the screen cancels exactly these.

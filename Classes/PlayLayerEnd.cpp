@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Ad.h"
+#include "GameData.h"
 #include "Extension/ExMenu.h"
 #include "Extension/ExSound.h"
 #include "Gauge.h"
@@ -152,7 +153,7 @@ void PlayLayer::gameClear() {
     root->runLifeEffect(can);
     root->showInfo(0.3f, true);
   }
-  ExSound::getInstance()->playBackgroundMusic("sound/bgm_clear.ogg", true);
+  ExSound::getInstance()->playBackgroundMusic(game::sound::kClearMusic, true);
   Action* end = Sequence::create(DelayTime::create(kEndWait), CallFunc::create([this] {
                                    // The result follows only while this clear is still on screen.
                                    if (phase != CLEARED || !isOpen()) return;
@@ -169,7 +170,7 @@ void PlayLayer::gameClear() {
                                  nullptr);
   end->setTag(kEndStepTag);
   runAction(end);
-  ExSound::getInstance()->playEffect("sound/button84.ogg");
+  ExSound::getInstance()->playEffect(game::sound::kPrize);
   Ad::getInstance()->logProgress(level, stage, SaveData::getPlayNum(level, stage));
 }
 

@@ -1,6 +1,7 @@
 // The hint dialog of the play screen: sells where each tray block belongs
 // for points or a rewarded video, and switches the hint markers.
 #include "Ad.h"
+#include "GameData.h"
 #include "Block.h"
 #include "Extension/ExHSVAction.h"
 #include "Extension/ExMenu.h"
@@ -21,7 +22,7 @@ using namespace engine;
 
 namespace {
 constexpr int kJapanese = 9;
-constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kButtonSound = game::sound::kButton;
 
 ExMenuItem* dialogButton(const char* frame, const char* disabledFrame, const std::function<void()>& action) {
   Node* disabled = disabledFrame ? Sprite::createWithSpriteFrameName(disabledFrame) : nullptr;

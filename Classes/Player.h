@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "GameData.h"
 #include "engine/scene/Sprite.h"
 #include "puzzle/Walk.h"
 
@@ -24,7 +25,7 @@ class Player : public engine::Sprite {
   static constexpr float kFallSpeed = 2700.0f;
   static constexpr int kFrameSize = 34;
   static constexpr const char* kDefaultFile = "cat/cat_01.dat";
-  static constexpr const char* kJumpSound = "sound/button65.ogg";
+  static constexpr const char* kJumpSound = game::sound::kJump;
 
   // A cat's picture sheet, its height offset (in source pixels) and whether
   // its walk has its own three-frame animation.

@@ -1,4 +1,5 @@
 #include "ResultLayer.h"
+#include "GameData.h"
 
 #include "Catalog.h"
 
@@ -28,8 +29,8 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kButtonSound = "sound/button35.ogg";
-constexpr const char* kStarSound = "sound/button64.ogg";
+constexpr const char* kButtonSound = game::sound::kButton;
+constexpr const char* kStarSound = game::sound::kStar;
 constexpr int kLanguageJapanese = 9;
 constexpr float kAreaBelow = 200;
 // Timed steps of one showing; closing the screen stops them.

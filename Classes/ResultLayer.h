@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "GameData.h"
 #include "DialogTap.h"
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
@@ -26,10 +27,10 @@ class ExNumber;
 
 class ResultLayer : public ScreenLayer {
  public:
-  static constexpr int kVideoReward = 300;
+  static constexpr int kVideoReward = game::kVideoReward;
   // What a draw at the capsule machine costs; below it (and with no video
   // to stand in) the third result stays an ordinary one.
-  static constexpr int kDrawPrice = 300;
+  static constexpr int kDrawPrice = game::kDrawPrice;
   static constexpr float kHandOverDelay = 1.0f;
   static constexpr float kVideoDelay = 1.0f;
 

@@ -1,4 +1,5 @@
 #include "ShopLayer.h"
+#include "GameData.h"
 
 #include "Catalog.h"
 
@@ -22,7 +23,7 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kButtonSound = game::sound::kButton;
 constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
 const Color4B kTextColour(92, 76, 54, 255);
 constexpr int kTurnActionTag = 0x5c4e4d30;

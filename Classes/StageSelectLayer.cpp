@@ -1,4 +1,5 @@
 #include "StageSelectLayer.h"
+#include "GameData.h"
 
 #include "Catalog.h"
 
@@ -24,7 +25,7 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kButtonSound = "sound/button35.ogg";
+constexpr const char* kButtonSound = game::sound::kButton;
 constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
 constexpr int kLanguageSpanish = 5;
 constexpr int kLanguageJapanese = 9;

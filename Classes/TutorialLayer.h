@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GameData.h"
 #include "DialogTap.h"
 #include "ScreenFactory.h"
 #include "ScreenLayer.h"
@@ -38,9 +39,9 @@ class TutorialLayer : public ScreenLayer {
   static constexpr float kBlockScale = 3.375f;
   static constexpr const char* kFont = "fonts/rounded-mplus-2p-bold.ttf";
   static constexpr float kFontSize = 56;
-  static constexpr const char* kPageSound = "sound/page09.ogg";
-  static constexpr const char* kDropSound = "sound/button23.ogg";
-  static constexpr const char* kButtonSound = "sound/button35.ogg";
+  static constexpr const char* kPageSound = game::sound::kPage;
+  static constexpr const char* kDropSound = game::sound::kLand;
+  static constexpr const char* kButtonSound = game::sound::kButton;
   static constexpr const char* kBlockSheet = "texture/block.dat";
   // Tag of the delayed hide-and-clear that close() runs on the layer; the
   // same tag as the plain screens use, so that open() cancels it.

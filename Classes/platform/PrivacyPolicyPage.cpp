@@ -1,4 +1,5 @@
 #include "platform/PrivacyPolicyPage.h"
+#include "GameData.h"
 
 #include <algorithm>
 #include <memory>
@@ -154,7 +155,7 @@ void PrivacyPolicyPage::show(Node* parent, std::function<void()> onBack) {
   back->setPosition(Helper::createCenterPointWithParent(0, -0.4f * vs.height, panel));
   back->setName(kBackButtonName);
   auto* menu = ExMenu::createWithItem(back);
-  menu->setActivateSoundFileName("sound/button35.ogg");
+  menu->setActivateSoundFileName(game::sound::kButton);
   menu->setPosition(0, 0);
   panel->addChild(menu, 2);
 }

@@ -1,4 +1,5 @@
 #include "platform/VideoClip.h"
+#include "GameData.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,7 +111,7 @@ bool VideoClip::initClip(float seconds, std::function<void(bool)> onEnd) {
   closeItem->setName(kCloseButtonName);
   closeItem->setPosition(vo.x + vs.width - 80, vo.y + vs.height - 80);
   auto* menu = ExMenu::createWithItem(closeItem);
-  menu->setActivateSoundFileName("sound/button35.ogg");
+  menu->setActivateSoundFileName(game::sound::kButton);
   menu->setPosition(0, 0);
   addChild(menu, 1);
 
