@@ -4,6 +4,12 @@
 
 namespace engine::sdlx {
 
+#ifdef NEKO_STATIC_SDL_EXTRAS
+// The browser build links the three libraries into the page (there is no
+// shared object to open): names resolve from the table of linked functions.
+void* linkedSdlExtra(const char* name);
+#endif
+
 namespace {
 
 // One shared object, tried under its runtime name first and the development
@@ -12,12 +18,24 @@ namespace {
 class Binder {
  public:
   Binder(const char* const* names, const char* purpose) : purpose_(purpose) {
+#ifdef NEKO_STATIC_SDL_EXTRAS
+    linked_ = true;
+    return;
+#endif
     for (const char* const* n = names; *n && !handle_; ++n) handle_ = SDL_LoadObject(*n);
     if (!handle_) NEKO_LOGW("%s library %s not found (%s): %s is off", purpose_, names[0], SDL_GetError(), purpose_);
   }
 
   template <typename Fn>
   void bind(Fn*& slot, const char* name) {
+#ifdef NEKO_STATIC_SDL_EXTRAS
+    slot = reinterpret_cast<Fn*>(linkedSdlExtra(name));
+    if (!slot) {
+      NEKO_LOGW("%s function %s not linked: %s is off", purpose_, name, purpose_);
+      ok_ = false;
+    }
+    return;
+#endif
     if (!handle_) return;
     slot = reinterpret_cast<Fn*>(SDL_LoadFunction(handle_, name));
     if (!slot) {
@@ -28,6 +46,7 @@ class Binder {
 
   // The handle stays open for the life of the process when binding worked.
   bool finish() {
+    if (linked_) return ok_;
     if (handle_ && !ok_) {
       SDL_UnloadObject(handle_);
       handle_ = nullptr;
@@ -39,6 +58,7 @@ class Binder {
   const char* purpose_;
   void* handle_ = nullptr;
   bool ok_ = true;
+  bool linked_ = false;
 };
 
 }  // namespace

@@ -69,6 +69,11 @@ SDL_Surface* decodePixels(const std::vector<uint8_t>& bytes, const std::string& 
 }  // namespace
 
 void Texture2D::prefetch() const {
+#ifdef NEKO_NO_WORKER_THREADS
+  // No threads in this build (a page without SharedArrayBuffer): the pixels
+  // are decoded on first use, on the engine thread.
+  return;
+#endif
   if (surface_ || decoded_ || failed_ || decoding_.valid() || !png_) return;
   decoding_ = std::async(std::launch::async, [png = png_, name = name_] {
     SDL_Surface* s = decodePixels(*png, name);
