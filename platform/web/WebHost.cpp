@@ -1,0 +1,58 @@
+#include "WebHost.h"
+
+#include <emscripten/emscripten.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/base/Log.h"
+
+namespace platform {
+
+namespace {
+// window.open with noopener: the game's page is not handed to the new tab.
+EM_JS(int, neko_open_tab, (const char* url), {
+  const w = window.open(UTF8ToString(url), "_blank", "noopener");
+  return w === null ? 0 : 1;
+});
+
+// Defined by the page (shell/nekomichi.pre.js): shares or downloads.
+EM_JS(void, neko_share_post, (const char* text, const unsigned char* png, int pngSize), {
+  const picture = pngSize > 0 ? HEAPU8.slice(png, png + pngSize) : null;
+  Module.nekoSharePost(UTF8ToString(text), picture);
+});
+
+DesktopHost::Options webOptions() {
+  DesktopHost::Options o;
+  o.openUrlFunc = [](const std::string& url) {
+    // A blocked pop-up leaves the game where it is; say so in the console.
+    if (neko_open_tab(url.c_str()) == 0) NEKO_LOGW("the browser did not open a tab for %s", url.c_str());
+    return true;
+  };
+  return o;
+}
+}  // namespace
+
+WebHost::WebHost() : DesktopHost(webOptions()) {}
+
+WebHost* WebHost::install() {
+  static WebHost host;
+  setHost(&host);
+  host.start();
+  return &host;
+}
+
+void WebHost::postTweet(const std::string& text, const std::string& imagePath) {
+  std::string picture;
+  if (!imagePath.empty()) {
+    std::ifstream in(imagePath, std::ios::binary);
+    picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (picture.empty()) NEKO_LOGW("post: picture '%s' missing, sharing the text only", imagePath.c_str());
+  neko_share_post(text.c_str(), reinterpret_cast<const unsigned char*>(picture.data()),
+                  static_cast<int>(picture.size()));
+  NEKO_LOGI("post offered to the browser (%zu bytes of picture)", picture.size());
+}
+
+}  // namespace platform

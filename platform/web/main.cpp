@@ -1,0 +1,61 @@
+// Browser entry point. main() only hands over to the page's start-up
+// (shell/nekomichi.pre.js): it takes the one-tab lock, reads the save folder
+// back from IndexedDB, and then calls neko_web_start. The other exported
+// functions let the page (and the browser test) ask the game what it shows.
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "AppDelegate.h"
+#include "MainScene.h"
+#include "SaveData.h"
+#include "WebHost.h"
+#include "engine/backend/RunOptions.h"
+#include "engine/backend/web/WebRun.h"
+
+extern "C" {
+
+// `lang` is "ja", "es", "en" or "" (the game's own choice). 0 when the game
+// runs, 1 when it could not start.
+EMSCRIPTEN_KEEPALIVE int neko_web_start(const char* lang, int verbose) {
+  static bool started = false;
+  if (started) return 0;
+  started = true;
+  engine::RunOptions options;
+  options.resources = "/res";
+  options.dataDir = "/save";
+  options.lang = lang ? lang : "";
+  options.verbose = verbose != 0;
+  platform::WebHost::install();
+  static AppDelegate app;
+  return engine::runInBrowser(app, options);
+}
+
+EMSCRIPTEN_KEEPALIVE void neko_web_back() { engine::queueBrowserBack(); }
+
+// The root scene's state name ("TITLE", "PLAY", "RESULT", ...), "" before
+// the root layer exists.
+EMSCRIPTEN_KEEPALIVE const char* neko_web_state() {
+  MainScene* root = MainScene::getInstance();
+  return root ? MainScene::stateName(root->getState()) : "";
+}
+
+EMSCRIPTEN_KEEPALIVE int neko_web_point() { return SaveData::getPoint(); }
+
+// Level and stage count from 1, as the player counts them.
+EMSCRIPTEN_KEEPALIVE int neko_web_cleared(int level, int stage) {
+  if (level < 1 || stage < 1) return 0;
+  return SaveData::isClear(level - 1, stage - 1) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int neko_web_rank(int level, int stage) {
+  if (level < 1 || stage < 1) return 0;
+  return SaveData::getStarRank(level - 1, stage - 1);
+}
+
+}  // extern "C"
+
+int main() {
+  EM_ASM(Module.nekoBoot());
+  return 0;
+}

@@ -1,0 +1,111 @@
+// The page's side of the game (runs inside index.js, before the program).
+//
+// Start-up: take the one-tab lock, mount the save folder /save on IndexedDB
+// (IDBFS) and read it back, then start the game. Every rename or removal in
+// /save (the save's atomic write ends with a rename of its temporary) queues
+// a write-back to IndexedDB, so a closed tab keeps what was saved.
+Module.nekoLog = [];
+Module.nekoSaveSyncs = 0;   // write-backs finished (the browser test waits on it)
+Module.nekoSaveErrors = 0;
+Module.print = function (text) { Module.nekoLog.push(text); console.log(text); };
+Module.printErr = function (text) { Module.nekoLog.push(text); console.warn(text); };
+
+(function () {
+  var SAVE = '/save';
+  var syncing = false, again = false, timer = null;
+
+  function writeBack() {
+    timer = null;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) {
+        Module.nekoSaveErrors++;
+        console.error('saving to the browser storage failed: ' + err);
+      } else {
+        Module.nekoSaveSyncs++;
+      }
+      if (again) { again = false; writeBack(); }
+    });
+  }
+  // Several files of one frame (a save and its backup) go back together.
+  function queueWriteBack(path) {
+    if (typeof path !== 'string' || path.indexOf(SAVE + '/') !== 0) return;
+    if (timer === null) timer = setTimeout(writeBack, 0);
+  }
+
+  function watchSaveFolder() {
+    var rename = FS.rename, unlink = FS.unlink;
+    FS.rename = function (from, to) { var r = rename.apply(FS, arguments); queueWriteBack(to); return r; };
+    FS.unlink = function (path) { var r = unlink.apply(FS, arguments); queueWriteBack(path); return r; };
+  }
+
+  function pageLanguage() {
+    var q = /[?&]lang=(ja|es|en)\b/.exec(location.search);
+    if (q) return q[1];
+    var l = (navigator.language || '').slice(0, 2).toLowerCase();
+    return (l === 'ja' || l === 'es' || l === 'en') ? l : '';
+  }
+
+  function startGame() {
+    try { FS.mkdir(SAVE); } catch (e) { /* exists */ }
+    FS.mount(IDBFS, {}, SAVE);
+    FS.syncfs(true, function (err) {
+      if (err) {
+        // Storage refused (a private window may): play on, progress lasts
+        // for this visit only.
+        console.error('the browser storage cannot be read: ' + err + '; progress will not be kept');
+      }
+      watchSaveFolder();
+      var verbose = /[?&]verbose\b/.test(location.search) ? 1 : 0;
+      var code = Module.ccall('neko_web_start', 'number', ['string', 'number'], [pageLanguage(), verbose]);
+      Module.nekoStartCode = code;
+      if (code !== 0 && Module.nekoShowMessage) Module.nekoShowMessage('The game could not start.');
+    });
+  }
+
+  // One tab plays on the save: a second tab on the same site would write
+  // over the first one's clears. It waits, says why, and starts by itself
+  // once the other tab is closed.
+  Module.nekoBoot = function () {
+    if (!navigator.locks || !navigator.locks.request) {
+      console.warn('this browser cannot tell whether the game is open in another tab');
+      startGame();
+      return;
+    }
+    var held = function () { startGame(); return new Promise(function () {}); };
+    navigator.locks.request('nekomichi-save', { ifAvailable: true }, function (lock) {
+      if (lock) return held();
+      Module.nekoOpenElsewhere = true;
+      if (Module.nekoShowMessage)
+        Module.nekoShowMessage('The game is open in another tab. Close it there and this page starts by itself.');
+      return navigator.locks.request('nekomichi-save', function () {
+        Module.nekoOpenElsewhere = false;
+        if (Module.nekoShowMessage) Module.nekoShowMessage('');
+        return held();
+      });
+    });
+  };
+
+  // Posts: the Web Share API when it takes a picture, else two downloads.
+  Module.nekoSharePost = function (text, png) {
+    var file = png ? new File([png], 'nekomichi.png', { type: 'image/png' }) : null;
+    var data = file ? { text: text, files: [file] } : { text: text };
+    if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
+      navigator.share(data).catch(function (e) { console.warn('share: ' + e); });
+      return;
+    }
+    var download = function (blob, name) {
+      var a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+    };
+    var stamp = new Date().toISOString().replace(/[-:]/g, '').slice(0, 15);
+    if (file) download(file, 'nekomichi-' + stamp + '.png');
+    download(new Blob([text], { type: 'text/plain' }), 'nekomichi-' + stamp + '.txt');
+  };
+})();
