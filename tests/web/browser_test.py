@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The browser build in a real headless Chromium: serves the built page on
+localhost, waits for the title, plays stage 1-1 to the result with pointer
+events (the same drops as the road scenario), checks that a second tab is
+held back while the first plays, reloads the page and checks that the clear
+and the points survived in the browser's storage. Screenshots go to OUT.
+
+    browser_test.py PAGE_DIR OUT_DIR
+"""
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Browser  # noqa: E402
+
+# The default desktop window: 540 x 960 pixels show 1080 x 1920 design units.
+WIDTH, HEIGHT = 540, 960
+UNITS = 1080.0 / WIDTH
+
+
+def page_xy(x, y):
+    """Design units (origin bottom left, y up) to page pixels."""
+    return x / UNITS, HEIGHT - y / UNITS
+
+
+class Failure(Exception):
+    pass
+
+
+class Game:
+    def __init__(self, browser, out):
+        self.b = browser
+        self.out = out
+
+    def ask(self, fn, *args):
+        types = ", ".join("'number'" for _ in args)
+        ret = "'string'" if fn == "neko_web_state" else "'number'"
+        return self.b.js("return (window.Module && Module.calledRun) ? Module.ccall('%s', %s, [%s], [%s]) : null"
+                         % (fn, ret, types, ", ".join(str(a) for a in args)))
+
+    def state(self):
+        return self.ask("neko_web_state")
+
+    def wait_state(self, want, seconds):
+        deadline = time.time() + seconds
+        got = None
+        while time.time() < deadline:
+            got = self.state()
+            if got == want:
+                return
+            time.sleep(0.1)
+        raise Failure("state %s expected within %.0f s, got %r\n%s" % (want, seconds, got, self.log_tail()))
+
+    def wait_frames(self, n):
+        """Lets the game run n frames (the animation frame may be slower
+        than 60 Hz in a headless browser)."""
+        start = self.b.js("return Module.nekoFrames || 0")
+        deadline = time.time() + 30
+        while self.b.js("return Module.nekoFrames || 0") < start + n:
+            if time.time() > deadline:
+                raise Failure("the frame loop stopped")
+            time.sleep(0.05)
+
+    def tap(self, x, y):
+        px, py = page_xy(x, y)
+        self.b.pointer([("move", px, py, 0), ("down",), ("pause", 60), ("up",)])
+
+    def drag(self, x1, y1, x2, y2, seconds):
+        ax, ay = page_xy(x1, y1)
+        bx, by = page_xy(x2, y2)
+        self.b.pointer([("move", ax, ay, 0), ("down",), ("pause", 60), ("move", bx, by, seconds * 1000),
+                        ("pause", 60), ("up",)])
+
+    def shot(self, name):
+        path = os.path.join(self.out, name)
+        self.b.screenshot(path)
+        print("screenshot", path)
+
+    def expect(self, what, got, want):
+        if got != want:
+            raise Failure("%s: expected %r, got %r\n%s" % (what, want, got, self.log_tail()))
+
+    def log_tail(self):
+        try:
+            lines = self.b.js("return (window.Module && Module.nekoLog || []).slice(-25)")
+            errors = self.b.js("return window.nekoErrors || []")
+            return "page log:\n  " + "\n  ".join(lines) + ("\npage errors: %s" % errors if errors else "")
+        except Exception as e:  # the page itself may be gone
+            return "page log unavailable: %s" % e
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def run(page_dir, out):
+    os.makedirs(out, exist_ok=True)
+    server = serve(page_dir)
+    url = "http://127.0.0.1:%d/index.html?lang=en" % server.server_address[1]
+    browser = Browser(WIDTH, HEIGHT, log_path=os.path.join(out, "chromedriver.log"))
+    g = Game(browser, out)
+    try:
+        browser.get(url)
+        g.expect("page size", browser.js("return [innerWidth, innerHeight]"), [WIDTH, HEIGHT])
+        # A first start: the privacy page over the title.
+        g.wait_state("TITLE", 60)
+        g.expect("points at the first start", g.ask("neko_web_point"), 0)
+        g.wait_frames(30)
+        g.shot("privacy.png")
+        g.tap(540, 200)
+        g.wait_frames(30)
+        g.shot("title.png")
+
+        # A second tab of the same site waits for this one.
+        first = browser.new_tab()
+        browser.get(url)
+        deadline = time.time() + 20
+        while browser.js("return !!(window.Module && Module.nekoOpenElsewhere)") is not True:
+            if time.time() > deadline:
+                raise Failure("the second tab was not told the game is open elsewhere; its state: %r" % g.state())
+            time.sleep(0.1)
+        g.expect("the second tab's game", g.state(), "")
+        g.shot("second_tab.png")
+        browser.close_tab(first)
+
+        g.tap(540, 758)
+        g.wait_state("STAGE_SELECT", 10)
+        g.wait_frames(20)
+        g.tap(286, 1206)
+        g.wait_state("TUTORIAL", 10)
+        g.wait_frames(20)
+        g.tap(540, 520)
+        g.wait_state("PLAY", 10)
+        g.wait_frames(60)
+        g.shot("stage_1_1.png")
+        # The tray block onto the hint cell x=3 z=3 of stage 1-1, then start.
+        g.drag(540, 1680, 540, 1257, 0.4)
+        g.wait_frames(60)
+        g.shot("stage_1_1_placed.png")
+        syncs = browser.js("return Module.nekoSaveSyncs")
+        g.tap(405, 135)
+        g.wait_state("RESULT", 40)
+        g.wait_frames(90)
+        g.shot("result_1_1.png")
+        g.expect("stage 1-1 cleared", g.ask("neko_web_cleared", 1, 1), 1)
+        g.expect("stars of stage 1-1", g.ask("neko_web_rank", 1, 1), 3)
+        g.expect("points after the clear", g.ask("neko_web_point"), 30)
+
+        # The clear reaches IndexedDB; a reload reads it back.
+        deadline = time.time() + 20
+        while browser.js("return Module.nekoSaveSyncs") <= syncs:
+            if time.time() > deadline:
+                raise Failure("the save was not written back to the browser's storage")
+            time.sleep(0.1)
+        g.expect("storage errors", browser.js("return Module.nekoSaveErrors"), 0)
+        browser.refresh()
+        g.wait_state("TITLE", 60)
+        g.expect("stage 1-1 cleared after a reload", g.ask("neko_web_cleared", 1, 1), 1)
+        g.expect("stars of stage 1-1 after a reload", g.ask("neko_web_rank", 1, 1), 3)
+        g.expect("points after a reload", g.ask("neko_web_point"), 30)
+        g.wait_frames(40)
+        g.shot("title_after_reload.png")
+        errors = browser.js("return window.nekoErrors")
+        g.expect("script errors", errors, [])
+        print("browser test passed")
+        return 0
+    except Failure as e:
+        print("FAILED:", e)
+        try:
+            g.shot("failure.png")
+        except Exception:
+            pass
+        return 1
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(run(sys.argv[1], sys.argv[2]))
