@@ -1,7 +1,7 @@
 # cmake -DBUILD_DIR=... -DWORK=... -P DebCheck.cmake
 #
-# Builds the .deb the way the README says (cpack -G DEB), then checks it as a
-# distribution would: lintian without errors and without warnings, the
+# Builds the .deb with the build's CPack settings (as `cpack -G DEB` does),
+# then checks it as a distribution would: lintian without errors and without warnings, the
 # control fields (version, maintainer, the fonts-mplus dependency), no font
 # file of its own but a link that lands on Debian's, the desktop entry and the
 # AppStream file validated, the screenshots the metadata names installed, the
@@ -32,7 +32,20 @@ if(NOT NEKO_CHANGELOG_NEWEST STREQUAL NEKO_VERSION)
        "write the release notes of ${NEKO_VERSION}")
 endif()
 
+# The package of `cpack -G DEB`, from the build's CPack settings, made of
+# what is already built: plain cpack first runs the build's preinstall step,
+# and a test must not build (ctest runs it beside the others). The files are
+# the install cpack would stage (stripped, DESTDIR under /usr), handed over
+# as an installed tree; the contents and control fields come out the same.
+set(stage ${WORK}/stage)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${stage}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr --strip
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("cmake --install into ${stage} failed (${rc}): ${err}")
+endif()
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK}
+                        -D CPACK_INSTALL_CMAKE_PROJECTS= -D "CPACK_INSTALLED_DIRECTORIES=${stage}/usr;usr"
                 WORKING_DIRECTORY ${BUILD_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(GLOB deb ${WORK}/nekomichi_${NEKO_VERSION}_*.deb)
 if(NOT rc EQUAL 0 OR NOT deb)
@@ -98,6 +111,18 @@ foreach(f usr/${NEKO_BINDIR}/nekomichi usr/${NEKO_GAMEDIR}/nekomichi usr/${NEKO_
     fail("${f} missing from the package")
   endif()
 endforeach()
+# The unpacked game, with the system's font folder where it would be beside
+# it in /usr, starts and finds its font through the package's own link.
+get_filename_component(font_dir ${NEKO_FONT_SOURCE} DIRECTORY)
+get_filename_component(font_parent ${root}${font_dir} DIRECTORY)
+file(MAKE_DIRECTORY ${font_parent})
+file(CREATE_LINK ${font_dir} ${root}${font_dir} SYMBOLIC)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy
+                        ${root}/usr/${NEKO_BINDIR}/nekomichi --headless --frames 30 --data-dir ${WORK}/data
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0 OR err MATCHES "font|resource folder not found")
+  fail("the unpacked game did not start with its resources and font (exit ${rc}):\n${out}${err}")
+endif()
 
 # ---- desktop entry and AppStream ----
 set(desktop ${root}/usr/share/applications/nekomichi.desktop)

@@ -114,8 +114,11 @@ foreach(launcher ${game} ${WORK}/elsewhere/nekomichi-link)
 endforeach()
 
 # In a window (SDL's offscreen video driver: no display needed), with the
-# title and its labels drawn.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
+# title and its labels drawn. In the sanitizer build LeakSanitizer reports
+# allocations at exit from libraries opened at run time for the window
+# (unsymbolised, gone by then; the headless runs report none): leaks are
+# checked by the headless runs and the soak, not here.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0
                         ${game} --frames 30 --data-dir ${WORK}/data
                 WORKING_DIRECTORY ${WORK}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 120)
