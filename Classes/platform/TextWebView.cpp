@@ -25,7 +25,86 @@ std::string trim(const std::string& s) {
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
   return s.substr(b, e - b);
 }
+
+// The code points of a UTF-8 text with their byte offsets (plus the end).
+struct CodePoints {
+  std::vector<char32_t> cp;
+  std::vector<size_t> at;
+};
+
+CodePoints decode(const std::string& s) {
+  CodePoints out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+    char32_t v = len == 1 ? c : c & (0x7f >> len);
+    size_t k = 1;
+    for (; k < len && i + k < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    out.cp.push_back(v);
+    out.at.push_back(i);
+    i += k;
+  }
+  out.at.push_back(s.size());
+  return out;
+}
+
+// Japanese line-breaking rules: marks that close or trail a phrase stay on
+// the line before them, opening brackets stay with what they open.
+bool mayNotStartLine(char32_t c) {
+  static const std::u32string marks =
+      U"、。，．・：；？！）」』】〕〉》］｝〟’”…‥ーぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ々ゝゞヽヾ";
+  return marks.find(c) != std::u32string::npos;
+}
+bool mayNotEndLine(char32_t c) {
+  static const std::u32string marks = U"（「『【〔〈《［｛〝‘“";
+  return marks.find(c) != std::u32string::npos;
+}
 }  // namespace
+
+std::vector<std::string> TextWebView::breakLines(const std::string& text, float maxWidth, const MeasureFunc& measure) {
+  const CodePoints p = decode(text);
+  const size_t n = p.cp.size();
+  auto piece = [&](size_t from, size_t to) { return text.substr(p.at[from], p.at[to] - p.at[from]); };
+  std::vector<std::string> lines;
+  size_t c = 0;
+  while (c < n) {
+    // The most characters from c that fit (at least one).
+    auto fits = [&](size_t k) { return measure(piece(c, c + k)) <= maxWidth; };
+    if (fits(n - c)) {
+      lines.push_back(piece(c, n));
+      return lines;
+    }
+    size_t good = 1, bad = n - c;
+    while (bad - good > 1) {
+      const size_t mid = good + (bad - good) / 2;
+      (fits(mid) ? good : bad) = mid;
+    }
+    if (c + good >= n) {  // one character wider than the line
+      lines.push_back(piece(c, n));
+      break;
+    }
+    size_t end = c + good;  // first character of the next line
+    size_t next = end;
+    size_t sp = end;
+    while (sp > c && p.cp[sp] != U' ') --sp;
+    if (sp > c) {  // break at the space, which is swallowed
+      end = sp;
+      next = sp + 1;
+    } else {
+      // Between two characters: move the break back past marks that may not
+      // start the next line or end this one; a line of nothing but such
+      // marks keeps its first break.
+      size_t k = end;
+      while (k > c + 1 && (mayNotStartLine(p.cp[k]) || mayNotEndLine(p.cp[k - 1]))) --k;
+      if (k > c + 1 || !(mayNotStartLine(p.cp[k]) || mayNotEndLine(p.cp[k - 1]))) end = next = k;
+    }
+    lines.push_back(piece(c, end));
+    c = next;
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
 
 std::vector<TextWebView::Block> TextWebView::parseMarkup(const std::string& markup) {
   std::vector<Block> blocks;
@@ -119,6 +198,7 @@ void TextWebView::setContentSize(const Size& size) {
 void TextWebView::layout() {
   removeAllChildren();
   links_.clear();
+  lines_.clear();
   const Size size = getContentSize();
   auto* stencil = LayerColor::create(Color4B(255, 255, 255, 255), size.width, size.height);
   auto* clip = ClippingNode::create(stencil);
@@ -142,7 +222,21 @@ void TextWebView::layout() {
     } else if (b.kind == Block::Kind::LINK) {
       color = Color4B(30, 100, 200, 255);
     }
-    auto* label = Label::createWithTTF(text, kFont, fontSize);
+    // The view breaks the lines itself (the label would break a Japanese
+    // line before a comma); the label only draws them.
+    auto* meter = Label::createWithTTF("", kFont, fontSize);
+    const auto lines =
+        breakLines(text, std::floor(width), [meter](const std::string& s) {
+          meter->setString(s);
+          return meter->getContentSize().width;
+        });
+    std::string broken;
+    for (const std::string& l : lines) {
+      if (!broken.empty()) broken += '\n';
+      broken += l;
+      lines_.push_back(l);
+    }
+    auto* label = Label::createWithTTF(broken, kFont, fontSize);
     label->setMaxLineWidth(width);
     label->setTextColor(color);
     label->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);

@@ -32,6 +32,15 @@ class TextWebView : public engine::Node {
   };
   static std::vector<Block> parseMarkup(const std::string& markup);
 
+  // Breaks one paragraph into lines no wider than maxWidth, as measured by
+  // `measure`: at the last space that still fits when the line has one,
+  // else between any two characters. Japanese rules on top: a closing mark
+  // (、。」）！ and the like, small kana, ー) never starts a line and an
+  // opening one (「（) never ends one; the character before moves down with
+  // it. A single character wider than the line still gets a line.
+  using MeasureFunc = std::function<float(const std::string&)>;
+  static std::vector<std::string> breakLines(const std::string& text, float maxWidth, const MeasureFunc& measure);
+
   using LinkFunc = std::function<void(const std::string& url)>;
   static TextWebView* create(const engine::Size& size, const std::string& markup, LinkFunc onLink);
 
@@ -52,6 +61,10 @@ class TextWebView : public engine::Node {
   // one was followed.
   bool tapAt(const engine::Vec2& world);
 
+  // Every line of the page as laid out, top to bottom (headings, paragraphs
+  // and links; no empty spacer lines).
+  const std::vector<std::string>& getLines() const { return lines_; }
+
  private:
   TextWebView() = default;
   bool initView(const engine::Size& size, const std::string& markup, LinkFunc onLink);
@@ -62,6 +75,7 @@ class TextWebView : public engine::Node {
   LinkFunc onLink_;
   engine::Node* content_ = nullptr;  // scrolled column, child of the clip
   std::vector<std::pair<engine::Label*, std::string>> links_;
+  std::vector<std::string> lines_;
   float contentHeight_ = 0;
   float scroll_ = 0;
   bool dragging_ = false;

@@ -28,6 +28,32 @@ TEST(TextWebViewMarkup, HeadingsParagraphsLinksAndSpace) {
   EXPECT_TRUE(TextWebView::parseMarkup("").empty());
 }
 
+// Every character 10 wide: the line breaks can be read off the text.
+TEST(TextWebViewLines, BreakAtSpacesOrBetweenCharactersKeepingJapaneseMarksOffLineStarts) {
+  auto tenEach = [](const std::string& s) {
+    float w = 0;
+    for (unsigned char c : s) w += (c & 0xc0) != 0x80 ? 10.0f : 0.0f;
+    return w;
+  };
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the cat walks home", 90, {"the cat", "walks", "home"}},
+      {"あいうえお、かきくけこ", 50, {"あいうえ", "お、かきく", "けこ"}},  // not "、かきくけ"
+      {"ほぞんされます。ご質問", 70, {"ほぞんされま", "す。ご質問"}},        // not "。ご質問"
+      {"あいう「えお」か", 40, {"あいう", "「えお」", "か"}},              // 「 does not end a line
+      {"アンインストールすると", 60, {"アンインス", "トールすると"}},        // nor ー start one
+      {"ガチャを", 20, {"ガ", "チャ", "を"}},                              // small kana stay behind
+      {"。。。。。。", 30, {"。。。", "。。。"}},                            // nothing better to do
+      {"猫", 5, {"猫"}},                                                  // wider than the line
+      {"", 50, {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextWebView::breakLines(c.text, c.width, tenEach), c.lines) << c.text;
+}
+
 class TextWebViewTest : public platformtest::PlatformFixture {
  protected:
   TextWebView* makeView(const std::string& markup) {
