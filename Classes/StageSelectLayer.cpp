@@ -45,7 +45,7 @@ Node* createSelectedCat(int character) {
 std::string emptyListText() {
   switch (Helper::getCurrentLanguage()) {
     case kLanguageJapanese: return "ステージがありません";
-    case kLanguageSpanish: return "No hay niveles";
+    case kLanguageSpanish: return "No hay fases";
     default: return "No stages";
   }
 }

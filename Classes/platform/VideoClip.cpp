@@ -34,8 +34,8 @@ struct ClipTexts {
 
 ClipTexts textsForLanguage() {
   switch (Helper::getCurrentLanguage()) {
-    case kLanguageJapanese: return {"動画広告", "最後まで見るとごほうびがもらえます", "あと %d 秒"};
-    case kLanguageSpanish: return {"Vídeo patrocinado", "Míralo hasta el final para ganar tu premio", "%d s"};
+    case kLanguageJapanese: return {"どうが", "さいごまで みると ごほうびが もらえるよ！", "あと %d びょう"};
+    case kLanguageSpanish: return {"Video patrocinado", "Míralo hasta el final para ganar tu premio", "%d s"};
     default: return {"Sponsored video", "Watch to the end to get your reward", "%d s"};
   }
 }
