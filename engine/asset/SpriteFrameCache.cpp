@@ -200,4 +200,11 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
   return f;
 }
 
+std::string SpriteFrameCache::nameOf(const SpriteFrame* frame) const {
+  if (!frame) return "";
+  for (const auto& [name, f] : frames_)
+    if (f == frame) return name;
+  return "";
+}
+
 }  // namespace engine

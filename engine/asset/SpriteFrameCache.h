@@ -37,6 +37,9 @@ class SpriteFrameCache {
   // Like getSpriteFrameByName but silent when missing.
   SpriteFrame* findSpriteFrame(const std::string& name) const;
   size_t size() const { return frames_.size(); }
+  // The name a frame is kept under, "" when it is none of ours (a linear
+  // search: for layout dumps and messages).
+  std::string nameOf(const SpriteFrame* frame) const;
 
  private:
   std::unordered_map<std::string, SpriteFrame*> frames_;  // retained

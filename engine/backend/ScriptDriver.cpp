@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -19,6 +20,11 @@ namespace {
 std::map<std::string, ScriptDriver::Expectation>& registry() {
   static std::map<std::string, ScriptDriver::Expectation> r;
   return r;
+}
+
+ScriptDriver::LayoutProvider& layoutProvider() {
+  static ScriptDriver::LayoutProvider p;
+  return p;
 }
 
 bool toNumber(const std::string& s, float& v) {
@@ -44,11 +50,21 @@ void ScriptDriver::registerExpectation(const std::string& what, Expectation chec
 
 void ScriptDriver::clearExpectations() { registry().clear(); }
 
+void ScriptDriver::setLayoutProvider(LayoutProvider provider) { layoutProvider() = std::move(provider); }
+
+bool ScriptDriver::fail(const ScriptCommand& c, const std::string& why) {
+  std::fprintf(stderr, "script:%d: %s\n", c.line, why.c_str());
+  exitCode_ = 1;
+  done_ = true;
+  return false;
+}
+
 bool ScriptDriver::parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
+  bool held = false;  // a press not yet released
   while (std::getline(in, raw)) {
     ++lineNo;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -72,15 +88,39 @@ bool ScriptDriver::parse(const std::string& text, std::vector<ScriptCommand>& ou
       }
       return true;
     };
+    const bool touches = op == "tap" || op == "drag" || op == "press";
+    if (touches && held) return fail(op + " while a pressed touch is held (release it first)");
     if (op == "wait") {
       c.kind = ScriptCommand::Kind::WAIT;
       if (!numbers(1) || c.numbers[0] < 0) return fail("wait wants SECONDS (>= 0)");
+    } else if (op == "tap" && w.size() == 2 && w[1].size() > 1 && w[1][0] == '@') {
+      c.kind = ScriptCommand::Kind::TAP_NAMED;
+      c.text = w[1].substr(1);
     } else if (op == "tap") {
       c.kind = ScriptCommand::Kind::TAP;
-      if (!numbers(2)) return fail("tap wants X Y");
+      if (!numbers(2)) return fail("tap wants X Y or @NAME");
     } else if (op == "drag") {
       c.kind = ScriptCommand::Kind::DRAG;
       if (!numbers(5) || c.numbers[4] < 0) return fail("drag wants X1 Y1 X2 Y2 SECONDS");
+    } else if (op == "press") {
+      c.kind = ScriptCommand::Kind::PRESS;
+      if (!numbers(2)) return fail("press wants X Y");
+      held = true;
+    } else if (op == "move") {
+      c.kind = ScriptCommand::Kind::MOVE;
+      if (!numbers(3) || c.numbers[2] < 0) return fail("move wants X Y SECONDS");
+      if (!held) return fail("move with no pressed touch (press first)");
+    } else if (op == "release") {
+      c.kind = ScriptCommand::Kind::RELEASE;
+      if (w.size() != 1) return fail("release takes nothing");
+      if (!held) return fail("release with no pressed touch");
+      held = false;
+    } else if (op == "dump") {
+      c.kind = ScriptCommand::Kind::DUMP;
+      if (w.size() != 2) return fail("dump wants one FILE.json");
+      const std::string& f = w[1];
+      if (f.size() < 6 || f.substr(f.size() - 5) != ".json") return fail("dump file must end in .json");
+      c.text = f;
     } else if (op == "key") {
       c.kind = ScriptCommand::Kind::KEY_BACK;
       if (w.size() != 2 || w[1] != "back") return fail("key wants 'back'");
@@ -201,6 +241,70 @@ bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>
           done_ = true;
           return false;
         }
+        break;
+      }
+      case ScriptCommand::Kind::TAP_NAMED: {
+        if (phase_ == 0) {
+          const LayoutProvider& provide = layoutProvider();
+          if (!provide) return fail(c, "tap @" + c.text + ": this game gives no layout");
+          const Layout layout = provide();
+          const LayoutNode* hit = nullptr;
+          for (const auto& n : layout.nodes)
+            if (n.kind == "button" && n.enabled && n.name == c.text) {
+              hit = &n;
+              break;
+            }
+          if (!hit) return fail(c, "tap @" + c.text + ": no enabled button of that name on " + layout.state);
+          touchAt_ = Vec2(hit->rect.getMidX(), hit->rect.getMidY());
+          ed->touchBegan(0, touchAt_);
+          ++phase_;
+          return true;
+        }
+        if (phase_ == 1) {
+          ed->touchEnded(0, touchAt_);
+          ++phase_;
+          return true;
+        }
+        break;
+      }
+      case ScriptCommand::Kind::PRESS:
+        if (phase_ == 0) {
+          touchAt_ = Vec2(c.numbers[0], c.numbers[1]);
+          ed->touchBegan(0, touchAt_);
+          ++phase_;
+          return true;
+        }
+        break;
+      case ScriptCommand::Kind::MOVE: {
+        const Vec2 to(c.numbers[0], c.numbers[1]);
+        const int n = std::max(1, framesFor(c.numbers[2]));
+        if (phase_ == 0) moveFrom_ = touchAt_;
+        if (phase_ < n) {
+          const float t = static_cast<float>(phase_ + 1) / static_cast<float>(n);
+          touchAt_ = moveFrom_ + (to - moveFrom_) * t;
+          ed->touchMoved(0, touchAt_);
+          ++phase_;
+          return true;
+        }
+        break;
+      }
+      case ScriptCommand::Kind::RELEASE:
+        if (phase_ == 0) {
+          ed->touchEnded(0, touchAt_);
+          ++phase_;
+          return true;
+        }
+        break;
+      case ScriptCommand::Kind::DUMP: {
+        std::string file = c.text;
+        if (file[0] != '/' && !currentShotDir_.empty()) file = currentShotDir_ + "/" + file;
+        const LayoutProvider& provide = layoutProvider();
+        if (!provide) return fail(c, "dump: this game gives no layout");
+        const std::string json = layoutToJson(provide());
+        FILE* f = std::fopen(file.c_str(), "wb");
+        const bool written = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
+        if (f && std::fclose(f) != 0) return fail(c, "cannot write layout '" + file + "'");
+        if (!written) return fail(c, "cannot write layout '" + file + "'");
         break;
       }
       case ScriptCommand::Kind::QUIT:

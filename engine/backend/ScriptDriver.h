@@ -1,14 +1,22 @@
 // Deterministic input scripts, one command a line:
 //   wait SECONDS              run round(SECONDS * 60) frames
 //   tap X Y                   touch began this frame, ended the next
+//   tap @NAME                 tap the centre of the first enabled button
+//                             of that name (frame or node name) in the layout
 //   drag X1 Y1 X2 Y2 SECONDS  began at 1, one move per frame to 2, ended
+//   press X Y                 touch began this frame, held
+//   move X Y SECONDS          the held touch, one move per frame to (X, Y)
+//   release                   the held touch ended where it is
+//   dump FILE.json            write the layout of the current screen (no
+//                             frame passes; see LayoutDump.h)
 //   key back                  back key pressed and released this frame
 //   shot FILE.png             write the current picture (no frame passes)
 //   expect WHAT ARGS...       ask a registered game check (no frame passes)
 //   quit                      end the run (exit 0)
 // Blank lines and lines starting with '#' are ignored. Coordinates are
 // design units, origin bottom-left, y up. A malformed line is reported with
-// its number before anything runs.
+// its number before anything runs, so is a move or release with no touch
+// held, and a tap, drag or press while one is.
 #pragma once
 
 #include <functional>
@@ -16,14 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/LayoutDump.h"
+
 namespace engine {
 
 struct ScriptCommand {
-  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, SHOT, EXPECT, QUIT };
+  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED };
   Kind kind;
   int line = 0;
-  std::vector<float> numbers;      // wait: s; tap: x y; drag: x1 y1 x2 y2 s
-  std::string text;                // shot: file; expect: what
+  std::vector<float> numbers;      // wait: s; tap, press: x y; drag: x1 y1 x2 y2 s; move: x y s
+  std::string text;                // shot, dump: file; expect: what; tap @NAME: the name
   std::vector<std::string> args;   // expect: the words after what
 };
 
@@ -33,6 +43,10 @@ class ScriptDriver {
   using Expectation = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
   static void registerExpectation(const std::string& what, Expectation check);
   static void clearExpectations();
+  // What `dump` writes and `tap @NAME` looks in: the game's picture of its
+  // current screen. Without one both fail the run.
+  using LayoutProvider = std::function<Layout()>;
+  static void setLayoutProvider(LayoutProvider provider);
 
   // Parses a whole script. On failure `error` is "script:LINE: ...".
   static bool parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
@@ -56,6 +70,9 @@ class ScriptDriver {
   int exitCode_ = 0;
   bool done_ = false;
   std::string currentShotDir_;
+  Vec2 touchAt_;            // where the held touch (press/move) is
+  Vec2 moveFrom_;           // where the current move started
+  bool fail(const ScriptCommand& c, const std::string& why);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
+
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/base/Log.h"
@@ -107,6 +109,28 @@ SpriteFrame* Sprite::getSpriteFrame() const {
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
   return frame && frame->getTexture() == texture_ && frame->getRect() == rect_;
+}
+
+Rect Sprite::getInkRect(int minAlpha) const {
+  if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return Rect::ZERO;
+  const int rx = static_cast<int>(rect_.origin.x), ry = static_cast<int>(rect_.origin.y);
+  const int rw = static_cast<int>(rect_.size.width), rh = static_cast<int>(rect_.size.height);
+  int x0 = rw, y0 = rh, x1 = -1, y1 = -1;
+  for (int y = 0; y < rh; ++y)
+    for (int x = 0; x < rw; ++x) {
+      if (texture_->alphaAt(rx + x, ry + y) < minAlpha) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  if (x1 < 0) return Rect::ZERO;
+  // Rect rows run down; the sprite's space runs up.
+  float left = static_cast<float>(x0), bottom = static_cast<float>(rh - 1 - y1);
+  const float w = static_cast<float>(x1 - x0 + 1), h = static_cast<float>(y1 - y0 + 1);
+  if (flipX_) left = static_cast<float>(rw) - left - w;
+  if (flipY_) bottom = static_cast<float>(rh) - bottom - h;
+  return Rect(frameOffset_.x + left, frameOffset_.y + bottom, w, h);
 }
 
 void Sprite::draw(Renderer* renderer, const Affine& t) {

@@ -46,6 +46,11 @@ class Sprite : public Node, public BlendProtocol {
 
   void draw(Renderer* renderer, const Affine& transform) override;
 
+  // The box of the pixels drawn with alpha >= minAlpha in the sprite's own
+  // space (flips applied); zero when nothing is drawn. Decodes the page's
+  // pixels when they are not in memory: for layout checks, not per frame.
+  Rect getInkRect(int minAlpha = 32) const;
+
  protected:
   Sprite();
   bool initWithTexture(Texture2D* tex, const Rect& rect);

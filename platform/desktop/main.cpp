@@ -9,6 +9,7 @@
 #include "AppDelegate.h"
 #include "Extension/ExSound.h"
 #include "Helper.h"
+#include "LayoutLook.h"
 #include "MainScene.h"
 #include "OptionLayer.h"
 #include "SaveData.h"
@@ -24,6 +25,7 @@
 namespace {
 void registerScriptChecks() {
   using engine::ScriptDriver;
+  ScriptDriver::setLayoutProvider(layout::currentScreen);
   const auto parseInt = [](const std::string& text, int& out) {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);

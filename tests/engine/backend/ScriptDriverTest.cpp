@@ -46,7 +46,9 @@ TEST(ScriptParseTest, EachMalformedLineIsReportedWithItsNumber) {
       "jump 1 2",         "wait",          "wait soon",        "wait -1",       "tap 1",
       "tap 1 2 3",        "tap x 2",       "drag 1 2 3 4",     "drag 1 2 3 4 -1", "key home",
       "key",              "shot",          "shot a.jpg",       "shot a.png b",  "expect state",
-      "expect",           "quit now",      "tap 1e999 2",      "wait nan",
+      "expect",           "quit now",      "tap 1e999 2",      "wait nan",       "press 1",
+      "move 1 2",         "release",       "dump",             "dump a.png",    "dump a.json b",
+      "tap @",
   };
   for (const char* line : bad) {
     SCOPED_TRACE(line);
@@ -80,10 +82,13 @@ class ScriptRunTest : public ::testing::Test {
   }
   void TearDown() override {
     ScriptDriver::clearExpectations();
+    ScriptDriver::setLayoutProvider(nullptr);
     Director::getInstance()->resetForTests();
   }
   // Runs the script like the headless loop does; returns the exit code.
   int run(const std::string& text, int maxFrames = 1000) {
+    events_.clear();
+    shots_.clear();
     std::vector<ScriptCommand> cmds;
     std::string err;
     EXPECT_TRUE(ScriptDriver::parse(text, cmds, err)) << err;
@@ -110,6 +115,68 @@ TEST_F(ScriptRunTest, TapAndDragHappenOnExactFrames) {
   EXPECT_EQ(events_, (std::vector<std::string>{"began 3 100", "ended 4 100", "began 5 0", "moved 6 10", "moved 7 20",
                                                "moved 8 30", "ended 9 30"}));
   EXPECT_EQ(shots_, (std::vector<std::string>{"a.png@10"}));
+}
+
+TEST(ScriptParseTest, HeldTouchesMustBePressedAndReleasedInTurn) {
+  // Line 3 is the bad one each time.
+  const char* bad[] = {"wait 0\nwait 0\nmove 1 2 0.1\n", "wait 0\nwait 0\nrelease\n",
+                       "press 1 1\nwait 0\npress 2 2\n", "press 1 1\nwait 0\ntap 2 2\n",
+                       "press 1 1\nmove 3 3 0\ndrag 1 1 2 2 0.1\n", "press 1 1\nrelease\nrelease\n"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    std::vector<ScriptCommand> cmds;
+    std::string err;
+    EXPECT_FALSE(ScriptDriver::parse(text, cmds, err));
+    EXPECT_EQ(err.rfind("script:3: ", 0), 0u) << err;
+  }
+}
+
+TEST_F(ScriptRunTest, PressMoveAndReleaseHoldOneTouchAcrossFrames) {
+  EXPECT_EQ(run("press 10 0\nwait 0.05\nmove 40 0 0.05\nshot mid.png\nmove 100 0 0\nrelease\n"), 0);
+  // press on 0; three frames held; moves on 4, 5, 6 to 40; the shot
+  // mid-drag; one move to 100; ended where the touch is.
+  EXPECT_EQ(events_, (std::vector<std::string>{"began 0 10", "moved 4 20", "moved 5 30", "moved 6 40", "moved 7 100",
+                                               "ended 8 100"}));
+  EXPECT_EQ(shots_, (std::vector<std::string>{"mid.png@7"}));
+}
+
+TEST_F(ScriptRunTest, DumpWritesTheLayoutAndTapByNameHitsItsButton) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run("dump layout.json\n"), 1);  // no game gave a layout
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("script:1: dump: this game gives no layout"),
+            std::string::npos);
+  ScriptDriver::setLayoutProvider([] {
+    Layout l;
+    l.state = "TITLE";
+    l.visible = Rect(0, 0, 1080, 1920);
+    LayoutNode off;
+    off.kind = "button";
+    off.name = "ui_btn_stage.png";
+    off.enabled = false;
+    off.rect = Rect(0, 0, 50, 50);
+    LayoutNode on = off;
+    on.enabled = true;
+    on.rect = Rect(500, 700, 80, 100);
+    on.text = "a \"quoted\"\nline";
+    l.nodes = {off, on};
+    return l;
+  });
+  const std::string file = ::testing::TempDir() + "/script_dump.json";
+  EXPECT_EQ(run("dump " + file + "\ntap @ui_btn_stage.png\n"), 0);
+  // The enabled one of the two, at its centre.
+  EXPECT_EQ(events_, (std::vector<std::string>{"began 0 540", "ended 1 540"}));
+  FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
+  std::fclose(f);
+  EXPECT_NE(text.find(R"({"state": "TITLE", "visible": [0.0, 0.0, 1080.0, 1920.0], "nodes": [)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("text": "a \"quoted\"\nline", "rect": [500.0, 700.0, 80.0, 100.0])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("font_size": null, "enabled": false, "parent": null})"), std::string::npos) << text;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run("tap @ui_btn_zukan.png\n"), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("no enabled button of that name on TITLE"), std::string::npos);
+  ScriptDriver::setLayoutProvider(nullptr);
 }
 
 TEST_F(ScriptRunTest, FailedExpectationEndsWithOneAndQuitWithZero) {
