@@ -348,10 +348,13 @@ void Label::rerender() {
   const int padL = ol + std::max(0, -sdx), padR = ol + std::max(0, sdx);
   const int padT = ol + std::max(0, -sdy), padB = ol + std::max(0, sdy);
   const int texW = std::max(1, maxW + padL + padR);
-  const int texH = std::max(1, lineH * std::max(1, numLines_) + (tt().FontHeight(font) - tt().FontLineSkip(font) > 0
-                                                                   ? tt().FontHeight(font) - tt().FontLineSkip(font)
-                                                                   : 0) +
-                                   padT + padB);
+  // Every line's picture is a font height tall; with lines pulled together
+  // (negative spacing) the last one still needs all of it, or its
+  // descenders are cut off at the bottom.
+  const int fontH = tt().FontHeight(font), skip = tt().FontLineSkip(font);
+  const int count = std::max(1, numLines_);
+  const int textH = std::max(lineH * count + std::max(0, fontH - skip), lineH * (count - 1) + fontH);
+  const int texH = std::max(1, textH + padT + padB);
   lines_ = lines;
   widths_ = std::move(widths);
   maxW_ = maxW;
@@ -433,6 +436,28 @@ void Label::rasterize() const {
   if (!texture_) return;
   texture_->retain();
   texture_->setAntiAliasTexParameters();
+}
+
+Rect Label::getInkRect(int minAlpha) const {
+  Texture2D* tex = getTexture();
+  SDL_Surface* s = tex ? tex->getSurface() : nullptr;
+  if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32) return Rect::ZERO;
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      if (row[x * 4 + 3] < minAlpha) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return Rect::ZERO;
+  // Texture rows run down from its top; the label's space runs up.
+  const float top = textureOffset_.y + static_cast<float>(s->h);
+  return Rect(textureOffset_.x + static_cast<float>(x0), top - static_cast<float>(y1 + 1),
+              static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1));
 }
 
 void Label::draw(Renderer* renderer, const Affine& t) {

@@ -59,6 +59,11 @@ class Label : public Node {
   int getStringNumLines() const { return numLines_; }
   // The text's picture; drawn on first need after a change (nullptr for no text).
   Texture2D* getTexture() const;
+  // The box of the drawn glyphs (pixels with alpha >= minAlpha, outline and
+  // shadow included) in the label's own space; zero for no text. Layout
+  // checks compare it with the content box: ink outside it is clipped or
+  // overflowing text.
+  Rect getInkRect(int minAlpha = 32) const;
 
   void draw(Renderer* renderer, const Affine& transform) override;
 

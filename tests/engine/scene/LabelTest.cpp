@@ -72,5 +72,34 @@ TEST_F(LabelTest, PictureDrawnLateShowsTheLastTextAndStyle) {
   EXPECT_EQ(l->getContentSize(), Size::ZERO);
 }
 
+// Lines pulled together (negative spacing, as the tutorial captions have)
+// move up by the spacing and keep every descender: the ink of two lines is
+// exactly the spacing shorter, never cut at the bottom of the picture.
+TEST_F(LabelTest, TightLinesKeepTheirDescenders) {
+  for (const char* text : {"Ag\nAg", "agote\ngirará", "ネコ\ngjpqy"}) {
+    SCOPED_TRACE(text);
+    Label* loose = Label::createWithTTF(text, kFont, 40);
+    Label* tight = Label::createWithTTF(text, kFont, 40);
+    tight->setLineSpacing(-10);
+    const Rect a = loose->getInkRect(), b = tight->getInkRect();
+    ASSERT_GT(a.size.height, 0);
+    EXPECT_NEAR(b.size.height, a.size.height - 10, 1.0);
+    // Inside the label's own box.
+    EXPECT_GE(b.getMinY(), 0);
+    EXPECT_LE(b.getMaxY(), tight->getContentSize().height);
+  }
+}
+
+// The ink box is where the glyphs are, in the label's space (y up): a box
+// wider than the text puts it by the alignment.
+TEST_F(LabelTest, InkRectFollowsTheAlignmentInAFixedBox) {
+  Label* l = Label::createWithTTF("ab", kFont, 40, Size(400, 100), TextHAlignment::RIGHT, TextVAlignment::BOTTOM);
+  const Rect ink = l->getInkRect();
+  EXPECT_GT(ink.getMinX(), 300);
+  EXPECT_LE(ink.getMaxX(), 400);
+  EXPECT_LT(ink.getMinY(), 30);
+  EXPECT_EQ(Label::createWithTTF("", kFont, 40)->getInkRect(), Rect::ZERO);
+}
+
 }  // namespace
 }  // namespace engine::testing
