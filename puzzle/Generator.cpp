@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "puzzle/Play.h"
+#include "puzzle/Shuffle.h"
 #include "puzzle/Solver.h"
 #include "puzzle/Strategy.h"
 #include "puzzle/Visibility.h"
@@ -457,7 +458,7 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
   // into new ground first, gates and seats that end it last. One that finds
   // no spot may still be met through the tray; the checks tell.
   std::vector<std::string> todo = o.mechanics;
-  std::shuffle(todo.begin(), todo.end(), rng);
+  shuffleSeeded(todo.begin(), todo.end(), rng);
   auto rank = [](const std::string& m) {
     return m == "arrow" || m == "red_arrow" || m == "blue_arrow" ? 0 : m == "stairs" || m == "jump_pad" ? 1 : 2;
   };
@@ -594,7 +595,7 @@ bool buildCandidate(const GenerateOptions& o, std::mt19937& rng, Candidate& out)
     std::vector<Cell> idle;
     for (const Cell& c : untouchedGimmicks(s))
       if (s.board.getId(c) != SEAT) idle.push_back(c);
-    std::shuffle(idle.begin(), idle.end(), rng);
+    shuffleSeeded(idle.begin(), idle.end(), rng);
     Board& bb = s.board;
     const int keep = std::max(0, (before.cells - before.untouched) / 3);
     for (size_t k = size_t(keep); k < idle.size(); ++k) {

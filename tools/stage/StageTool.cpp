@@ -15,9 +15,11 @@
 
 #include "engine/asset/FileUtils.h"
 #include "neko_deployment.h"
+#include "puzzle/Daily.h"
 #include "puzzle/Generator.h"
 #include "puzzle/Play.h"
 #include "puzzle/Solver.h"
+#include "puzzle/StageCode.h"
 #include "puzzle/Strategy.h"
 #include "puzzle/Visibility.h"
 #include "SetFigures.h"
@@ -65,6 +67,9 @@ const char* kUsage =
     "           [--insight 0|1] [--non-trivial 0|1]\n"
     "                                build around walls, presses and supports; refuse what\n"
     "                                the plug rule clears\n"
+    "  encode FILE                   the stage's code (URL-safe text to share)\n"
+    "  decode CODE                   the stage file of a code\n"
+    "  daily YYYY-MM-DD              the daily stage of that date (UTC) as a stage file\n"
     "Files are plain \".json\" or scrambled \".dat\" stage files.\n";
 
 value num(double v) { return value(v); }
@@ -553,6 +558,52 @@ std::vector<std::string> checkStage(const StageData& s) {
   return problems;
 }
 
+namespace {
+
+// encode FILE, decode CODE, daily YYYY-MM-DD.
+int runCode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string& cmd = args[0];
+  if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
+  const char* what = cmd == "encode" ? "FILE" : cmd == "decode" ? "CODE" : "YYYY-MM-DD";
+  if (args.size() != 2) return usage(err, cmd + " takes one " + what);
+  const std::string& arg = args[1];
+  std::string why;
+  if (cmd == "encode") {
+    StageData s;
+    std::string code;
+    if (!loadStage(arg, s, &why) || !encodeStageCode(s, code, &why)) {
+      err << arg << ": " << why << "\n";
+      return 1;
+    }
+    out << code << "\n";
+    return 0;
+  }
+  if (cmd == "decode") {
+    StageData s;
+    if (!decodeStageCode(arg, s, &why)) {
+      err << "nekomichi-stage: " << why << "\n";
+      return 1;
+    }
+    out << writeStage(s);
+    return 0;
+  }
+  CivilDate date;
+  if (!parseDate(arg, date)) return usage(err, "daily needs a date YYYY-MM-DD that exists, not \"" + arg + "\"");
+  DailyStats st;
+  const StageData s = dailyStage(date, &st);
+  if (s.isEmpty()) {
+    err << formatDate(date) << ": no stage passed within the budget (" << st.attempts << " attempts)\n";
+    return 1;
+  }
+  out << writeStage(s);
+  return 0;
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return usage(err, "no command");
   const std::string& cmd = args[0];
@@ -561,6 +612,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
   if (cmd == "generate") return runGenerate(args, out, err);
+  if (cmd == "encode" || cmd == "decode" || cmd == "daily") return runCode(args, out, err);
   if (cmd == "build-set" || cmd == "pack") {
     std::string plan = "content/lists/levels.json", outDir = cmd == "pack" ? "" : "content/stages", content;
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
