@@ -4,12 +4,14 @@
 // functions let the page (and the browser test) ask the game what it shows.
 #include <emscripten/emscripten.h>
 
+#include <cstdio>
 #include <string>
 
 #include "AppDelegate.h"
 #include "MainScene.h"
 #include "SaveData.h"
 #include "WebHost.h"
+#include "engine/asset/FileUtils.h"
 #include "engine/backend/RunOptions.h"
 #include "engine/backend/web/WebRun.h"
 
@@ -51,6 +53,19 @@ EMSCRIPTEN_KEEPALIVE int neko_web_cleared(int level, int stage) {
 EMSCRIPTEN_KEEPALIVE int neko_web_rank(int level, int stage) {
   if (level < 1 || stage < 1) return 0;
   return SaveData::getStarRank(level - 1, stage - 1);
+}
+
+// Opens a stage's play screen at once, as the stage select does (level and
+// stage from 1); for the benchmarks, which time the largest board. 0 when
+// there is no such stage or no root layer yet.
+EMSCRIPTEN_KEEPALIVE int neko_web_open_stage(int level, int stage) {
+  MainScene* root = MainScene::getInstance();
+  if (!root || level < 1 || stage < 1 || level > 99 || stage > 99) return 0;
+  char file[40];
+  std::snprintf(file, sizeof file, "stage/stage_%02d_%02d.dat", level, stage);
+  if (!engine::FileUtils::getInstance()->isFileExist(file)) return 0;
+  root->runStagePlay(file, level - 1, stage - 1);
+  return 1;
 }
 
 }  // extern "C"

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The browser build in a real headless Chromium: serves the built page on
-localhost, waits for the title, plays stage 1-1 to the result with pointer
-events (the same drops as the road scenario), checks that a second tab is
-held back while the first plays, reloads the page and checks that the clear
-and the points survived in the browser's storage. Screenshots go to OUT.
+localhost, waits for the title, checks that sound plays after the first
+touch, plays stage 1-1 to the result with pointer events (the same drops as
+the road scenario), checks that a second tab is held back while the first
+plays, reloads the page and checks that the clear and the points survived in
+the browser's storage, then goes back from the stage select with Escape and
+with the browser's back. Screenshots go to OUT.
 
     browser_test.py PAGE_DIR OUT_DIR
 """
@@ -65,6 +67,13 @@ class Game:
                 raise Failure("the frame loop stopped")
             time.sleep(0.05)
 
+    def wait(self, seconds):
+        """Lets the game run for about `seconds` of its own time (it steps on
+        the wall clock) and at least one frame per 1/20 s."""
+        start = self.b.js("return Module.nekoFrames || 0")
+        time.sleep(seconds)
+        self.wait_frames(max(1, int(seconds * 20)) - (self.b.js("return Module.nekoFrames || 0") - start))
+
     def tap(self, x, y):
         px, py = page_xy(x, y)
         self.b.pointer([("move", px, py, 0), ("down",), ("pause", 60), ("up",)])
@@ -117,10 +126,14 @@ def run(page_dir, out):
         # A first start: the privacy page over the title.
         g.wait_state("TITLE", 60)
         g.expect("points at the first start", g.ask("neko_web_point"), 0)
-        g.wait_frames(30)
+        g.wait(1.0)
         g.shot("privacy.png")
+        # Browsers hold sound back until the player touches the page (this
+        # headless one lets it start at once): after a touch it plays.
+        audio = "return (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'"
         g.tap(540, 200)
-        g.wait_frames(30)
+        g.wait(0.5)
+        g.expect("sound after the first touch", browser.js(audio), "running")
         g.shot("title.png")
 
         # A second tab of the same site waits for this one.
@@ -137,22 +150,22 @@ def run(page_dir, out):
 
         g.tap(540, 758)
         g.wait_state("STAGE_SELECT", 10)
-        g.wait_frames(20)
+        g.wait(1.0)
         g.tap(286, 1206)
         g.wait_state("TUTORIAL", 10)
-        g.wait_frames(20)
+        g.wait(1.0)
         g.tap(540, 520)
         g.wait_state("PLAY", 10)
-        g.wait_frames(60)
+        g.wait(1.5)
         g.shot("stage_1_1.png")
         # The tray block onto the hint cell x=3 z=3 of stage 1-1, then start.
         g.drag(540, 1680, 540, 1257, 0.4)
-        g.wait_frames(60)
+        g.wait(1.0)
         g.shot("stage_1_1_placed.png")
         syncs = browser.js("return Module.nekoSaveSyncs")
         g.tap(405, 135)
         g.wait_state("RESULT", 40)
-        g.wait_frames(90)
+        g.wait(1.5)
         g.shot("result_1_1.png")
         g.expect("stage 1-1 cleared", g.ask("neko_web_cleared", 1, 1), 1)
         g.expect("stars of stage 1-1", g.ask("neko_web_rank", 1, 1), 3)
@@ -170,8 +183,26 @@ def run(page_dir, out):
         g.expect("stage 1-1 cleared after a reload", g.ask("neko_web_cleared", 1, 1), 1)
         g.expect("stars of stage 1-1 after a reload", g.ask("neko_web_rank", 1, 1), 3)
         g.expect("points after a reload", g.ask("neko_web_point"), 30)
-        g.wait_frames(40)
+        g.wait(1.0)
         g.shot("title_after_reload.png")
+
+        # Escape and the browser's own back are the back key.
+        for how in ("Escape", "the browser's back"):
+            g.tap(540, 758)
+            try:
+                g.wait_state("STAGE_SELECT", 10)
+            except Failure as e:
+                raise Failure("the title's play button before %s: %s" % (how, e))
+            g.wait(1.0)
+            if how == "Escape":
+                browser.key("\ue00c")
+            else:
+                browser.back()
+            try:
+                g.wait_state("TITLE", 10)
+            except Failure as e:
+                raise Failure("%s on the stage select: %s" % (how, e))
+            g.wait(1.0)
         errors = browser.js("return window.nekoErrors")
         g.expect("script errors", errors, [])
         print("browser test passed")

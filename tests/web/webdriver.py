@@ -74,6 +74,9 @@ class Browser:
     def refresh(self):
         self._s("POST", "/refresh", {})
 
+    def back(self):
+        self._s("POST", "/back", {})
+
     def new_tab(self):
         """Opens a second tab and switches to it; returns the first tab's handle."""
         first = self._s("GET", "/window")

@@ -7,6 +7,11 @@
 Module.nekoLog = [];
 Module.nekoSaveSyncs = 0;   // write-backs finished (the browser test waits on it)
 Module.nekoSaveErrors = 0;
+Module.nekoTitleAt = 0;     // ms from navigation to the end of the first frame showing the title
+Module.postMainLoop = function () {
+  if (Module.nekoTitleAt) return;
+  if (Module.ccall('neko_web_state', 'string', [], []) === 'TITLE') Module.nekoTitleAt = performance.now();
+};
 Module.print = function (text) { Module.nekoLog.push(text); console.log(text); };
 Module.printErr = function (text) { Module.nekoLog.push(text); console.warn(text); };
 
