@@ -126,6 +126,15 @@ Pixmap shadeCell(const Look& look) {
         continue;
       }
       Rgba col = look.colour(s.mat, s.face, s.p);
+      if (s.face != kTop) {
+        // Side faces darken towards their foot, so that the walls of a gap
+        // read as going down into shade, and the top row of each cube's
+        // sides catches the light: on a stack, every cube's upper edge
+        // shows as a lit line under the dark outline of the cube above.
+        const double level = std::fmod(std::max(0.0, s.p.y), 17.0) / 17.0;
+        col = mix(col, kShadow, 0.24 * (1 - level));
+        if (s.p.y > 15.9 && s.p.y <= 17.0) col = shade(col, 1.18);
+      }
       if (s.face == kTop) {
         bool rim = false;
         for (int i = 0; i < 4; ++i) {
@@ -158,9 +167,11 @@ std::pair<double, double> groundDir(const Record& rec, const std::string& name) 
 bool chevron(double x, double z, double dx, double dz) {
   double u = (x - 4) * dx + (z - 4) * dz;   // along the arrow
   double w = -(x - 4) * dz + (z - 4) * dx;  // across it
-  if (std::fabs(w) > 2.9) return false;
-  double a = u + 0.95 * std::fabs(w);
-  return (a > 1.4 && a < 3.2) || (a > -1.6 && a < 0.2);
+  // Arms a little under 35 degrees off the axis: a right-angled V shears
+  // into a corner bracket on screen, a narrower one stays an arrowhead.
+  if (std::fabs(w) > 2.5) return false;
+  double a = u + 1.45 * std::fabs(w);
+  return (a > 1.6 && a < 3.8) || (a > -1.6 && a < 0.6);
 }
 
 struct Sources {
@@ -193,13 +204,35 @@ Look lookFor(const Record& rec, const Sources& src) {
     // The low end faces the way the cat comes from; four steps climb the
     // way it walks and end level with the top of a cube.
     Look l = plainLook(m);
-    l.shape = [dx, dz](double x, double y, double z) {
+    auto along = [dx, dz](double x, double z) { return dx < 0 ? 8 - x : dx > 0 ? x : dz < 0 ? 8 - z : z; };
+    l.shape = [along](double x, double y, double z) {
       if (!inCube(x, y, z)) return 0;
-      double u = dx < 0 ? 8 - x : dx > 0 ? x : dz < 0 ? 8 - z : z;
-      int step = std::clamp(static_cast<int>(u / 2.0), 0, 3);
+      int step = std::clamp(static_cast<int>(along(x, z) / 2.0), 0, 3);
       return y <= 17.0 * (step + 1) / 4.0 ? 1 : 0;
     };
-    (void)dx;
+    // Each tread a shade apart, with a dark nosing line along its edge and
+    // along the steps' profile on the side faces, so every step the camera
+    // sees stands apart (seen from the front, the risers face away and only
+    // the profile and the top tread show).
+    const Rgba nosing = mix(m.outline(), m.base(kTop), 0.15);
+    l.colour = [m, along, nosing](int, Face f, const V3& p) {
+      const double u = along(p.x, p.z);
+      const int step = std::clamp(static_cast<int>(u / 2.0), 0, 3);
+      if (f == kTop) {
+        const double inStep = u - 2.0 * step;
+        if (inStep > 1.55 || (step == 3 && inStep > 1.45)) return nosing;
+        Rgba c = m.colour(f, p);
+        return step % 2 ? shade(c, 0.86) : shade(c, 1.08);
+      }
+      // On a side face: the line under each tread's edge, and the steps'
+      // own rises a little darker than the block below them.
+      const double treadTop = 17.0 * (step + 1) / 4.0;
+      if (p.y > treadTop - 1.0) return nosing;
+      const double riseEdge = u - 2.0 * step;
+      if (riseEdge < 0.5 && step > 0 && p.y > 17.0 * step / 4.0) return nosing;
+      Rgba c = m.colour(f, p);
+      return step % 2 ? shade(c, 0.86) : c;
+    };
     return l;
   }
 
@@ -213,17 +246,29 @@ Look lookFor(const Record& rec, const Sources& src) {
     // rim, lit on its far edge so it reads as slightly raised.
     l.shape = [](double x, double y, double z) { return inCube(x, y, z) ? 1 : 0; };
     const Rgba white = src.acc('W', rec);
-    const Rgba rimDark = mix(m.outline(), m.base(kTop), 0.45);
+    const Rgba rimDark = mix(m.outline(), m.base(kTop), 0.25);
     l.colour = [m, a, emblem, white, dx, dz, rimDark](int, Face f, const V3& p) {
       if (f == kTop) {
+        // A switch-coloured arrow ends in its colour's symbol, in white on
+        // a dark disc or square: round for red, square for blue.
+        if (!emblem.empty()) {
+          const double u = (p.x - 4) * dx + (p.z - 4) * dz + 2.7, w = -(p.x - 4) * dz + (p.z - 4) * dx;
+          const double d = emblem == "circle" ? std::sqrt(u * u + w * w) : std::max(std::fabs(u), std::fabs(w)) * 1.1;
+          if (d < 0.8) return white;
+          if (d < 1.35) return rimDark;
+        }
         if (chevron(p.x, p.z, dx, dz)) {
           // Lit along the far edge, shaded along the near one.
           if (!chevron(p.x - 0.45, p.z - 0.45, dx, dz)) return shade(a, 1.4);
           if (!chevron(p.x + 0.45, p.z + 0.45, dx, dz)) return mix(a, kShadow, 0.35);
           return a;
         }
-        // A drop shadow on the near side makes the inlay stand proud.
+        // A dark rim all round, deeper on the near side, keeps the inlay
+        // clear on any floor and makes it stand proud.
         if (chevron(p.x - 0.5, p.z - 0.5, dx, dz)) return rimDark;
+        for (double ox : {-0.45, 0.45})
+          for (double oz : {-0.45, 0.45})
+            if (chevron(p.x + ox, p.z + oz, dx, dz)) return mix(rimDark, m.base(kTop), 0.35);
       }
       if (f != kTop && !emblem.empty()) {
         double u = f == kLeft ? p.z : 8 - p.x;
@@ -232,7 +277,6 @@ Look lookFor(const Record& rec, const Sources& src) {
                                        : (std::max(std::fabs(du), std::fabs(dv)) < 2.1 &&
                                           std::max(std::fabs(du), std::fabs(dv)) > 1.1);
         if (mark) return faceTint(a, f);
-        (void)white;
       }
       return m.colour(f, p);
     };
@@ -321,8 +365,10 @@ Look lookFor(const Record& rec, const Sources& src) {
         return faceTint(bright ? shade(spring, 1.6) : spring, f);
       }
       if (mat == 3) {
-        double dx = p.x - 4, dz = p.z - 4, rr = dx * dx + dz * dz;
-        if (f == kTop && rr > 1.2 && rr < 2.6) return white;
+        // A white cross on the yellow plate: no switch looks like it.
+        double dx = p.x - 4, dz = p.z - 4;
+        if (f == kTop && std::fabs(dx - dz) < 1.0 && std::fabs(dx + dz) < 2.6) return white;
+        if (f == kTop && std::fabs(dx + dz) < 0.9 && std::fabs(dx - dz) < 2.6) return white;
         return faceTint(pad, f);
       }
       return m.colour(f, p);
@@ -338,25 +384,34 @@ Look lookFor(const Record& rec, const Sources& src) {
     const Material m = src.material(rec, 4);
     const bool red = colourName == "red";
     const Rgba button = src.acc(red ? 'R' : 'B', rec), ring = src.acc('M', rec);
+    const Rgba socket = mix(m.outline(), kShadow, 0.3);
     Look l = plainLook(m);
-    const double top = pressed ? 18.5 : 20.5;
-    l.shape = [top](double x, double y, double z) {
-      double dx = x - 4, dz = z - 4, rr = dx * dx + dz * dz;
+    // The button has its colour's symbol for a shape: round for red, square
+    // for blue. Raised it stands tall on a collar; pressed it sinks flush
+    // into a dark socket, so the two states differ at a glance.
+    const double top = pressed ? 17.5 : 21.5;
+    auto dist = [red](double x, double z) {
+      const double dx = x - 4, dz = z - 4;
+      return red ? std::sqrt(dx * dx + dz * dz) : std::max(std::fabs(dx), std::fabs(dz)) * 1.12;
+    };
+    l.shape = [top, dist, pressed](double x, double y, double z) {
+      const double d = dist(x, z);
       if (inCube(x, y, z)) return 1;
-      if (y > 17 && y <= 17.8 && rr <= 3.6 * 3.6) return 3;  // the collar
-      if (y > 17 && y <= top && rr <= 2.5 * 2.5) return 2;  // the button
+      if (!pressed && y > 17 && y <= 18.2 && d <= 3.7) return 3;  // the collar
+      if (y > 17 && y <= top && d <= 2.9) return 2;               // the button
       return 0;
     };
-    l.colour = [m, button, ring, pressed, red](int mat, Face f, const V3& p) {
+    l.colour = [m, button, ring, socket, pressed, red, dist](int mat, Face f, const V3& p) {
       if (mat == 2) {
-        Rgba b = pressed ? shade(button, 0.72) : button;
+        Rgba b = pressed ? shade(button, 0.7) : button;
         if (f == kTop && !pressed) {
-          double dx = p.x - 3.4, dz = p.z - 3.4;
-          if (dx * dx + dz * dz < 0.7) return shade(b, 1.45);  // shine
+          double dx = p.x - 3.3, dz = p.z - 3.3;
+          if (dx * dx + dz * dz < 0.8) return shade(b, 1.5);  // shine
         }
         return faceTint(b, f);
       }
       if (mat == 3) return faceTint(ring, f);
+      if (f == kTop && pressed && dist(p.x, p.z) < 3.9) return socket;
       if (f != kTop) {
         // The colour's symbol on the sides: a ring for red, a square for blue.
         double u = (f == kLeft ? p.z : 8 - p.x) - 4, v = (p.y - 8.5) / 2.2;
@@ -421,13 +476,16 @@ Look lookFor(const Record& rec, const Sources& src) {
         // Three prints walking along the axis, alternating sides.
         const bool alongX = track == "x";
         double a = alongX ? p.x : p.z, b = alongX ? p.z : p.x;
+        // Big, dark prints: a glance must tell tracked snow from fresh.
         for (int i = 0; i < 3; ++i) {
-          double ca = 1.5 + 2.6 * i, cb = 4 + (i % 2 ? 1.1 : -1.1);
+          double ca = 1.3 + 2.7 * i, cb = 4 + (i % 2 ? 1.5 : -1.5);
           double da = a - ca, db = b - cb;
-          if (da * da / 1.0 + db * db / 0.6 < 1.0) return paw;
-          // Toes: a dot ahead of the pad.
-          double ta = a - (ca + 1.05), tb = b - cb;
-          if (ta * ta + tb * tb < 0.25) return paw;
+          if (da * da / 1.0 + db * db / 1.0 < 1.0) return paw;
+          // Toes: three dots ahead of the pad.
+          for (double side : {-0.85, 0.0, 0.85}) {
+            double ta = a - (ca + 1.35 - std::fabs(side) * 0.3), tb = b - (cb + side);
+            if (ta * ta + tb * tb < 0.2) return paw;
+          }
         }
       }
       return m.colour(f, p);
