@@ -332,7 +332,44 @@ struct Builder {
   Builder(int i, const Palette& p)
       : index(i), pal(p), where(p.where), P(p, p.where), rng(static_cast<uint64_t>(i) + 11), line(P('f')) {}
 
-  void add(const std::string& name, Canvas& c) { out.push_back({name, c.take()}); }
+  void add(const std::string& name, Canvas& c) {
+    if (name == "ui_bg.png") calmBehindTheBoard(c);
+    out.push_back({name, c.take()});
+  }
+
+  // The board is the hero: where it stands, the background keeps calm and
+  // low in contrast. A full picture gets a soft wash of its own pale colour
+  // over the middle of the screen (the board and the drop plane), fading
+  // out towards the edges where the scenery lives; a pattern tile, which
+  // repeats under the board too, is toned down as a whole.
+  void calmBehindTheBoard(Canvas& c) {
+    cairo_t* cr = c.cr;
+    cairo_save(cr);
+    if (c.w == 1080 && c.h == 1920) {
+      cairo_translate(cr, 540, 800);
+      cairo_scale(cr, 1.0, 560.0 / 600.0);
+      cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 600);
+      const Col wash = P('b');
+      cairo_pattern_add_color_stop_rgba(g, 0, wash.r, wash.g, wash.b, 0.5);
+      cairo_pattern_add_color_stop_rgba(g, 0.55, wash.r, wash.g, wash.b, 0.38);
+      cairo_pattern_add_color_stop_rgba(g, 1, wash.r, wash.g, wash.b, 0);
+      cairo_set_source(cr, g);
+      cairo_paint(cr);
+      cairo_pattern_destroy(g);
+    } else {
+      cairo_surface_flush(c.s);
+      const bool opaque = (reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(c.s))[0] >> 24) == 255;
+      if (opaque) {
+        set(cr, P('a'), 0.45);  // towards the tile's own ground
+        cairo_paint(cr);
+      } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);  // a clear tile: fainter motifs
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+        cairo_paint(cr);
+      }
+    }
+    cairo_restore(cr);
+  }
 
   // Scenery shared by the picture themes.
   void skyPicture(Canvas& c, Col top, Col bottom) { vgrad(c.cr, c.w, c.h, top, bottom); }
@@ -405,6 +442,12 @@ struct Builder {
         fillWith(q, lighter(P('d'), 0.3), 0.9);
       }
     });
+    // The fluff drifts over the whole screen, board included: faint, so it
+    // never competes with the cubes.
+    cairo_set_operator(t.cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source_rgba(t.cr, 0, 0, 0, 0.4);
+    cairo_paint(t.cr);
+    cairo_set_operator(t.cr, CAIRO_OPERATOR_OVER);
     add(deco(0), t);
   }
 
