@@ -4,8 +4,9 @@ localhost, waits for the title, checks that sound plays after the first
 touch, plays stage 1-1 to the result with pointer events (the same drops as
 the road scenario), checks that a second tab is held back while the first
 plays, reloads the page and checks that the clear and the points survived in
-the browser's storage, then goes back from the stage select with Escape and
-with the browser's back. Screenshots go to OUT.
+the browser's storage, goes back from the stage select with Escape and with
+the browser's back, and starts once more on a damaged save (kept aside, the
+backup read). Screenshots go to OUT.
 
     browser_test.py PAGE_DIR OUT_DIR
 """
@@ -203,6 +204,24 @@ def run(page_dir, out):
             except Failure as e:
                 raise Failure("%s on the stage select: %s" % (how, e))
             g.wait(1.0)
+        # A damaged save in the browser's storage: kept aside, the backup
+        # (the save before the last one) read instead, and the game starts.
+        browser.js("FS.writeFile('/save/save.dat', 'not a save'); FS.syncfs(false, function (e) {"
+                   " window.nekoDamaged = e ? String(e) : 'ok'; });")
+        deadline = time.time() + 20
+        while browser.js("return window.nekoDamaged || ''") != "ok":
+            if time.time() > deadline:
+                raise Failure("could not damage the save: %r" % browser.js("return window.nekoDamaged"))
+            time.sleep(0.1)
+        browser.refresh()
+        g.wait_state("TITLE", 60)
+        kept = browser.js("return FS.readdir('/save').filter(function (n) { return n.indexOf('save.dat.broken-') === 0; })")
+        g.expect("damaged saves kept aside", len(kept), 1)
+        g.expect("stage 1-1 cleared, from the backup", g.ask("neko_web_cleared", 1, 1), 1)
+        g.expect("points, from the backup", g.ask("neko_web_point"), 30)
+        g.wait(0.5)
+        g.shot("title_after_damaged_save.png")
+
         errors = browser.js("return window.nekoErrors")
         g.expect("script errors", errors, [])
         print("browser test passed")
