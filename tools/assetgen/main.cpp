@@ -3,6 +3,8 @@
 //   assetgen --content DIR --font FILE --out DIR     write the scrambled atlases
 //   assetgen ... --contact-sheet DIR                 one review PNG per atlas
 //   assetgen ... --preview DIR                       frames laid out as the screens use them
+//   assetgen ... --text-layout FILE.json             with --out: where each frame's
+//                                                    texts went (layout tests)
 //   assetgen --content DIR --list-frames             every frame name, one a line
 #include <cstdio>
 #include <cstring>
@@ -16,12 +18,12 @@
 namespace {
 void usage() {
   std::fprintf(stderr,
-               "usage: assetgen --content DIR [--font FILE] [--out DIR] [--contact-sheet DIR] [--preview DIR] [--list-frames]\n");
+               "usage: assetgen --content DIR [--font FILE] [--out DIR] [--contact-sheet DIR] [--preview DIR] [--text-layout FILE.json] [--list-frames]\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string content, font, out, sheets, preview;
+  std::string content, font, out, sheets, preview, textLayout;
   bool list = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     else if (a == "--out") ok = next(&out);
     else if (a == "--contact-sheet") ok = next(&sheets);
     else if (a == "--preview") ok = next(&preview);
+    else if (a == "--text-layout") ok = next(&textLayout);
     else if (a == "--list-frames") list = true;
     else ok = false;
     if (!ok) {
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
   }
   if (!out.empty() && !gen->writeAll(out, &error)) {
     std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+    return 1;
+  }
+  if (!textLayout.empty() && (out.empty() || !gen->writeTextLayout(textLayout, &error))) {
+    std::fprintf(stderr, "assetgen: %s\n", out.empty() ? "--text-layout needs --out" : error.c_str());
     return 1;
   }
   if (!sheets.empty() && !gen->writeContactSheets(sheets, &error)) {

@@ -120,4 +120,56 @@ TEST(FrameDrawing, UndrawableEntriesNameTheirLine) {
   }
 }
 
+// Where a frame's texts go, measured on the placements drawFrame reports:
+// each case is a button or label and what its text must come out as.
+TEST(FrameDrawing, TextsKeepTheirInkInTheirBoxAndWrapBeforeShrinking) {
+  TextTable t;
+  std::string err;
+  ASSERT_TRUE(t.parse("[word]\nja = つぎへ\nen = NEXT\nes = SIGUIENTE\n"
+                      "[two]\nja = ふたつの ことば\nen = HOW TO PLAY\nes = CÓMO JUGAR\n"
+                      "[low]\nja = gauge\nen = gauge\nes = agote\n",
+                      "texts.txt", &err))
+      << err;
+  auto font = assetgen::Font::load(NEKO_TEST_FONT);
+  ASSERT_TRUE(font);
+  struct Case {
+    const char* entry;
+    const char* lang;
+    bool wrapped;     // drawn on two lines
+    double minSize;   // at least this size
+  };
+  const Case cases[] = {
+      // A word too long beside the icon: the icon gives way, the type keeps its scale.
+      {"a.png other 340x150 L button colour=mint icon=right text=@word textsize=56\n", "es", false, 56 * 0.8},
+      {"a.png other 340x150 L button colour=mint icon=right text=@word textsize=56\n", "en", false, 56},
+      // Two words that do not fit on one line at the scale go on two.
+      {"a.png main 300x150 L button colour=butter text=@two textsize=58\n", "en", true, 58 * 0.8},
+      // Descenders in a low box: the size is chosen with them inside.
+      {"a.png game 240x210 L gamebutton colour=pink icon=play text=@low\n", "es", false, 14},
+      {"a.png main 200x44 L label text=@low size=60\n", "en", false, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + c.lang);
+    std::vector<FrameSpec> frames;
+    ASSERT_TRUE(assetgen::ui::parseManifest(c.entry, "frames.txt", t, &frames, &err)) << err;
+    const std::string lang = c.lang;
+    assetgen::ui::DrawContext ctx{frames[0], lang, *font, t};
+    std::vector<assetgen::ui::TextPlacement> texts;
+    cairo_surface_t* s = assetgen::ui::drawFrame(ctx, &err, &texts);
+    ASSERT_NE(s, nullptr) << err;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    cairo_surface_destroy(s);
+    ASSERT_EQ(texts.size(), 1u);
+    const auto& p = texts[0];
+    EXPECT_EQ(p.text.find('\n') != std::string::npos, c.wrapped) << p.text;
+    EXPECT_GE(p.size, c.minSize);
+    EXPECT_GE(p.ink[0], p.box[0] - 0.5);
+    EXPECT_GE(p.ink[1], p.box[1] - 0.5);
+    EXPECT_LE(p.ink[0] + p.ink[2], p.box[0] + p.box[2] + 0.5);
+    EXPECT_LE(p.ink[1] + p.ink[3], p.box[1] + p.box[3] + 0.5) << "the bottom of the ink is cut by its box";
+    EXPECT_LE(p.ink[1] + p.ink[3], h);
+    EXPECT_LE(p.ink[0] + p.ink[2], w);
+  }
+}
+
 }  // namespace

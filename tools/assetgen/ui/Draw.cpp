@@ -256,21 +256,49 @@ TextBox lineBox(const Font& font, const std::string& line, const std::string& re
 }  // namespace
 
 double fitText(const Font& font, const std::string& text, double maxW, double maxH, double maxSize,
-               double outlineFraction, double lineSpacing) {
+               double outlineFraction, double lineSpacing, bool shadow) {
   const auto lines = splitLines(text);
   for (double s = maxSize; s > 6; s -= 0.5) {
     double w = 0;
-    for (auto& l : lines) w = std::max(w, font.measure(l, s).width);
-    const double ink = font.measure("Hあ", s).height;
-    const double h = ink + (lines.size() - 1) * s * lineSpacing;
-    const double pad = 2 * s * outlineFraction;
-    if (w + pad <= maxW && h + pad <= maxH) return s;
+    // Lines are centred by the reference's ink ("Hあ"); a descender or an
+    // accent reaches beyond it, so the block's real ink is what must fit.
+    const TextBox ref = font.measure("Hあ", s);
+    const double step = s * lineSpacing, total = (lines.size() - 1) * step;
+    double top = 0, bottom = 0;  // from the block's centre, y down
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const TextBox own = font.measure(lines[i].empty() ? std::string(" ") : lines[i], s);
+      w = std::max(w, own.width);
+      const double lineTop = -total / 2 + i * step - ref.height / 2 + (own.yBearing - ref.yBearing);
+      top = std::min(top, lines[i].empty() ? 0.0 : lineTop);
+      bottom = std::max(bottom, lines[i].empty() ? 0.0 : lineTop + own.height);
+    }
+    const double pad = s * outlineFraction;
+    if (shadow) bottom += std::max(3.0, s * 0.07);  // drawText's drop
+    const double half = std::max(-top, bottom) + pad;
+    if (w + 2 * pad <= maxW && 2 * half <= maxH) return s;
   }
   return 6;
 }
 
-void drawText(cairo_t* cr, const Font& font, const std::string& text, double cx, double cy, const TextStyle& st) {
+std::string splitInTwo(const Font& font, const std::string& text, double size) {
+  std::string best = text;
+  double bestW = 1e18;
+  for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+    const std::string a = text.substr(0, i), b = text.substr(i + 1);
+    if (a.empty() || b.empty()) continue;
+    const double w = std::max(font.measure(a, size).width, font.measure(b, size).width);
+    if (w < bestW) {
+      bestW = w;
+      best = a + "\n" + b;
+    }
+  }
+  return best;
+}
+
+void drawText(cairo_t* cr, const Font& font, const std::string& text, double cx, double cy, const TextStyle& st,
+              double* ink) {
   const auto lines = splitLines(text);
+  double ix0 = 1e18, iy0 = 1e18, ix1 = -1e18, iy1 = -1e18;
   const double step = st.size * st.lineSpacing;
   const double total = (lines.size() - 1) * step;
   cairo_save(cr);
@@ -287,6 +315,15 @@ void drawText(cairo_t* cr, const Font& font, const std::string& text, double cx,
     else if (st.align > 0) x = cx - b.xBearing - b.width;
     else x = cx - b.xBearing - b.width / 2;
     const double y = lineCy - b.yBearing - b.height / 2;
+    {
+      const TextBox own = font.measure(lines[i], st.size);
+      const double grow = st.outlineWidth;
+      const double drop = st.shadow ? std::max(3.0, st.size * 0.07) : 0.0;
+      ix0 = std::min(ix0, x + own.xBearing - grow);
+      ix1 = std::max(ix1, x + own.xBearing + own.width + grow);
+      iy0 = std::min(iy0, y + own.yBearing - grow);
+      iy1 = std::max(iy1, y + own.yBearing + own.height + grow + drop);
+    }
     auto path = [&] {
       cairo_move_to(cr, x, y);
       cairo_text_path(cr, lines[i].c_str());
@@ -317,6 +354,13 @@ void drawText(cairo_t* cr, const Font& font, const std::string& text, double cx,
     cairo_fill(cr);
   }
   cairo_restore(cr);
+  if (ink) {
+    const bool any = ix1 > ix0;
+    ink[0] = any ? ix0 : cx;
+    ink[1] = any ? iy0 : cy;
+    ink[2] = any ? ix1 - ix0 : 0;
+    ink[3] = any ? iy1 - iy0 : 0;
+  }
 }
 
 // ---------------------------------------------------------------- icons

@@ -73,11 +73,18 @@ struct TextStyle {
   std::string reference;
   bool shadow = false;  // a tinted copy below, for text on panels
 };
-void drawText(cairo_t* cr, const Font& font, const std::string& text, double cx, double cy, const TextStyle& st);
-// Largest size (<= maxSize) at which every line fits maxW and the block maxH
-// (including the outline).
+// `ink`, when given, receives the box of everything drawn (glyphs with their
+// descenders, outline and shadow): x, y, w, h in surface units, y down.
+void drawText(cairo_t* cr, const Font& font, const std::string& text, double cx, double cy, const TextStyle& st,
+              double* ink = nullptr);
+// Largest size (<= maxSize) at which every line fits maxW and the block,
+// placed as drawText places it around its centre, keeps all of its ink
+// (descenders, outline and, with `shadow`, the shadow's drop) within maxH.
 double fitText(const Font& font, const std::string& text, double maxW, double maxH, double maxSize,
-               double outlineFraction, double lineSpacing = 1.18);
+               double outlineFraction, double lineSpacing = 1.18, bool shadow = false);
+// The text on two lines, broken at the space that makes the longer line
+// shortest; the text itself when it has no space.
+std::string splitInTwo(const Font& font, const std::string& text, double size);
 std::vector<std::string> splitLines(const std::string& text);
 std::vector<std::string> splitCodepoints(const std::string& utf8);
 

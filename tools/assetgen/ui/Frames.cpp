@@ -86,22 +86,68 @@ class Frame {
   int index() const { return c_.spec.index; }
 };
 
-// Text in a box: measured to fit, never guessed. Throws when even the
-// smallest readable size would not fit.
-void fittedText(const Frame& f, const std::string& text, double cx, double cy, double maxW, double maxH,
+// The texts of the frame being drawn, when someone asks for them.
+std::vector<TextPlacement>* g_placements = nullptr;
+
+// How far a label may shrink below the size its kind asks for: buttons of one
+// kind then differ by at most a quarter, whatever the language.
+constexpr double kShrinkFloor = 0.8;
+
+// Text in a box: measured to fit, never guessed. A text that would have to
+// shrink below the floor is broken onto two lines first (at the space that
+// balances them) when two lines fit larger. Throws when even the smallest
+// readable size would not fit.
+struct PlannedText {
+  std::string text;  // '\n' where it is broken
+  double size = 0;
+};
+PlannedText planText(const Font& font, const std::string& text, double maxW, double maxH, double maxSize,
+                     double outlineFraction, bool shadow) {
+  PlannedText p{text, fitText(font, text, maxW, maxH, maxSize, outlineFraction, 1.18, shadow)};
+  if (p.size < maxSize * kShrinkFloor && text.find('\n') == std::string::npos) {
+    const std::string two = splitInTwo(font, text, maxSize);
+    if (two != text) {
+      const double twoSize = fitText(font, two, maxW, maxH, maxSize, outlineFraction, 1.05, shadow);
+      if (twoSize > p.size) p = PlannedText{two, twoSize};
+    }
+  }
+  return p;
+}
+
+void fittedText(const Frame& f, const std::string& text0, double cx, double cy, double maxW, double maxH,
                 double maxSize, Rgb fill, Rgb outline, double outlineFraction, bool shadow = false, int align = 0) {
-  if (text.empty()) return;
-  const double size = fitText(f.font(), text, maxW, maxH, maxSize, outlineFraction);
+  if (text0.empty()) return;
+  const PlannedText plan = planText(f.font(), text0, maxW, maxH, maxSize, outlineFraction, shadow);
+  const std::string& text = plan.text;
+  const double size = plan.size;
   if (size < 14) throw EntryError("text '" + text + "' does not fit " + std::to_string(int(maxW)) + "x" +
                                   std::to_string(int(maxH)));
   TextStyle st;
+  if (text != text0) st.lineSpacing = 1.05;
   st.size = size;
   st.fill = fill;
   st.outline = outline;
   st.outlineWidth = size * outlineFraction;
   st.shadow = shadow;
   st.align = align;
-  drawText(f.cr, f.font(), text, cx, cy, st);
+  double ink[4];
+  drawText(f.cr, f.font(), text, cx, cy, st, ink);
+  if (g_placements) {
+    TextPlacement p;
+    p.text = text;
+    p.size = size;
+    p.designSize = maxSize;
+    // Text set against an edge has its outline reach past that edge.
+    const double pad = st.outlineWidth;
+    const double left = align < 0 ? cx - pad : align > 0 ? cx - maxW : cx - maxW / 2;
+    if (align != 0) maxW += pad;
+    p.box[0] = left;
+    p.box[1] = cy - maxH / 2;
+    p.box[2] = maxW;
+    p.box[3] = maxH;
+    std::copy(ink, ink + 4, p.ink);
+    g_placements->push_back(p);
+  }
 }
 
 // Decorations shared by every panel-like kind: inner wells, texts, icons.
@@ -326,11 +372,28 @@ void kindButton(const Frame& f) {
   const double r = f.num("radius", std::min(f.h * 0.34, 46.0));
   double fx, fy, fw, fh;
   pressable(cr, 5, 4, f.w - 10, f.h - 14, r, face, depth, &fx, &fy, &fw, &fh);
-  const std::string icon = f.str("icon");
+  const std::string txt = f.text("text");
+  const double textSize = f.num("textsize", 64);
   double textX0 = fx + 24, textX1 = fx + fw - 24;
   const double cy = fy + fh / 2 + 1;
+  // The icon gives way to a label that would otherwise shrink below the
+  // floor of its kind's type scale: smaller first, then not at all.
+  std::string icon = f.str("icon");
+  double iconScale = 1.0;
+  if (!icon.empty() && !txt.empty() && !f.has("textleft")) {
+    for (double s : {1.0, 0.7, 0.0}) {
+      iconScale = s;
+      double x0 = fx + 24;
+      if (s > 0) {
+        const double is = std::min(fh * 0.70, 84.0) * s;
+        x0 = fx + 20 + is / 2 + 6 + is * 0.56 + 10;
+      }
+      if (planText(f.font(), txt, textX1 - x0, fh - 26, textSize, 0.12, false).size >= textSize * kShrinkFloor) break;
+    }
+    if (iconScale == 0.0) icon.clear();
+  }
   if (!icon.empty()) {
-    const double is = std::min(fh * 0.70, 84.0);
+    const double is = std::min(fh * 0.70, 84.0) * iconScale;
     const double icx = fx + 20 + is / 2 + 6;
     // Icon on a darker round seat.
     cairo_arc(cr, icx, cy, is * 0.56, 0, 2 * kPi);
@@ -340,10 +403,9 @@ void kindButton(const Frame& f) {
     textX0 = icx + is * 0.56 + 10;
   }
   if (f.has("textleft")) textX0 = f.X(f.num("textleft", 0));
-  const std::string txt = f.text("text");
   if (!txt.empty()) {
     const Rgb tc = grey ? Rgb{0.93, 0.92, 0.91} : kWhite;
-    fittedText(f, txt, (textX0 + textX1) / 2, cy, textX1 - textX0, fh - 26, f.num("textsize", 64), tc,
+    fittedText(f, txt, (textX0 + textX1) / 2, cy, textX1 - textX0, fh - 26, textSize, tc,
                grey ? Rgb{0.45, 0.40, 0.38} : kOutline, 0.12);
   }
 }
@@ -1295,7 +1357,13 @@ const std::map<std::string, std::function<void(const Frame&)>>& kinds() {
 
 bool isKnownKind(const std::string& kind) { return kinds().count(kind) != 0; }
 
-cairo_surface_t* drawFrame(const DrawContext& ctx, std::string* error) {
+cairo_surface_t* drawFrame(const DrawContext& ctx, std::string* error) { return drawFrame(ctx, error, nullptr); }
+
+cairo_surface_t* drawFrame(const DrawContext& ctx, std::string* error, std::vector<TextPlacement>* texts) {
+  g_placements = texts;
+  struct Reset {
+    ~Reset() { g_placements = nullptr; }
+  } reset;
   auto it = kinds().find(ctx.spec.kind);
   if (it == kinds().end()) {
     *error = ctx.spec.source + ": unknown kind '" + ctx.spec.kind + "'";

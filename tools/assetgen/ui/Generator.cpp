@@ -2,6 +2,11 @@
 
 #include "Frames.h"
 
+#include <picojson.h>
+
+#include <cmath>
+#include <fstream>
+
 namespace assetgen::ui {
 
 Generator::~Generator() {
@@ -40,9 +45,15 @@ bool Generator::build(const std::string& lang, std::map<std::string, AtlasBuilde
     }
     if (!s) {
       DrawContext ctx{spec, lang, *font_, texts_};
-      s = drawFrame(ctx, error);
+      std::vector<TextPlacement> texts;
+      s = drawFrame(ctx, error, &texts);
       if (!s) return false;
-      if (!spec.localised) shared_[spec.name] = cairo_surface_reference(s);
+      if (!spec.localised) {
+        shared_[spec.name] = cairo_surface_reference(s);
+        for (const auto& l : languages()) placements_[l][spec.name] = texts;
+      } else {
+        placements_[lang][spec.name] = texts;
+      }
     }
     const bool ok = atlases->at(atlasFileName(spec.atlas, lang)).addFrame(spec.name, s);
     cairo_surface_destroy(s);
@@ -78,6 +89,47 @@ bool Generator::writeContactSheets(const std::string& dir, std::string* error) {
         return false;
       }
     }
+  }
+  return true;
+}
+
+bool Generator::writeTextLayout(const std::string& file, std::string* error) const {
+  const auto rect = [](const double* r) {
+    picojson::array a;
+    for (int i = 0; i < 4; ++i) a.emplace_back(std::round(r[i] * 10) / 10);
+    return picojson::value(a);
+  };
+  picojson::object root;
+  for (const auto& [lang, frames] : placements_) {
+    picojson::object perLang;
+    for (const auto& spec : frames_) {
+      auto it = frames.find(spec.name);
+      if (it == frames.end()) continue;
+      const auto [w, h] = spec.sizeFor(lang);
+      picojson::object f;
+      f["kind"] = picojson::value(spec.kind);
+      f["w"] = picojson::value(static_cast<double>(w));
+      f["h"] = picojson::value(static_cast<double>(h));
+      picojson::array texts;
+      for (const auto& p : it->second) {
+        picojson::object t;
+        t["text"] = picojson::value(p.text);
+        t["size"] = picojson::value(std::round(p.size * 10) / 10);
+        t["design_size"] = picojson::value(p.designSize);
+        t["box"] = rect(p.box);
+        t["ink"] = rect(p.ink);
+        texts.emplace_back(t);
+      }
+      f["texts"] = picojson::value(texts);
+      perLang[spec.name] = picojson::value(f);
+    }
+    root[lang] = picojson::value(perLang);
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << picojson::value(root).serialize(true);
+  if (!out) {
+    *error = "cannot write " + file;
+    return false;
   }
   return true;
 }

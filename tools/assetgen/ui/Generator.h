@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AtlasBuilder.h"
+#include "Frames.h"
 #include "Font.h"
 #include "Manifest.h"
 
@@ -28,6 +29,10 @@ class Generator {
   // Everything: all languages, written under outDir/texture/.
   bool writeAll(const std::string& outDir, std::string* error);
   bool writeContactSheets(const std::string& dir, std::string* error);
+  // Where every frame's texts went, per language (see TextPlacement), as
+  // JSON: {lang: {frame: {"kind", "w", "h", "texts": [{"text", "size",
+  // "design_size", "box", "ink"}]}}}, after build() ran for the languages.
+  bool writeTextLayout(const std::string& file, std::string* error) const;
 
  private:
   Generator() = default;
@@ -36,6 +41,8 @@ class Generator {
   std::unique_ptr<Font> font_;
   // Frames that are the same in every language are drawn once.
   std::map<std::string, cairo_surface_t*> shared_;
+  // lang -> frame -> its texts, filled by build().
+  std::map<std::string, std::map<std::string, std::vector<TextPlacement>>> placements_;
 
  public:
   ~Generator();
