@@ -395,8 +395,13 @@ void MainScene::buildTitleMenu() {
     item->setDefPosition(Vec2(x, y));
     items.push_back(item);
   };
-  add("ui_btn_stage.png", g.cx, g.oy + 758 + BI, true, [this] { runStageSelect(); });
-  add("ui_btn_zukan.png", g.cx, g.oy + 568 + BI, true, [this] { runShop(); });
+  // Play and the collection hang from the title box (its centre is where
+  // boxDown puts it): 192 and 382 below it, which is 758 and 568 up from the
+  // bottom on a 9:16 screen; on shorter screens they come down with the box
+  // instead of landing on its logo.
+  const float boxY = g.cy - 10;
+  add("ui_btn_stage.png", g.cx, boxY - 192, true, [this] { runStageSelect(); });
+  add("ui_btn_zukan.png", g.cx, boxY - 382, true, [this] { runShop(); });
   add("ui_btn_option.png", g.ox + g.W - 120 - g.SI, g.top - 360 - g.TI, true, [this] { runOption(); });
   add("ui_btn_tutorial.png", g.cx, g.oy + 188 + BI, true, [this] {
     tutorialLayer->reset("", -1, -1);

@@ -110,7 +110,10 @@ void PrivacyPolicyPage::show(Node* parent, std::function<void()> onBack) {
   dark->runAction(FadeTo::create(0.2f, 128));
   parent->addChild(dark, kZOrder, kDarkLayerName);
 
-  const Size panelSize(vs.width - 90, vs.height - 90);
+  // Within the content area: on a screen wider than it the sides are the
+  // root scene's black bars, and lines running under them cannot be read.
+  const float width = std::min(vs.width, 1080.0f);
+  const Size panelSize(width - 90, vs.height - 90);
   const Vec2 centre(vo.x + vs.width / 2, vo.y + vs.height / 2);
   auto* panel = NineSliceSprite::create("ui_simple_bg.png", panelSize);
   panel->setPosition(centre);
@@ -119,7 +122,7 @@ void PrivacyPolicyPage::show(Node* parent, std::function<void()> onBack) {
   parent->addChild(panel, kZOrder, kPanelName);
 
   // The host's web view: inside the panel, top-left at (25, height - 25).
-  const Size viewSize(vs.width - 140, vs.height - 350);
+  const Size viewSize(width - 140, vs.height - 350);
   WebViewFrame frame;
   frame.left = centre.x - panelSize.width / 2 + 25;
   frame.top = centre.y + panelSize.height / 2 - 25;
