@@ -45,9 +45,15 @@ ExMenuItem* makeTab(const char* frame, float x, float y, Node* parent, const std
   return item;
 }
 
-Label* makeName(const std::string& text) {
+// A name under its cell, as wide as the cell at most: on two lines (broken
+// at a space) where there is room for them, else smaller, down to a floor.
+Label* makeName(const std::string& text, float width, int maxLines, float height) {
   auto* label = Label::createWithTTF(text, kFont, 36);
   label->setTextColor(kTextColour);
+  label->setAlignment(TextHAlignment::CENTER);
+  label->setLineSpacing(-8);
+  if (!label->fitToWidth(width, 26, maxLines, height))
+    NEKO_LOGW("collection: the name '%s' is wider than its cell even at the smallest size", text.c_str());
   return label;
 }
 
@@ -281,7 +287,9 @@ ExMenuItem* ShopLayer::createCatCell(int cell, int index, const ProductData& ite
   node->addChild(thumb, 1);
 
   const bool locked = SaveData::isLockCharacter(index);
-  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list().getLanguage()));
+  // One line: the next row's cell starts just below.
+  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list().getLanguage()),
+                        node->getContentSize().width - 10, 1, 0);
   name->setPosition(Helper::createCenterPointWithParent(0, -110, node));
   node->addChild(name, 2);
 
@@ -312,8 +320,13 @@ ExMenuItem* ShopLayer::createThemeCell(int cell, int index, const ProductData& i
   auto* button = ExMenuItem::create(thumb, [this, index](Ref*) { pickTextureSet(index); });
   button->setZoomScale(0.9f);
 
-  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list().getLanguage()));
-  name->setPosition(Helper::createCenterPointWithParent(0, -170, button));
+  // Hung from the thumbnail's bottom edge (one line sits where it always
+  // did); a second line takes the gap above the next row.
+  const float thumbH = thumb->getContentSize().height;
+  auto* name = makeName(locked ? kLockedName : ShopListReader::nameForLanguage(item, list().getLanguage()),
+                        thumb->getContentSize().width - 6, 2, 360 - thumbH - 8);
+  name->setAnchorPoint(Vec2(0.5f, 1.0f));
+  name->setPosition(Helper::createCenterPointWithParent(0, -thumbH / 2 - 12, button));
   button->addChild(name, 2);
 
   auto* check = Sprite::createWithSpriteFrameName(kThemeCheck);

@@ -438,6 +438,33 @@ void Label::rasterize() const {
   texture_->setAntiAliasTexParameters();
 }
 
+bool Label::fitToWidth(float maxWidth, float minSize, int maxLines, float maxHeight) {
+  const float start = fontSize_;
+  const bool spaces = text_.find(' ') != std::string::npos;
+  for (float size = start; size >= minSize - 0.01f; size -= 1.0f) {
+    building_ = true;
+    fontSize_ = size;
+    maxLineWidth_ = 0;
+    building_ = false;
+    rerender();
+    if (getContentSize().width <= maxWidth) return true;
+    if (!spaces || maxLines < 2) continue;
+    setMaxLineWidth(maxWidth);
+    // Broken only at spaces (a word cut in two is no caption) and no wider.
+    std::string joined;
+    for (size_t i = 0; i < lines_.size(); ++i) joined += (i ? " " : "") + lines_[i];
+    if (numLines_ <= maxLines && joined == text_ && getContentSize().width <= maxWidth &&
+        (maxHeight <= 0 || getContentSize().height <= maxHeight))
+      return true;
+  }
+  building_ = true;
+  fontSize_ = minSize;
+  maxLineWidth_ = 0;
+  building_ = false;
+  rerender();
+  return false;
+}
+
 Rect Label::getInkRect(int minAlpha) const {
   Texture2D* tex = getTexture();
   SDL_Surface* s = tex ? tex->getSurface() : nullptr;

@@ -57,6 +57,12 @@ class Label : public Node {
   void setFontSize(float s);
   float getFontSize() const { return fontSize_; }
   int getStringNumLines() const { return numLines_; }
+  // Fits the text into `maxWidth` the way a caption under a cell should: at
+  // its size on one line if it fits; else broken at spaces onto at most
+  // `maxLines` lines at its size; else a size smaller, and so on, never below
+  // `minSize`. With `maxHeight`, the lines must also keep within it. Returns
+  // false (one line at minSize) when nothing fits.
+  bool fitToWidth(float maxWidth, float minSize, int maxLines = 2, float maxHeight = 0);
   // The text's picture; drawn on first need after a change (nullptr for no text).
   Texture2D* getTexture() const;
   // The box of the drawn glyphs (pixels with alpha >= minAlpha, outline and

@@ -90,6 +90,38 @@ TEST_F(LabelTest, TightLinesKeepTheirDescenders) {
   }
 }
 
+TEST_F(LabelTest, FitToWidthWrapsAtSpacesBeforeItShrinks) {
+  struct Case {
+    const char* text;
+    float width;
+    bool fits;
+    int lines;
+    float size;  // the size it ends at (0: below 36 but at least 28)
+  };
+  const Case cases[] = {
+      {"Tora", 240, true, 1, 36},           {"Sunny Meadow", 200, true, 2, 36},
+      {"Supercalifragilistic", 330, true, 1, 0}, {"Otoño en el tejado viejo", 200, true, 2, 0},
+      {"ネコミチのおうち", 280, true, 1, 0},    {"Supercalifragilisticexpialidocious", 200, false, 1, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Label* l = Label::createWithTTF(c.text, kFont, 36);
+    l->setAlignment(TextHAlignment::CENTER);
+    EXPECT_EQ(l->fitToWidth(c.width, 28), c.fits);
+    EXPECT_EQ(l->getStringNumLines(), c.lines);
+    if (c.size > 0) {
+      EXPECT_EQ(l->getFontSize(), c.size);
+    } else {
+      EXPECT_LT(l->getFontSize(), 36);
+      EXPECT_GE(l->getFontSize(), 28);
+    }
+    if (c.fits) {
+      EXPECT_LE(l->getContentSize().width, c.width);
+    }
+    EXPECT_LE(l->getInkRect().getMaxX(), l->getContentSize().width);
+  }
+}
+
 // The ink box is where the glyphs are, in the label's space (y up): a box
 // wider than the text puts it by the alignment.
 TEST_F(LabelTest, InkRectFollowsTheAlignmentInAFixedBox) {
