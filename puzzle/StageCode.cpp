@@ -157,7 +157,6 @@ std::string toBase64Url(const std::string& bytes) {
 
 bool fromBase64Url(const std::string& text, std::string& bytes, std::string* error) {
   bytes.clear();
-  if (text.size() % 4 == 1) return fail(error, "its length fits no code (a character missing or one too many)");
   auto value = [](char c) -> int {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -166,16 +165,21 @@ bool fromBase64Url(const std::string& text, std::string& bytes, std::string* err
     if (c == '_') return 63;
     return -1;
   };
+  for (size_t i = 0; i < text.size(); ++i)
+    if (value(text[i]) < 0) {
+      const char c = text[i];
+      const std::string shown = c == ' '             ? std::string("a space")
+                                : c > ' ' && c < 127 ? std::string("'") + c + "'"
+                                                     : std::string("a control or non-ASCII byte");
+      return fail(error, "character " + std::to_string(i + 1) + " is " + shown +
+                             ", and a code holds only A-Z, a-z, 0-9, - and _");
+    }
+  if (text.size() % 4 == 1) return fail(error, "its length fits no code (a character missing or one too many)");
   for (size_t i = 0; i < text.size(); i += 4) {
     const size_t n = std::min<size_t>(4, text.size() - i);
     uint32_t v = 0;
     for (size_t k = 0; k < 4; ++k) {
       const int d = k < n ? value(text[i + k]) : 0;
-      if (d < 0) {
-        const char c = text[i + k];
-        const std::string shown = c > ' ' && c < 127 ? std::string("'") + c + "'" : "a control or non-ASCII byte";
-        return fail(error, "character " + std::to_string(i + k + 1) + " is " + shown + ", and a code holds only A-Z, a-z, 0-9, - and _");
-      }
       v = (v << 6) | uint32_t(d);
     }
     // n characters carry n - 1 bytes; the bits past them must be zero so

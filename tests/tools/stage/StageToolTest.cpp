@@ -331,3 +331,54 @@ TEST(StageContent, EveryCommittedStagePassesCheckAndItsHintClears) {
   }
   EXPECT_GT(seen, 0);
 }
+
+TEST_F(StageTool, EncodeAndDecodeGiveTheSameStageFile) {
+  const std::string good = fixture("gap_one_block.json");
+  const Result enc = run({"encode", good});
+  ASSERT_EQ(enc.code, 0) << enc.err;
+  ASSERT_FALSE(enc.out.empty());
+  EXPECT_EQ(enc.out.back(), '\n');
+  const std::string code = enc.out.substr(0, enc.out.size() - 1);
+  EXPECT_LT(code.size(), 100u);
+  const Result dec = run({"decode", code});
+  ASSERT_EQ(dec.code, 0) << dec.err;
+  puzzle::StageData original, decoded;
+  std::string why;
+  ASSERT_TRUE(stagetool::loadStage(good, original, &why)) << why;
+  ASSERT_TRUE(puzzle::parseStage(dec.out, decoded, &why)) << why;
+  EXPECT_TRUE(original.board == decoded.board && original.haveBlock == decoded.haveBlock &&
+              original.hints == decoded.hints && original.starRank == decoded.starRank);
+  // The decoded file checks as the original does.
+  EXPECT_EQ(run({"check", write("decoded.json", dec.out)}).code, 0);
+
+  // Refusals: a reason on stderr, nothing on stdout, exit 1; usage is 2.
+  std::string typo = code;
+  typo[3] = typo[3] == 'x' ? 'y' : 'x';
+  for (const std::string& bad : {typo, std::string("not a code"), code.substr(0, 6)}) {
+    const Result r = run({"decode", bad});
+    EXPECT_EQ(r.code, 1) << bad;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("nekomichi-stage: "), std::string::npos) << r.err;
+  }
+  const Result broken = run({"encode", write("broken.json", "{\"stage\": [")});
+  EXPECT_EQ(broken.code, 1);
+  EXPECT_NE(broken.err.find("broken.json: "), std::string::npos);
+  EXPECT_EQ(runBinary("encode"), 2);
+  EXPECT_EQ(runBinary("decode a b"), 2);
+  EXPECT_EQ(runBinary("decode " + code), 0);
+}
+
+TEST_F(StageTool, DailyStagesRepeatAndPassCheck) {
+  for (const char* date : {"2026-12-26", "2027-03-01", "2028-02-29", "2031-10-09"}) {
+    const Result a = run({"daily", date});
+    ASSERT_EQ(a.code, 0) << date << a.err;
+    EXPECT_EQ(run({"daily", date}).out, a.out) << date;
+    puzzle::StageData s;
+    std::string why;
+    ASSERT_TRUE(puzzle::parseStage(a.out, s, &why)) << date << ": " << why;
+    for (const auto& p : stagetool::checkStage(s)) ADD_FAILURE() << date << ": " << p;
+    EXPECT_EQ(run({"check", write(std::string("daily_") + date + ".json", a.out)}).code, 0) << date;
+  }
+  for (const char* bad : {"2027-02-29", "27-01-01", "tomorrow"}) EXPECT_EQ(run({"daily", bad}).code, 2) << bad;
+  EXPECT_EQ(runBinary("daily"), 2);
+}
