@@ -36,6 +36,7 @@ bool AlertLayer::init() {
   }
 
   closeButton_ = screen::makeButton("ui_btn_close.png", 430, japanese ? -66 : -196, panel_, [this] { dismiss(); });
+  closeButton_->setFocusDefault(true);
   finishDialog(ExMenu::createWithItem(closeButton_), 2);
   return true;
 }

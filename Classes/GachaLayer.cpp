@@ -140,6 +140,9 @@ bool GachaLayer::init() {
   pointsButton_ = screen::makeButton("ui_btn_get01.png", 0, -350, panel_, [this] { drawCapsule(); });
   videoButton_ = videoOffer_.create(0, -350, panel_, [this] { pushVideo(); });
   setButton_ = screen::makeButton("ui_btn_set.png", 0, -350, panel_, [this] { setPrize(); });
+  // The keys start on the button in the middle: draw, or set the prize.
+  pointsButton_->setFocusDefault(true);
+  setButton_->setFocusDefault(true);
   shareButton_ = screen::makeButton("ui_btn_tweet.png", 236, -550, panel_, [this] { sharePrize(); });
   menu_ = ExMenu::createWithArray({closeButton_, pointsButton_, videoButton_, setButton_, shareButton_});
   menu_->setActivateSoundFileName(kButtonSound);

@@ -8,6 +8,7 @@
 #include "Extension/ExSound.h"
 #include "GachaLayer.h"
 #include "Kitten.h"
+#include "KeyboardFocus.h"
 #include "Helper.h"
 #include "OptionLayer.h"
 #include "PlayLayer.h"
@@ -144,6 +145,8 @@ void MainScene::switchTo(eState to) {
   for (const auto& [bit, layer] : screens)
     if ((row.closes & bit) && layer) layer->close();
   if (row.music) ExSound::getInstance()->playBackgroundMusic(row.music, true);
+  // The play screen draws its own keyboard cursor instead of the ring.
+  if (to == PLAY && keyboardFocus) keyboardFocus->hideRing();
 }
 
 bool MainScene::init() {
@@ -245,10 +248,13 @@ bool MainScene::init() {
     Ad::getInstance()->showPrivacyPolicy(this);
   }
 
+  // Keys: the play screen's own first, then the focus ring over the buttons
+  // of the screen on top, then the back key (Escape, or Backspace off the
+  // play screen, where it undoes).
+  keyboardFocus = KeyboardFocus::create();
+  addChild(keyboardFocus, 99990);
   auto* keys = EventListenerKeyboard::create();
-  keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) {
-    if (code == EventKeyboard::KeyCode::KEY_ESCAPE || code == EventKeyboard::KeyCode::KEY_BACK) onBackKey();
-  };
+  keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) { onKey(code); };
   Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
   ExSound::getInstance()->preloadBackgroundMusic(kTitleMusic);
@@ -401,6 +407,7 @@ void MainScene::buildTitleMenu() {
   // instead of landing on its logo.
   const float boxY = g.cy - 10;
   add("ui_btn_stage.png", g.cx, boxY - 192, true, [this] { runStageSelect(); });
+  items.back()->setFocusDefault(true);
   add("ui_btn_zukan.png", g.cx, boxY - 382, true, [this] { runShop(); });
   add("ui_btn_option.png", g.ox + g.W - 120 - g.SI, g.top - 360 - g.TI, true, [this] { runOption(); });
   add("ui_btn_tutorial.png", g.cx, g.oy + 188 + BI, true, [this] {
@@ -484,6 +491,15 @@ void MainScene::buildBackground(int textureSet) {
     titleBox->setPosition(g.cx, g.cy - 10);
     addChild(titleBox, 5);
   }
+}
+
+// The notices (the unlock alert, the review prompt) are cards among rays and
+// ornaments: over the title box its logo would show through them, so the box
+// rises out of the way; the next screen brings it down again (boxDown).
+void MainScene::boxOutOfTheWay() {
+  const Geometry g;
+  titleBox->stopAllActions();
+  titleBox->runAction(Spawn::create(MoveTo::create(0.2f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
 }
 
 void MainScene::boxDown() {
@@ -628,6 +644,7 @@ void MainScene::stageSelectEntryStep() {
     hideCat();
     state = STAGE_SELECT;
   } else {
+    boxOutOfTheWay();
     alertLayer->resetForUnlock(showUnlockLevel);
     alertLayer->open();
     showUnlockLevel = -1;
@@ -742,6 +759,7 @@ void MainScene::runTutorial() {
 void MainScene::runReview() {
   if (state == REVIEW) return;
   switchTo(REVIEW);
+  boxOutOfTheWay();
   showInfo(0.3f, true);
   reviewLayer->open();
   hideMenu();
@@ -778,6 +796,21 @@ void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {
     runStagePlay(file, level, stage);
   }
   SaveData::setLastPlayLevel(level);
+}
+
+void MainScene::onKey(EventKeyboard::KeyCode code) {
+  using K = EventKeyboard::KeyCode;
+  if (code == K::KEY_ESCAPE || code == K::KEY_BACK) {
+    onBackKey();
+    return;
+  }
+  if (state == PLAY && playLayer->onKey(code)) {
+    // The play screen shows its own cursor and picked block.
+    if (keyboardFocus) keyboardFocus->hideRing();
+    return;
+  }
+  if (keyboardFocus && keyboardFocus->onKey(code)) return;
+  if (code == K::KEY_BACKSPACE) onBackKey();
 }
 
 void MainScene::onBackKey() {

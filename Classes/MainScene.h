@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Catalog.h"
+#include "engine/input/Event.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ class AlertLayer;
 class ExMenu;
 class ExNumber;
 class GachaLayer;
+class KeyboardFocus;
 class Kitten;
 class OptionLayer;
 class PlayLayer;
@@ -103,6 +105,9 @@ class MainScene : public engine::Layer {
 
   // The back key (Escape on the desktop).
   void onBackKey();
+  // Every key press: the play screen, the focus ring, the back key.
+  void onKey(engine::EventKeyboard::KeyCode code);
+  KeyboardFocus* getKeyboardFocus() const { return keyboardFocus; }
 
   engine::Node* getHeader() const { return header; }
   ExMenu* getTitleMenu() const { return titleMenu; }
@@ -123,6 +128,7 @@ class MainScene : public engine::Layer {
   void buildHeader();
   void buildTitleMenu();
   void buildBackground(int textureSet);
+  void boxOutOfTheWay();
   void boxDown();
   void stageSelectEntryStep();
   void onRunStagePlay(const std::string& file, int level, int stage);
@@ -156,6 +162,7 @@ class MainScene : public engine::Layer {
   engine::Node* catPanel = nullptr;
   std::vector<Kitten*> kittens;  // not retained: the cat panel owns them
   Player* titleCat = nullptr;
+  KeyboardFocus* keyboardFocus = nullptr;
   std::string textureSetFile;
   int showUnlockLevel = -1;
   // Bumped by every screen switch; a delayed step armed by one switch runs

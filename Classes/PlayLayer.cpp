@@ -215,6 +215,8 @@ void PlayLayer::clearBoard() {
   putedBlocks.clear();
   hintBlocks.clear();
   hintShown = false;
+  keyboard = false;
+  selectedSlot = 0;
 }
 
 void PlayLayer::reset(const std::string& file, int lvl, int stg) {
@@ -518,6 +520,11 @@ void PlayLayer::update(float) {
     const int order = getStageZorder(p.x, p.y, p.z);
     if (player->getLocalZOrder() != order) player->setLocalZOrder(order);
   }
+  if (trayNode) {
+    const Block* picked = keyboard && phase == PLACING ? getSelectedBlock() : nullptr;
+    for (Block* b : trayInSlotOrder())
+      if (b->getState() == Block::IN_TRAY) b->setScale(b == picked ? kBlockScale * 1.25f : kBlockScale);
+  }
   if (phase == PLACING && trayNode && player) {
     if (isTrayReady() && !startItem->isEnabled()) {
       startItem->setEnabled(true);
@@ -541,13 +548,13 @@ void PlayLayer::update(float) {
       bool dragging = false;
       for (Node* n : trayNode->getChildren())
         if (auto* b = dynamic_cast<Block*>(n); b && b->getState() == Block::DRAGGING) dragging = true;
-      if (dragging) {
+      if (dragging || keyboard) {
         for (auto& row : dropTiles)
           for (Sprite* tile : row)
             if (tile->getNumberOfRunningActions() == 0)
               tile->runAction(Sequence::create(EaseSineInOut::create(FadeTo::create(0.5f, kTilePulseOpacity)),
                                                EaseSineInOut::create(FadeTo::create(0.5f, kTileOpacity)), nullptr));
-      } else {
+      } else if (!keyboard) {
         cursorCell = Vec2(-1, -1);
       }
     }
@@ -594,6 +601,12 @@ Block* PlayLayer::createBlock(int id, int trayIndex, const Vec2& position, const
     return placed;
   });
   b->setTouchBeganFunc([this] {
+    // Back to the finger: the keyboard's cursor and pick go.
+    if (keyboard) {
+      keyboard = false;
+      cursorCell = Vec2(-1, -1);
+      for (Block* t : trayInSlotOrder()) t->setScale(kBlockScale);
+    }
     fingerIcon->stopAllActions();
     fingerIcon->runAction(FadeOut::create(0.2f));
   });
@@ -775,6 +788,123 @@ void PlayLayer::onPhaseTouch() {
     captionNode = nullptr;
     phase = PLACING;
     if (MainScene* root = MainScene::getInstance()) root->retry(stageFile, level, stage);
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+std::vector<Block*> PlayLayer::trayInSlotOrder() const {
+  std::vector<Block*> out;
+  if (!trayNode) return out;
+  for (Node* n : trayNode->getChildren())
+    if (auto* b = dynamic_cast<Block*>(n); b && b->getState() != Block::PUT) out.push_back(b);
+  std::sort(out.begin(), out.end(), [](const Block* a, const Block* b) { return a->getTrayIndex() < b->getTrayIndex(); });
+  return out;
+}
+
+Block* PlayLayer::getSelectedBlock() const {
+  const std::vector<Block*> tray = trayInSlotOrder();
+  if (tray.empty()) return nullptr;
+  return tray[std::min(selectedSlot, tray.size() - 1)];
+}
+
+void PlayLayer::startKeyboard() {
+  if (keyboard) return;
+  keyboard = true;
+  stopFinger();
+  if (cursorCell.x < 0 || cursorCell.y < 0) {
+    // On a first play the cursor starts where the hint puts the first block;
+    // otherwise in the middle of the board.
+    const puzzle::Board& b = session.getBoard();
+    cursorCell = Vec2(float(b.getRows() / 2), float(b.getCols() / 2));
+    if (SaveData::isFirstPlay() && !hintBlocks.empty())
+      cursorCell = Vec2(hintBlocks.front().pos.x, hintBlocks.front().pos.z);
+  }
+}
+
+bool PlayLayer::keyDrop() {
+  Block* b = getSelectedBlock();
+  if (!b) return false;
+  updateCursor();
+  if (!putBlock(cursorCell, b, b->getId())) return false;
+  ExSound::getInstance()->playEffect(kPutSound);
+  b->setState(Block::PUT);
+  b->removeFromParent();
+  // The cursor stays for the next block, on the column just filled.
+  cursorCell = Vec2(putedBlocks.back().pos.x, putedBlocks.back().pos.z);
+  return true;
+}
+
+bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
+  using K = EventKeyboard::KeyCode;
+  if (!isOpen() || !isVisible() || hintPanel) return false;
+  const bool press = key == K::KEY_ENTER || key == K::KEY_SPACE;
+  if (phase == CLEARED || phase == FAILED) {
+    if (!press) return false;
+    onPhaseTouch();
+    return true;
+  }
+  if (key == K::KEY_F) {
+    switchFast(!speedUp);
+    return true;
+  }
+  if (phase != PLACING) return false;
+  const puzzle::Board& board = session.getBoard();
+  int dx = 0, dz = 0;
+  switch (key) {
+    // The board's x runs up-left on screen and z up-right.
+    case K::KEY_UP_ARROW: case K::KEY_W: dx = 1; break;
+    case K::KEY_DOWN_ARROW: case K::KEY_S: dx = -1; break;
+    case K::KEY_RIGHT_ARROW: case K::KEY_D: dz = 1; break;
+    case K::KEY_LEFT_ARROW: case K::KEY_A: dz = -1; break;
+    default: break;
+  }
+  if (key == K::KEY_S && isTrayReady() && startItem->isEnabled()) {
+    start();
+    return true;
+  }
+  if (dx || dz) {
+    const bool wasKeyboard = keyboard;
+    startKeyboard();
+    if (wasKeyboard) {
+      cursorCell.x = float(std::clamp(int(cursorCell.x) + dx, 0, board.getRows() - 1));
+      cursorCell.y = float(std::clamp(int(cursorCell.y) + dz, 0, board.getCols() - 1));
+    }
+    ExSound::getInstance()->playEffect(kTargetSound);
+    return true;
+  }
+  if (key >= K::KEY_1 && key <= K::KEY_7) {
+    const size_t slot = size_t(int(key) - int(K::KEY_1));
+    if (slot >= trayInSlotOrder().size()) return true;
+    startKeyboard();
+    selectedSlot = slot;
+    return true;
+  }
+  switch (key) {
+    case K::KEY_TAB: {
+      const size_t n = trayInSlotOrder().size();
+      startKeyboard();
+      if (n > 0) selectedSlot = (std::min(selectedSlot, n - 1) + 1) % n;
+      return true;
+    }
+    case K::KEY_ENTER:
+    case K::KEY_SPACE:
+      if (!trayInSlotOrder().empty()) {
+        startKeyboard();
+        keyDrop();
+        return true;
+      }
+      if (isTrayReady() && startItem->isEnabled()) start();
+      return true;
+    case K::KEY_Z:
+    case K::KEY_BACKSPACE:
+      if (!putedBlocks.empty()) undo();
+      return true;
+    case K::KEY_H:
+      if (hintItem->isVisible() && hintItem->isEnabled()) hintItem->activate();
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "GameData.h"
 #include "ScreenLayer.h"
+#include "engine/input/Event.h"
 #include "engine/base/Ref.h"
 #include "puzzle/Gimmicks.h"
 #include "puzzle/Play.h"
@@ -85,6 +86,14 @@ class PlayLayer : public ScreenLayer {
   static void accountClear(int level, int stage, int rank);
   void gameOver();
   void undo();
+  // Keys on the play screen: 1-7 or Tab pick a tray block, arrows or WASD
+  // move the drop cursor, Enter or Space drop, Z or Backspace undo, S
+  // starts, F fast-forward, H the hint; Enter or Space also skip a clear's
+  // or a failure's wait. True when the key was used.
+  bool onKey(engine::EventKeyboard::KeyCode key);
+  bool isKeyboardMode() const { return keyboard; }
+  // The tray block the keyboard drops next (null when the tray is empty).
+  Block* getSelectedBlock() const;
   void showHintDialog();
 
   Block* createBlock(int id, int trayIndex, const engine::Vec2& position, const engine::Vec2& trayPosition);
@@ -152,6 +161,9 @@ class PlayLayer : public ScreenLayer {
   void switchFast(bool on);
   void onPhaseTouch();
   void updateCursor();
+  std::vector<Block*> trayInSlotOrder() const;
+  void startKeyboard();
+  bool keyDrop();
   void applyChanges(const std::vector<puzzle::CellChange>& changes);
   void setCellImage(int x, int y, int z, int image);
   void showLanding(engine::Node* sprite);
@@ -194,6 +206,10 @@ class PlayLayer : public ScreenLayer {
   std::vector<PutedBlock> hintBlocks;
   bool hintShown = false;
   bool speedUp = false;
+  // Played with keys: the cursor stays where the keys put it and one tray
+  // block is picked; a touch on the tray ends it.
+  bool keyboard = false;
+  size_t selectedSlot = 0;
   // Screen.
   ExMenu* menu = nullptr;
   ExMenuItem* retryItem = nullptr;

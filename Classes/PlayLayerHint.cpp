@@ -105,6 +105,9 @@ void PlayLayer::showHintDialog() {
                                                         nullptr)));
 
   hintBackItem = dialogButton("ui_btn_back.png", nullptr, [this] { closeHintDialog(false); });
+  // The keys start on buying with points, or on back when that cannot be paid.
+  hintPointsItem->setFocusDefault(true);
+  hintBackItem->setFocusDefault(true);
   hintBackItem->setPosition(Helper::createCenterPointWithParent(0, -210, hintPanel));
 
   std::vector<ExMenuItem*> items = {hintPointsItem};

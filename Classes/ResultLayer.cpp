@@ -92,6 +92,8 @@ bool ResultLayer::init() {
   videoButton_ = videoOffer_.create(0, -330, background_, [this] { onVideo(); });
   shareButton_ = screen::makeButton("ui_btn_tweet.png", 236, -554, background_, [this] { onShare(); });
   backButton_ = screen::makeButton("ui_btn_back.png", 200, -120, background_, [this] { onHome(); });
+  nextButton_->setFocusDefault(true);  // one of the two shows: next, or back on the last stage
+  backButton_->setFocusDefault(true);
   screen::showButton(videoButton_, false);
   screen::showButton(backButton_, false);
 

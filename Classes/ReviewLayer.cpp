@@ -29,6 +29,7 @@ bool ReviewLayer::init() {
 
   reviewButton_ = screen::makeButton("ui_review_btn_do.png", 0, 114, panel_, [this] { answer(Answer::REVIEW); });
   laterButton_ = screen::makeButton("ui_review_btn_later.png", 0, -123, panel_, [this] { answer(Answer::LATER); });
+  laterButton_->setFocusDefault(true);  // a habitual Enter must not open the store
   neverButton_ = screen::makeButton("ui_review_btn_hide.png", 0, -297, panel_, [this] { answer(Answer::NEVER); });
   // The cat is the button's child, so it zooms with the button when pressed.
   cat_ = Sprite::createWithSpriteFrameName("ui_hint_cat01.png");

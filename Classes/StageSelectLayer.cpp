@@ -295,6 +295,13 @@ ExMenu* StageSelectLayer::getStageList(int level) {
     item->setEnabled(playable);
     items.push_back(item);
   }
+  // The keys start on the first stage not cleared yet (or the first).
+  for (ExMenuItem* item : items)
+    if (!SaveData::isClear(level, item->getTag())) {
+      item->setFocusDefault(true);
+      break;
+    }
+  if (!items.empty() && SaveData::isClear(level, items.back()->getTag())) items.front()->setFocusDefault(true);
   auto* menu = ExMenu::createWithArray(items);
   menu->setActivateSoundFileName(kButtonSound);
   return menu;

@@ -192,6 +192,9 @@ void TutorialLayer::reset(const std::string& file, int lv, int st) {
   stageFile = file;
   level = lv;
   stage = st;
+  // The keys go on to the stage when one waits, else through the pages.
+  if (backItem) backItem->setFocusDefault(!file.empty());
+  if (nextItem) nextItem->setFocusDefault(file.empty());
 }
 
 void TutorialLayer::leave() {

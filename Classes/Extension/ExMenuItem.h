@@ -41,6 +41,10 @@ class ExMenuItem : public engine::Node, public ExProtocol {
   virtual std::function<void()> getOnSelectedFunc() const { return onSelected_; }
   virtual void setOnSelectedFunc(const std::function<void()>& f) { onSelected_ = f; }
 
+  // The screen's main action: where the keyboard focus starts.
+  void setFocusDefault(bool d) { focusDefault_ = d; }
+  bool isFocusDefault() const { return focusDefault_; }
+
   void setNormalNode(engine::Node* node);
   void setSelectedNode(engine::Node* node);
   void setdisabledNode(engine::Node* node);
@@ -64,4 +68,5 @@ class ExMenuItem : public engine::Node, public ExProtocol {
   Callback callback_;
   bool enabled_ = true;
   bool selected_ = false;
+  bool focusDefault_ = false;
 };

@@ -17,6 +17,25 @@
 namespace engine {
 
 namespace {
+
+EventKeyboard::KeyCode keyCodeFromName(const std::string& n) {
+  using K = EventKeyboard::KeyCode;
+  static const std::pair<const char*, K> kNamed[] = {
+      {"enter", K::KEY_ENTER},      {"space", K::KEY_SPACE},       {"tab", K::KEY_TAB},
+      {"backspace", K::KEY_BACKSPACE}, {"left", K::KEY_LEFT_ARROW}, {"right", K::KEY_RIGHT_ARROW},
+      {"up", K::KEY_UP_ARROW},      {"down", K::KEY_DOWN_ARROW},   {"pageup", K::KEY_PG_UP},
+      {"pagedown", K::KEY_PG_DOWN}, {"escape", K::KEY_ESCAPE},
+  };
+  for (const auto& [name, key] : kNamed)
+    if (n == name) return key;
+  if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return K(int(K::KEY_A) + (n[0] - 'a'));
+  if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return K(int(K::KEY_0) + (n[0] - '0'));
+  if (n.size() >= 2 && n[0] == 'f') {
+    const int f = std::atoi(n.c_str() + 1);
+    if (f >= 1 && f <= 12 && n == "f" + std::to_string(f)) return K(int(K::KEY_F1) + f - 1);
+  }
+  return K::KEY_NONE;
+}
 std::map<std::string, ScriptDriver::Expectation>& registry() {
   static std::map<std::string, ScriptDriver::Expectation> r;
   return r;
@@ -122,8 +141,16 @@ bool ScriptDriver::parse(const std::string& text, std::vector<ScriptCommand>& ou
       if (f.size() < 6 || f.substr(f.size() - 5) != ".json") return fail("dump file must end in .json");
       c.text = f;
     } else if (op == "key") {
-      c.kind = ScriptCommand::Kind::KEY_BACK;
-      if (w.size() != 2 || w[1] != "back") return fail("key wants 'back'");
+      if (w.size() != 2) return fail("key wants one key name");
+      if (w[1] == "back") {
+        c.kind = ScriptCommand::Kind::KEY_BACK;
+      } else {
+        c.kind = ScriptCommand::Kind::KEY;
+        c.text = w[1];
+        if (keyCodeFromName(c.text) == EventKeyboard::KeyCode::KEY_NONE)
+          return fail("key wants back, enter, space, tab, backspace, left, right, up, down, pageup, pagedown, "
+                      "a letter, a digit or f1 to f12, not '" + c.text + "'");
+      }
     } else if (op == "shot") {
       c.kind = ScriptCommand::Kind::SHOT;
       if (w.size() != 2) return fail("shot wants one FILE.png");
@@ -207,6 +234,15 @@ bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>
         ++phase_;
         return true;
       }
+      case ScriptCommand::Kind::KEY:
+        // One key per frame, as a player types them.
+        if (phase_ == 0) {
+          ed->keyPressed(keyCodeFromName(c.text));
+          ed->keyReleased(keyCodeFromName(c.text));
+          ++phase_;
+          return true;
+        }
+        break;
       case ScriptCommand::Kind::KEY_BACK:
         if (phase_ == 0) {
           ed->keyPressed(EventKeyboard::KeyCode::KEY_BACK);

@@ -29,11 +29,11 @@
 namespace engine {
 
 struct ScriptCommand {
-  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED };
+  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, KEY, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED };
   Kind kind;
   int line = 0;
   std::vector<float> numbers;      // wait: s; tap, press: x y; drag: x1 y1 x2 y2 s; move: x y s
-  std::string text;                // shot, dump: file; expect: what; tap @NAME: the name
+  std::string text;                // shot, dump: file; expect: what; tap @NAME: the name; key: its name
   std::vector<std::string> args;   // expect: the words after what
 };
 

@@ -25,6 +25,8 @@ EventKeyboard::KeyCode mapKey(SDL_Keycode k) {
     case SDLK_RIGHT: return K::KEY_RIGHT_ARROW;
     case SDLK_UP: return K::KEY_UP_ARROW;
     case SDLK_DOWN: return K::KEY_DOWN_ARROW;
+    case SDLK_PAGEUP: return K::KEY_PG_UP;
+    case SDLK_PAGEDOWN: return K::KEY_PG_DOWN;
     default: break;
   }
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<K>(static_cast<int>(K::KEY_A) + (k - SDLK_a));

@@ -2,6 +2,7 @@
 
 #include "Extension/ExMenu.h"
 #include "Extension/ExNumber.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
 #include "platform/Host.h"
 #include "puzzle/Play.h"
@@ -614,4 +615,64 @@ TEST_F(PlayLayerTest, CatPressesSwitchesAndLeavesTracksOnItsWay) {
   EXPECT_EQ(p->getSpriteAt(2, 1, 0)->getLocalZOrder(), p->getStageZorder(2, 1, 0) - 1);
   EXPECT_EQ(p->getBlockId(3, 0, 0), 40);  // snow keeps its id
   EXPECT_EQ(p->getSpriteAt(3, 0, 0)->getTextureRect(), PlayLayer::getBlockRect(41));  // tracks along x
+}
+
+// ---- keys ----
+
+namespace {
+void pressKey(engine::EventKeyboard::KeyCode k) {
+  engine::EventDispatcher* ed = engine::Director::getInstance()->getEventDispatcher();
+  ed->keyPressed(k);
+  ed->keyReleased(k);
+}
+}  // namespace
+
+// The whole stage by keys: digits and Tab pick a tray block, the arrows move
+// the cursor within the board, Enter drops where the cursor is, Z takes the
+// last drop back, S starts once the tray is empty, F switches fast-forward.
+TEST_F(PlayLayerTest, TheKeysPlayAStageFromPickToClear) {
+  using K = engine::EventKeyboard::KeyCode;
+  start(bridgeStage(true, "[1, 2]", "[3, 5, 8]", "[[1, 0, 0], [0, 1, 2]]"));
+  PlayLayer* p = play();
+  pressKey(K::KEY_2);
+  ASSERT_TRUE(p->isKeyboardMode());
+  ASSERT_NE(p->getSelectedBlock(), nullptr);
+  EXPECT_EQ(p->getSelectedBlock()->getTrayIndex(), 1);
+  pressKey(K::KEY_TAB);
+  EXPECT_EQ(p->getSelectedBlock()->getTrayIndex(), 0);
+  // A first play starts the cursor on the hint's first cell.
+  EXPECT_EQ(p->getCursorCell(), Vec2(1, 0));
+  for (int i = 0; i < 5; ++i) pressKey(K::KEY_LEFT_ARROW);  // held against the edge
+  EXPECT_EQ(p->getCursorCell(), Vec2(1, 0));
+  pressKey(K::KEY_W);
+  EXPECT_EQ(p->getCursorCell(), Vec2(2, 0));
+  pressKey(K::KEY_DOWN_ARROW);
+  pressKey(K::KEY_S);  // blocks are left: S moves the cursor, it does not start
+  EXPECT_EQ(p->getCursorCell(), Vec2(0, 0));
+  pressKey(K::KEY_UP_ARROW);
+  pressKey(K::KEY_ENTER);  // tray block 0 into the hole
+  seconds(1.2f);
+  EXPECT_EQ(p->getBlockId(1, 0, 0), 1);
+  pressKey(K::KEY_Z);
+  seconds(0.5f);
+  EXPECT_EQ(p->getBlockId(1, 0, 0), 0);
+  EXPECT_EQ(p->getPutedBlocks().size(), 0u);
+  pressKey(K::KEY_1);
+  pressKey(K::KEY_SPACE);  // again, then the other block beside the path
+  seconds(1.2f);
+  pressKey(K::KEY_RIGHT_ARROW);
+  pressKey(K::KEY_RIGHT_ARROW);
+  pressKey(K::KEY_DOWN_ARROW);
+  pressKey(K::KEY_ENTER);
+  seconds(1.2f);
+  ASSERT_EQ(p->getPutedBlocks().size(), 2u);
+  pressKey(K::KEY_F);
+  EXPECT_TRUE(p->getSpeedUp());
+  pressKey(K::KEY_S);
+  EXPECT_EQ(p->getPhase(), PlayLayer::WALKING);
+  walkToEnd();
+  EXPECT_EQ(p->getPhase(), PlayLayer::CLEARED);
+  pressKey(K::KEY_ENTER);  // skips the clear's wait
+  frames(2);
+  EXPECT_EQ(root->getState(), S::RESULT);
 }

@@ -1,0 +1,94 @@
+// The focus ring over menus and dialogs: where it starts, how the keys move
+// it, that a press is a tap on the focused button, and that only the screen
+// on top is reachable.
+#include "KeyboardFocus.h"
+
+#include "ScreenFixture.h"
+#include "engine/input/EventDispatcher.h"
+
+using namespace screentest;
+using S = MainScene::eState;
+using K = engine::EventKeyboard::KeyCode;
+
+namespace {
+struct KeyboardFocusTest : ScreenFixture {
+  KeyboardFocus* focus() const { return root->getKeyboardFocus(); }
+  void key(K k) {
+    engine::EventDispatcher* ed = engine::Director::getInstance()->getEventDispatcher();
+    ed->keyPressed(k);
+    ed->keyReleased(k);
+    frames(1);
+  }
+  ExMenuItem* stageButton(int stage) const {
+    for (engine::Node* n : select()->getStageMenu()->getChildren())
+      if (n->getTag() == stage) return static_cast<ExMenuItem*>(n);
+    return nullptr;
+  }
+  void enterStageSelect() {
+    root->runStageSelect();
+    seconds(0.5f);
+    ASSERT_EQ(root->getState(), S::STAGE_SELECT);
+  }
+};
+}  // namespace
+
+TEST_F(KeyboardFocusTest, TheRingStartsOnTheFirstStageNotClearedAndTheArrowsMoveIt) {
+  boot({{0, 8}});
+  SaveData::gameclearTest(0, 0, 3, 30);
+  SaveData::gameclearTest(0, 1, 2, 20);
+  enterStageSelect();
+  EXPECT_FALSE(focus()->isShown());
+  key(K::KEY_DOWN_ARROW);  // the first key only shows where the focus is
+  ASSERT_TRUE(focus()->isShown());
+  EXPECT_EQ(focus()->getFocused(), stageButton(2));
+  struct Step { K key; int stage; };
+  const Step steps[] = {{K::KEY_RIGHT_ARROW, 3}, {K::KEY_DOWN_ARROW, 7}, {K::KEY_LEFT_ARROW, 6},
+                        {K::KEY_UP_ARROW, 2},    {K::KEY_TAB, 3}};
+  for (const Step& s : steps) {
+    key(s.key);
+    EXPECT_EQ(focus()->getFocused(), stageButton(s.stage)) << "after key " << int(s.key);
+  }
+  // Reading order: the stage buttons come before the back button below them.
+  const std::vector<ExMenuItem*> all = focus()->candidates();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front()->getTag(), 0);
+}
+
+TEST_F(KeyboardFocusTest, EnterPressesTheFocusedButtonAsATapWould) {
+  boot({{0, 8}});
+  root->runTitleMenu();
+  seconds(0.5f);
+  ASSERT_EQ(root->getState(), S::TITLE);
+  key(K::KEY_ENTER);  // on the title's main action: straight through
+  seconds(0.5f);
+  EXPECT_EQ(root->getState(), S::STAGE_SELECT);
+}
+
+TEST_F(KeyboardFocusTest, OnlyTheDialogOnTopIsReachable) {
+  boot({{0, 8}, {10, 8}});
+  earnStars(12);
+  root->runTitleMenu();
+  seconds(0.3f);
+  root->runStageSelect();
+  seconds(0.5f);
+  ASSERT_EQ(root->getState(), S::ALERT);
+  const std::vector<ExMenuItem*> all = focus()->candidates();
+  ASSERT_FALSE(all.empty());
+  for (ExMenuItem* item : all) {
+    bool inAlert = false;
+    for (engine::Node* n = item; n; n = n->getParent()) inAlert = inAlert || n == alert();
+    EXPECT_TRUE(inAlert) << "a button under the notice is reachable";
+  }
+  key(K::KEY_TAB);
+  EXPECT_EQ(focus()->getFocused(), alert()->getCloseButton());
+}
+
+TEST_F(KeyboardFocusTest, ATouchHidesTheRing) {
+  boot({{0, 8}});
+  enterStageSelect();
+  key(K::KEY_TAB);
+  ASSERT_TRUE(focus()->isShown());
+  tap(10, 10);
+  EXPECT_FALSE(focus()->isShown());
+  EXPECT_EQ(focus()->getFocused(), nullptr);
+}
