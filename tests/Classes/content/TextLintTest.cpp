@@ -439,8 +439,9 @@ TEST(TextLint, PrivacyPagesHaveTheSameShapeInEveryLanguage) {
   EXPECT_EQ(shapes[0], shapes[2]) << "ja and es privacy pages differ in their headings, paragraphs or links";
 }
 
-// The privacy pages through the text view with the packaged font.
-class PrivacyTypesetting : public ToolkitFixture {
+// Texts set in the packaged font: the privacy pages through the text view,
+// the catalogue names as the collection writes them.
+class Typesetting : public ToolkitFixture {
  protected:
   void SetUp() override {
     ToolkitFixture::SetUp();
@@ -467,7 +468,7 @@ bool opens(char32_t c) {
   return marks.find(c) != std::u32string::npos;
 }
 
-TEST_F(PrivacyTypesetting, NoLineStartsWithAClosingMarkAndEveryLineFits) {
+TEST_F(Typesetting, NoLineStartsWithAClosingMarkAndEveryLineFits) {
   ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist("fonts/rounded-mplus-2p-bold.ttf"))
       << "packaged font missing: build the resources target";
   // The desktop page is 140 narrower than the visible width; phones and
@@ -505,7 +506,7 @@ TEST_F(PrivacyTypesetting, NoLineStartsWithAClosingMarkAndEveryLineFits) {
 // The collection writes each cat's and theme's name under its picture in
 // 36 px type, in two columns 340 apart: a longer name runs into its
 // neighbour's.
-TEST_F(PrivacyTypesetting, CatalogueNamesFitTheirCollectionCell) {
+TEST_F(Typesetting, CatalogueNamesFitTheirCollectionCell) {
   ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist("fonts/rounded-mplus-2p-bold.ttf"));
   const Content c = loadContent(sourceDir());
   auto* meter = engine::Label::createWithTTF("", "fonts/rounded-mplus-2p-bold.ttf", 36);
