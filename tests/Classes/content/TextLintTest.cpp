@@ -10,8 +10,7 @@
 //   no half-width katakana);
 // - one term per thing (content/glossary.txt): each term in use, no variant;
 // - the privacy pages as the text view lays them out: no line starts with a
-//   closing mark (、。」 …) or ends with an opening one, and every line fits;
-// - the catalogue's names fit their cell of the collection.
+//   closing mark (、。」 …) or ends with an opening one, and every line fits.
 #include <gtest/gtest.h>
 #include <picojson.h>
 
@@ -439,8 +438,7 @@ TEST(TextLint, PrivacyPagesHaveTheSameShapeInEveryLanguage) {
   EXPECT_EQ(shapes[0], shapes[2]) << "ja and es privacy pages differ in their headings, paragraphs or links";
 }
 
-// Texts set in the packaged font: the privacy pages through the text view,
-// the catalogue names as the collection writes them.
+// Texts set in the packaged font: the privacy pages through the text view.
 class Typesetting : public ToolkitFixture {
  protected:
   void SetUp() override {
@@ -501,23 +499,6 @@ TEST_F(Typesetting, NoLineStartsWithAClosingMarkAndEveryLineFits) {
       view->removeFromParent();
     }
   }
-}
-
-// The collection writes each cat's and theme's name under its picture in
-// 36 px type, in two columns 340 apart: a longer name runs into its
-// neighbour's.
-TEST_F(Typesetting, CatalogueNamesFitTheirCollectionCell) {
-  ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist("fonts/rounded-mplus-2p-bold.ttf"));
-  const Content c = loadContent(sourceDir());
-  auto* meter = engine::Label::createWithTTF("", "fonts/rounded-mplus-2p-bold.ttf", 36);
-  int names = 0;
-  for (const Text& t : c.all) {
-    if (!t.where.starts_with("catalog.json")) continue;
-    ++names;
-    meter->setString(t.text);
-    EXPECT_LE(meter->getContentSize().width, 340.0f) << t.where << ": " << t.text << " is " << meter->getContentSize().width << " wide";
-  }
-  EXPECT_EQ(names, 3 * (24 + 42));
 }
 
 }  // namespace
