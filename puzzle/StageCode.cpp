@@ -252,36 +252,40 @@ std::string encodeStageCode(const StageData& stage) {
 
 namespace {
 
-bool decodeInto(const std::string& input, StageData& s, std::string* error) {
+bool decodeInto(const std::string& input, StageData& s, std::string* error, eCodeRefusal* kind) {
+  auto refuse = [&](eCodeRefusal k, const std::string& why) {
+    if (kind) *kind = k;
+    return fail(error, why);
+  };
   size_t begin = 0, end = input.size();
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (begin < end && space(input[begin])) ++begin;
   while (end > begin && space(input[end - 1])) --end;
   const std::string text = input.substr(begin, end - begin);
-  if (text.empty()) return fail(error, "the code is empty");
+  if (text.empty()) return refuse(eCodeRefusal::EMPTY, "the code is empty");
   if (text.size() > kMaxStageCodeLength)
-    return fail(error, std::string(kNotACode) + ": " + std::to_string(text.size()) + " characters, far longer than any stage");
+    return refuse(eCodeRefusal::NOT_A_CODE, std::string(kNotACode) + ": " + std::to_string(text.size()) + " characters, far longer than any stage");
   std::string bytes, why;
-  if (!fromBase64Url(text, bytes, &why)) return fail(error, std::string(kNotACode) + ": " + why);
-  if (bytes.empty()) return fail(error, std::string(kNotACode) + ": too short");
+  if (!fromBase64Url(text, bytes, &why)) return refuse(eCodeRefusal::NOT_A_CODE, std::string(kNotACode) + ": " + why);
+  if (bytes.empty()) return refuse(eCodeRefusal::NOT_A_CODE, std::string(kNotACode) + ": too short");
   const int version = uint8_t(bytes[0]);
   if (version != kStageCodeVersion) {
     if (version > kStageCodeVersion)
-      return fail(error, "the code was made by a newer version of the game (code version " + std::to_string(version) +
+      return refuse(eCodeRefusal::NEWER_VERSION, "the code was made by a newer version of the game (code version " + std::to_string(version) +
                              ", this game reads " + std::to_string(kStageCodeVersion) + ")");
-    return fail(error, std::string(kNotACode) + ": unknown code version " + std::to_string(version));
+    return refuse(eCodeRefusal::NOT_A_CODE, std::string(kNotACode) + ": unknown code version " + std::to_string(version));
   }
-  if (bytes.size() < 3) return fail(error, "the code is cut short");
+  if (bytes.size() < 3) return refuse(eCodeRefusal::CUT_SHORT, "the code is cut short");
   const size_t body = bytes.size() - 2;
   const uint16_t want = uint16_t((uint8_t(bytes[body]) << 8) | uint8_t(bytes[body + 1]));
-  if (crc16(bytes, body) != want) return fail(error, "the code is damaged (its checksum does not match): check it was copied whole");
+  if (crc16(bytes, body) != want) return refuse(eCodeRefusal::DAMAGED, "the code is damaged (its checksum does not match): check it was copied whole");
 
   // From here on the checksum held, so a problem is a code no game wrote.
   BitReader r(bytes, 1, body);
   bool canonicalForm = true;
   const int rows = int(r.get(4)) + 1, cols = int(r.get(4)) + 1, levels = int(r.get(4)) + 1;
   if (rows > kMaxExtent || cols > kMaxExtent)
-    return fail(error, "the code's board is " + std::to_string(rows) + " x " + std::to_string(cols) + ", beyond " +
+    return refuse(eCodeRefusal::BAD_STAGE, "the code's board is " + std::to_string(rows) + " x " + std::to_string(cols) + ", beyond " +
                            std::to_string(kMaxExtent) + " x " + std::to_string(kMaxExtent));
   Board b(levels, rows, cols);
   for (int y = 0; y < levels && !r.cutShort(); ++y) {
@@ -295,7 +299,7 @@ bool decodeInto(const std::string& input, StageData& s, std::string* error) {
           if (literal < 0 || literal == id) canonicalForm = false;
           id = literal;
         }
-        if (id > kMaxBlockId) return fail(error, "the code's board holds " + std::to_string(id) + ", not a block id");
+        if (id > kMaxBlockId) return refuse(eCodeRefusal::BAD_STAGE, "the code's board holds " + std::to_string(id) + ", not a block id");
         b.setId(x, y, z, id);
         any = any || id != EMPTY;
       }
@@ -306,7 +310,7 @@ bool decodeInto(const std::string& input, StageData& s, std::string* error) {
   for (int i = 0; i < tray; ++i) {
     const int id = r.getId();
     if (id < 0) canonicalForm = false;
-    if (id > kMaxBlockId) return fail(error, "the code's tray holds " + std::to_string(id) + ", not a block id");
+    if (id > kMaxBlockId) return refuse(eCodeRefusal::BAD_STAGE, "the code's tray holds " + std::to_string(id) + ", not a block id");
     s.haveBlock.push_back(id);
   }
   const int xb = bitsFor(rows), yb = bitsFor(levels), zb = bitsFor(cols);
@@ -317,26 +321,27 @@ bool decodeInto(const std::string& input, StageData& s, std::string* error) {
     c.y = int(r.get(yb));
     c.z = int(r.get(zb));
     if (!r.cutShort() && !b.contains(c.x, c.y, c.z))
-      return fail(error, "the hint of tray block " + std::to_string(i) + " is outside the board");
+      return refuse(eCodeRefusal::BAD_STAGE, "the hint of tray block " + std::to_string(i) + " is outside the board");
     s.hints.push_back({i, c});
   }
   for (int i = 0; i < 3; ++i) s.starRank.push_back(r.getLimit(canonicalForm));
-  if (r.cutShort()) return fail(error, "the code is cut short");
+  if (r.cutShort()) return refuse(eCodeRefusal::CUT_SHORT, "the code is cut short");
   if (!r.onlyZeroFillLeft() || !canonicalForm)
-    return fail(error, std::string(kNotACode) + ": it was not written by the game");
+    return refuse(eCodeRefusal::NOT_A_CODE, std::string(kNotACode) + ": it was not written by the game");
 
   // The same checks as a stage file, by the same reader.
   StageData read;
-  if (!parseStage(writeStage(s), read, &why)) return fail(error, "the code's stage is refused: " + why);
+  if (!parseStage(writeStage(s), read, &why)) return refuse(eCodeRefusal::BAD_STAGE, "the code's stage is refused: " + why);
   s = std::move(read);
   return true;
 }
 
 }  // namespace
 
-bool decodeStageCode(const std::string& code, StageData& out, std::string* error) {
+bool decodeStageCode(const std::string& code, StageData& out, std::string* error, eCodeRefusal* kind) {
   StageData s;
-  if (!decodeInto(code, s, error)) {
+  if (kind) *kind = eCodeRefusal::NONE;
+  if (!decodeInto(code, s, error, kind)) {
     out = StageData{};
     return false;
   }

@@ -47,11 +47,22 @@ bool encodeStageCode(const StageData& stage, std::string& code, std::string* err
 // Convenience for callers that checked the stage already: "" when refused.
 std::string encodeStageCode(const StageData& stage);
 
+// Why a code was refused, for a screen to say it in the player's language.
+enum class eCodeRefusal {
+  NONE,
+  EMPTY,          // nothing was entered
+  NOT_A_CODE,     // characters, length or form no game writes
+  NEWER_VERSION,  // made by a newer version of the game
+  DAMAGED,        // the checksum does not match: mistyped or copied in part
+  CUT_SHORT,      // the checksum holds, the stage ends early
+  BAD_STAGE,      // a stage the stage reader refuses (no cat, two cats, ...)
+};
+
 // The stage of a code (surrounding spaces and line breaks are ignored). On
-// any problem `out` is left empty and `error` says what is wrong, in words a
-// player can be shown: not a stage code, made by a newer game, damaged
-// (checksum), cut short, or a board the stage reader refuses.
-bool decodeStageCode(const std::string& code, StageData& out, std::string* error = nullptr);
+// any problem `out` is left empty, `error` says what is wrong in a sentence
+// for the log (and the tool) and `kind` which of the refusals it is.
+bool decodeStageCode(const std::string& code, StageData& out, std::string* error = nullptr,
+                     eCodeRefusal* kind = nullptr);
 
 // URL-safe base64 without padding, and back; false with a reason on a
 // character outside the alphabet, a length no encoding has, or stray bits in

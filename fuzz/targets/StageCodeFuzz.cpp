@@ -40,12 +40,15 @@ NEKO_FUZZ_TARGET(stage_code) {
   }
   puzzle::StageData stage;
   std::string error;
-  if (!puzzle::decodeStageCode(text, stage, &error)) {
+  puzzle::eCodeRefusal kind = puzzle::eCodeRefusal::DAMAGED;
+  if (!puzzle::decodeStageCode(text, stage, &error, &kind)) {
+    NEKO_FUZZ_CHECK(kind != puzzle::eCodeRefusal::NONE);
     NEKO_FUZZ_CHECK(stage.isEmpty());
     NEKO_FUZZ_CHECK(stage.haveBlock.empty() && stage.hints.empty() && stage.starRank.empty());
     NEKO_FUZZ_CHECK(!error.empty());
     return;
   }
+  NEKO_FUZZ_CHECK(kind == puzzle::eCodeRefusal::NONE);
   // What the reader promises of a stage file holds for a decoded code.
   for (int id : stage.board.cells()) NEKO_FUZZ_CHECK(puzzle::isKnownBlockId(id));
   NEKO_FUZZ_CHECK(stage.board.find(puzzle::START).size() == 1);

@@ -155,37 +155,46 @@ TEST(StageCode, BadCodesAreRefusedWithTheirReason) {
   std::string zero = bytes;
   zero[0] = 0;
 
-  const std::pair<std::string, const char*> cases[] = {
-      {"", "empty"},
-      {"   \n", "empty"},
-      {"hello world", "a space"},
-      {good + "=", "'='"},
-      {good.substr(0, good.size() - 1), "not a stage code"},  // a character dropped
-      {good.substr(0, 8), "checksum"},                         // cut to a whole length
-      {typo, "checksum"},
-      {toBase64Url(newer), "newer version"},
-      {toBase64Url(zero), "unknown code version"},
-      {"AQ", "cut short"},
-      {std::string(5000, 'A'), "far longer"},
-      {oneColumn(6).code() + "", ""},                          // control: the can over the cat
-      {oneColumn(0).code(), "not written by the game"},        // a level of air marked as holding a block
-      {twoCats().code(), "START"},                             // two cats: the reader refuses
-      {Bits(oneColumn(6)).put(1, 8).code(), "not written by the game"},  // a stray byte
-      {Bits().put(9, 4).put(0, 4).put(0, 4).code(), "10 x 1"},           // beyond 9 x 9
-      {Bits().put(0, 4).put(0, 4).put(0, 4).put(1, 1).put(0, 1).put(15, 4).put(60, 6).code(), "not a block id"},
-      {Bits().put(0, 4).put(0, 4).put(0, 4).code(), "cut short"},
+  using K = eCodeRefusal;
+  struct Case {
+    std::string code;
+    const char* says;  // "" for a code that decodes
+    K kind;
   };
-  for (const auto& [code, says] : cases) {
+  const Case cases[] = {
+      {"", "empty", K::EMPTY},
+      {"   \n", "empty", K::EMPTY},
+      {"hello world", "a space", K::NOT_A_CODE},
+      {good + "=", "'='", K::NOT_A_CODE},
+      {good.substr(0, good.size() - 1), "not a stage code", K::NOT_A_CODE},  // a character dropped
+      {good.substr(0, 8), "checksum", K::DAMAGED},                            // cut to a whole length
+      {typo, "checksum", K::DAMAGED},
+      {toBase64Url(newer), "newer version", K::NEWER_VERSION},
+      {toBase64Url(zero), "unknown code version", K::NOT_A_CODE},
+      {"AQ", "cut short", K::CUT_SHORT},
+      {std::string(5000, 'A'), "far longer", K::NOT_A_CODE},
+      {oneColumn(6).code(), "", K::NONE},                                     // control: the can over the cat
+      {oneColumn(0).code(), "not written by the game", K::NOT_A_CODE},        // a level of air marked as holding a block
+      {twoCats().code(), "START", K::BAD_STAGE},                              // two cats: the reader refuses
+      {Bits(oneColumn(6)).put(1, 8).code(), "not written by the game", K::NOT_A_CODE},  // a stray byte
+      {Bits().put(9, 4).put(0, 4).put(0, 4).code(), "10 x 1", K::BAD_STAGE},            // beyond 9 x 9
+      {Bits().put(0, 4).put(0, 4).put(0, 4).put(1, 1).put(0, 1).put(15, 4).put(60, 6).code(), "not a block id",
+       K::BAD_STAGE},
+      {Bits().put(0, 4).put(0, 4).put(0, 4).code(), "cut short", K::CUT_SHORT},
+  };
+  for (const auto& c : cases) {
     StageData out = smallStage();
     std::string why;
-    const bool ok = decodeStageCode(code, out, &why);
-    if (std::string(says).empty()) {
+    K kind = K::DAMAGED;
+    const bool ok = decodeStageCode(c.code, out, &why, &kind);
+    EXPECT_EQ(kind, c.kind) << c.code << " -> " << why;
+    if (std::string(c.says).empty()) {
       EXPECT_TRUE(ok) << why;
       continue;
     }
-    EXPECT_FALSE(ok) << code;
-    EXPECT_TRUE(out.isEmpty() && out.haveBlock.empty() && out.starRank.empty()) << code;
-    EXPECT_NE(why.find(says), std::string::npos) << code << " -> " << why;
+    EXPECT_FALSE(ok) << c.code;
+    EXPECT_TRUE(out.isEmpty() && out.haveBlock.empty() && out.starRank.empty()) << c.code;
+    EXPECT_NE(why.find(c.says), std::string::npos) << c.code << " -> " << why;
   }
 }
 
