@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The browser build in a real headless Chromium: serves the built page on
 localhost, waits for the title, checks that sound plays after the first
-touch, plays stage 1-1 to the result with pointer events (the same drops as
-the road scenario), checks that a second tab is held back while the first
-plays, reloads the page and checks that the clear and the points survived in
-the browser's storage, goes back from the stage select with Escape and with
-the browser's back, and starts once more on a damaged save (kept aside, the
-backup read). Screenshots go to OUT.
+touch, checks that a second tab is held back while the first plays, plays
+stage 1-1 to the result with pointer events (the same drops as the road
+scenario) and shares the result, reloads the page and checks that the clear
+and the points survived in the browser's storage, goes back from the stage
+select with Escape and with the browser's back, and starts once more on a
+damaged save (kept aside, the backup read). Screenshots go to OUT.
 
     browser_test.py PAGE_DIR OUT_DIR
 """
@@ -171,6 +171,14 @@ def run(page_dir, out):
         g.expect("stage 1-1 cleared", g.ask("neko_web_cleared", 1, 1), 1)
         g.expect("stars of stage 1-1", g.ask("neko_web_rank", 1, 1), 3)
         g.expect("points after the clear", g.ask("neko_web_point"), 30)
+        # Share: the result's picture and text go to the browser (a download
+        # here: headless Chromium has no share sheet).
+        g.tap(776, 416)
+        g.wait(1.5)
+        offered = browser.js("return Module.nekoLog.filter(function (l) { return l.indexOf('post offered') >= 0; })")
+        if len(offered) != 1 or "(0 bytes" in offered[0]:
+            raise Failure("the share button did not hand a picture to the browser: %r\n%s" % (offered, g.log_tail()))
+        g.expect("state after sharing", g.state(), "RESULT")
 
         # The clear reaches IndexedDB; a reload reads it back.
         deadline = time.time() + 20
