@@ -79,11 +79,11 @@ class Game:
         px, py = page_xy(x, y)
         self.b.pointer([("move", px, py, 0), ("down",), ("pause", 60), ("up",)])
 
-    def drag(self, x1, y1, x2, y2, seconds):
+    def drag(self, x1, y1, x2, y2, seconds, kind="mouse"):
         ax, ay = page_xy(x1, y1)
         bx, by = page_xy(x2, y2)
         self.b.pointer([("move", ax, ay, 0), ("down",), ("pause", 60), ("move", bx, by, seconds * 1000),
-                        ("pause", 60), ("up",)])
+                        ("pause", 60), ("up",)], kind)
 
     def shot(self, name):
         path = os.path.join(self.out, name)
@@ -159,8 +159,9 @@ def run(page_dir, out):
         g.wait_state("PLAY", 10)
         g.wait(1.5)
         g.shot("stage_1_1.png")
-        # The tray block onto the hint cell x=3 z=3 of stage 1-1, then start.
-        g.drag(540, 1680, 540, 1257, 0.4)
+        # The tray block onto the hint cell x=3 z=3 of stage 1-1 with a
+        # finger (touch events; the taps are the mouse), then start.
+        g.drag(540, 1680, 540, 1257, 0.4, kind="touch")
         g.wait(1.0)
         g.shot("stage_1_1_placed.png")
         syncs = browser.js("return Module.nekoSaveSyncs")

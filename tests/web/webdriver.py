@@ -96,9 +96,9 @@ class Browser:
         with open(path, "wb") as f:
             f.write(png)
 
-    def pointer(self, steps):
+    def pointer(self, steps, kind="mouse"):
         """steps: a list of ("move", x, y, ms) / ("down",) / ("up",) / ("pause", ms)
-        in CSS pixels of the viewport."""
+        in CSS pixels of the viewport; kind "mouse" or "touch"."""
         actions = []
         for s in steps:
             if s[0] == "move":
@@ -111,7 +111,7 @@ class Browser:
             elif s[0] == "pause":
                 actions.append({"type": "pause", "duration": int(s[1])})
         self._s("POST", "/actions", {"actions": [{"type": "pointer", "id": "finger",
-                                                   "parameters": {"pointerType": "mouse"},
+                                                   "parameters": {"pointerType": kind},
                                                    "actions": actions}]})
         self._s("DELETE", "/actions")
 
