@@ -10,7 +10,9 @@ for tool in emcc chromium chromedriver python3; do
   fi
 done
 start=$(date +%s)
-scripts/web build
+# clang's warnings are not GCC's: code GCC's -Werror passes should not fail
+# here for a warning only clang gives (NEKO_WEB_WERROR=1 makes them errors).
+NEKO_WERROR=${NEKO_WEB_WERROR:-0} scripts/web build
 echo "web build: $(( $(date +%s) - start )) s"
 python3 tests/web/browser_test.py "$NEKO_WEB_DIR" "$NEKO_WEB_DIR/shots"
 echo "web build and browser test: $(( $(date +%s) - start )) s"
