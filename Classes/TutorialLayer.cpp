@@ -48,16 +48,16 @@ constexpr int kBoards[TutorialLayer::kPageCount][3][3][3] = {
 
 // Captions: Japanese, English, Spanish.
 constexpr const char* kCaptions[TutorialLayer::kPageCount][3] = {
-    {"ブロックをおいて\nネコをネコ缶にみちびこう！", "Place the block to \nlead the cat to \nthe canned cat food !",
-     "Utiliza los bloques \ny ayuda al gato \na encontrar su comida !"},
+    {"ブロックをおいて\nネコをネコ缶にみちびこう！", "Place the block to\nlead the cat to\nthe canned cat food!",
+     "Utiliza los bloques\ny ayuda al gato\na encontrar su comida!"},
     {"矢印ブロックにのると\nその方向にまがります",
-     "If the cat gets \non a block with an arrow,\n it will turn towards \nthat direction.",
-     "Si el gato sube \na un bloque de flecha, \ngirará en esa dirección."},
-    {"カベにあたると引き返します", "Cat turns back \nif there is a wall.",
-     "Si choca contra \nuna pared,\n se devolverá."},
+     "If the cat gets\non a block with an arrow,\nit will turn towards\nthat direction.",
+     "Si el gato sube\na un bloque de flecha,\ngirará en esa dirección."},
+    {"カベにあたると引き返します", "Cat turns back\nif there is a wall.",
+     "Si choca contra\nuna pared,\nse devolverá."},
     {"すすめなくなったり\nゲージがなくなると\nゲームオーバー……",
-     "The game will be over when \nthe cat can't move forward, \nor the gauge runs out.",
-     "El juego terminará cuando \nel gato no pueda avanzar, \no la barra se agote."},
+     "The game will be over when\nthe cat can't move forward,\nor the gauge runs out.",
+     "El juego terminará cuando\nel gato no pueda avanzar,\no la barra se agote."},
 };
 
 // Page 1's demonstration: where the cat starts and where the can stands.

@@ -63,6 +63,21 @@ std::string who(const Node& n) {
   return s;
 }
 
+// Typography a centred line shows: a space before "!" or "?" (English and
+// Spanish set them close), or a line that starts or ends with a space
+// (centred, it sits off centre by that space).
+std::string badSpacing(const std::string& text) {
+  if (text.find(" !") != std::string::npos || text.find(" ?") != std::string::npos) return "a space before ! or ?";
+  size_t start = 0;
+  while (true) {
+    const size_t nl = text.find('\n', start);
+    const std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && (line.front() == ' ' || line.back() == ' ')) return "a line starting or ending with a space";
+    if (nl == std::string::npos) return "";
+    start = nl + 1;
+  }
+}
+
 // The notices that open over the title (the unlock alert, the review
 // prompt): their frames are mostly see-through rays and ornaments around a
 // card, so one over the logo leaves it half showing between them.
@@ -180,6 +195,7 @@ std::vector<std::string> check(const picojson::value& dump, const TextLayout& te
       break;
     }
     if (!inside(n.ink, visible, 1)) fault(who(n) + ": ink " + fmt(n.ink) + " leaves the visible area");
+    if (const std::string bad = badSpacing(n.text); !bad.empty()) fault(who(n) + ": " + bad);
   }
 
   // Labels running into each other.
@@ -204,6 +220,7 @@ std::vector<std::string> check(const picojson::value& dump, const TextLayout& te
     const double scale = n.rect.h / f.h;
     for (const FrameText& t : f.texts) {
       const std::string what = n.name + " text '" + t.text.substr(0, 40) + "'";
+      if (const std::string bad = badSpacing(t.text); !bad.empty()) fault(what + ": " + bad);
       if (!inside(t.ink, t.box, 1.5)) fault(what + ": ink " + fmt(t.ink) + " leaves its box " + fmt(t.box) + " (frame pixels)");
       if (!inside(t.ink, Box{0, 0, f.w, f.h}, 0.5)) fault(what + ": ink " + fmt(t.ink) + " is cut by the frame's edge");
       const Box ink = onScreen(t.ink, f, n.rect);

@@ -7,7 +7,8 @@
 //   may hang below the picture); no two labels run into each other; the
 //   texts drawn into a frame stay in the box they were fitted into and in
 //   the frame; a panel's own texts keep clear (6 units) of the buttons and
-//   pictures set on the panel;
+//   pictures set on the panel; no text has a space before "!" or "?" or a
+//   line that starts or ends with a space;
 // - the labels of one kind of button (one manifest kind and frame size) on
 //   one screen differ in size by at most 25 %;
 // - no button lies on the title logo, unless a panel drawn later covers it;

@@ -19,9 +19,9 @@ std::string dump(const std::string& nodes) {
 }
 
 std::string node(const std::string& kind, const std::string& name, const std::string& rect, const std::string& ink,
-                 bool enabled = true, int parent = -1) {
+                 bool enabled = true, int parent = -1, const std::string& text = "Hola") {
   return R"({"kind": ")" + kind + R"(", "name": ")" + name + R"(", "text": )" +
-         (kind == "label" ? std::string(R"("Hola")") : std::string("null")) + R"(, "rect": )" + rect +
+         (kind == "label" ? "\"" + text + "\"" : std::string("null")) + R"(, "rect": )" + rect +
          R"(, "ink": )" + ink + R"(, "font_size": null, "enabled": )" + (enabled ? "true" : "false") +
          R"(, "parent": )" + (parent < 0 ? std::string("null") : std::to_string(parent)) + "}";
 }
@@ -89,6 +89,14 @@ TEST(LayoutCheck, EachRuleFindsItsFaultAndOnlyThat) {
        node("button", "", "[100, 300, 300, 200]", "[100, 300, 300, 200]") + "," +
            node("label", "", "[80, 240, 340, 50]", "[80, 240, 340, 50]", true, 0),
        frames(), "is wider than the button"},
+      {"a space before the exclamation mark",
+       node("label", "", "[100, 200, 400, 50]", "[100, 200, 400, 50]", true, -1, "the canned cat food !"), frames(),
+       "a space before ! or ?"},
+      {"a centred line ending in a space",
+       node("label", "", "[100, 200, 400, 50]", "[100, 200, 400, 50]", true, -1, "Place the block to \\nlead the cat"),
+       frames(), "ending with a space"},
+      {"Japanese sets its own full-width marks with a space",
+       node("label", "", "[100, 200, 400, 50]", "[100, 200, 400, 50]", true, -1, "が あそべるよ！"), frames(), nullptr},
       {"a label off the screen",
        node("label", "", "[1000, 200, 100, 50]", "[1000, 200, 100, 50]"), frames(), "leaves the visible area"},
       {"a frame's text drawn past its box",
