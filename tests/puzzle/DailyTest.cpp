@@ -3,16 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <vector>
 
 #include "puzzle/Daily.h"
+#include "puzzle/Generator.h"
 #include "puzzle/Shuffle.h"
 #include "puzzle/StageCode.h"
 #include "puzzle/Strategy.h"
 
 using namespace puzzle;
+
+namespace {
+
+std::vector<StageData> committedStages() {
+  std::vector<StageData> out;
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(NEKO_TEST_SOURCE_DIR) / "content/stages")) {
+    if (e.path().extension() != ".json" || e.path().parent_path().filename() == "fixtures") continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    StageData s;
+    if (parseStage(text, s)) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
 
 TEST(DailyDate, DaysAndDatesAgreeOverLeapYearsAndEras) {
   struct Case {
@@ -76,6 +96,11 @@ TEST(DailyStage, EachDateGivesOneStageEveryRunAndDaysDiffer) {
   const CivilDate dates[] = {{2026, 12, 26}, {2027, 1, 1}, {2027, 1, 2}, {2027, 2, 28}, {2028, 2, 29}, {2030, 7, 14}, {1999, 12, 31}};
   std::vector<std::string> codes;
   std::vector<int> themes;
+  // Variety as the set has it: no day repeats a stage of the set or another
+  // day's up to mirroring, nor is a column-height twin of one.
+  const std::vector<StageData> set = committedStages();
+  ASSERT_EQ(set.size(), 464u);
+  std::vector<StageData> seen = set;
   for (const auto& d : dates) {
     DailyStats a, b;
     const StageData first = dailyStage(d, &a);
@@ -87,6 +112,11 @@ TEST(DailyStage, EachDateGivesOneStageEveryRunAndDaysDiffer) {
     EXPECT_LE(a.attempts, 1600) << "the budget";
     const auto& daily = first.extra.at("daily").get<picojson::object>();
     EXPECT_EQ(daily.at("date").get<std::string>(), formatDate(d));
+    for (const auto& other : seen) {
+      ASSERT_NE(symmetryKey(first), symmetryKey(other)) << formatDate(d);
+      ASSERT_LT(heightSimilarity(first.board, other.board), kTwinSimilarity) << formatDate(d);
+    }
+    seen.push_back(first);
     codes.push_back(encodeStageCode(first));
     themes.push_back(a.theme);
   }
