@@ -6,7 +6,8 @@ stage 1-1 to the result with pointer events (the same drops as the road
 scenario) and shares the result, reloads the page and checks that the clear
 and the points survived in the browser's storage, goes back from the stage
 select with Escape and with the browser's back, and starts once more on a
-damaged save (kept aside, the backup read). Screenshots go to OUT.
+damaged save (kept aside, the backup read) and in a landscape page.
+Screenshots go to OUT.
 
     browser_test.py PAGE_DIR OUT_DIR
 """
@@ -230,6 +231,14 @@ def run(page_dir, out):
         g.expect("points, from the backup", g.ask("neko_web_point"), 30)
         g.wait(0.5)
         g.shot("title_after_damaged_save.png")
+
+        # The canvas follows the page: a landscape window letterboxes the
+        # portrait design, drawn at the new size.
+        browser.set_page_size(HEIGHT, WIDTH)
+        g.wait(1.0)
+        g.expect("canvas size in a landscape page", browser.js(
+            "var c = document.getElementById('canvas'); return [c.width, c.height]"), [HEIGHT, WIDTH])
+        g.shot("title_landscape.png")
 
         errors = browser.js("return window.nekoErrors")
         g.expect("script errors", errors, [])

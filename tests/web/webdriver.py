@@ -49,7 +49,10 @@ class Browser:
             "goog:loggingPrefs": {"browser": "ALL"},
         }}}
         self.session = self._call("POST", "/session", caps)["sessionId"]
-        # --window-size is the window; make the page itself width x height.
+        self.set_page_size(width, height)
+
+    def set_page_size(self, width, height):
+        """--window-size is the window; this makes the page width x height."""
         inner = self.js("return [innerWidth, innerHeight]")
         rect = self._s("GET", "/window/rect")
         self._s("POST", "/window/rect", {"width": rect["width"] + width - inner[0],
