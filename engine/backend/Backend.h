@@ -13,9 +13,15 @@
 //   now()           seconds since init: the wall clock for a window, a
 //                   virtual clock (frames / 60) offscreen.
 //   readPixels()    the current picture as a new RGBA32 surface (caller frees).
+//   idle(seconds)   nothing to step now: a window sleeps that long, the
+//                   offscreen clock moves on by one frame.
+//   drawsEachFrame() whether the loop draws after the steps of an iteration
+//                   (a window always; offscreen only with
+//                   --render-every-frame, shots draw themselves).
 //
 // Everything else (fixed logic step, catch-up, scripts, screenshots) is the
-// shared loop in Run.cpp, so both backends behave alike.
+// one loop in Run.cpp: the backends differ in clock, input and presentation
+// only, so a window and a headless run step the game alike.
 #pragma once
 
 #include <SDL.h>
@@ -35,6 +41,8 @@ class Backend {
   virtual double now() const = 0;
   virtual SDL_Renderer* sdlRenderer() const = 0;
   virtual SDL_Surface* readPixels() = 0;
+  virtual void idle(double seconds) { SDL_Delay(static_cast<Uint32>(seconds * 1000)); }
+  virtual bool drawsEachFrame() const { return true; }
   virtual void shutdown() = 0;
 };
 

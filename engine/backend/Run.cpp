@@ -185,60 +185,50 @@ int runApplication(Application& app, const RunOptions& o) {
     }
     auto shoot = [](const std::string& f) { return saveScreenshot(f); };
     long long frame = 0;
-    if (o.headless) {
-      const float dt = 1.0f / 60.0f;
-      while (!director->isEnded()) {
-        if (frameLimit >= 0 && frame >= frameLimit) break;
-        if (scripted && !driver.beginFrame(shoot)) {
-          code = driver.exitCode();
+    // Fixed logic step at the animation interval; catch up at most 4 steps,
+    // then drop the backlog (a stall must not fast-forward the game). The
+    // first step runs at once: the launch frame should not wait a tick. The
+    // offscreen clock moves one frame per present, so a headless run takes
+    // exactly one step per iteration.
+    double last = backend->now(), acc = director->getAnimationInterval();
+    while (!director->isEnded()) {
+      if (!backend->pollInput(app)) break;
+      const double t = backend->now();
+      acc += t - last;
+      last = t;
+      const double step = director->getAnimationInterval();
+      if (!director->isAnimating()) {
+        acc = 0;
+        backend->idle(0.016);
+        if (frameLimit >= 0 && ++frame >= frameLimit) break;
+        continue;
+      }
+      int steps = 0;
+      bool stop = false;
+      // The clock's differences are sums of the step: allow their rounding.
+      while (acc >= step - 1e-9 && steps < 4) {
+        if (frameLimit >= 0 && frame >= frameLimit) {
+          stop = true;
           break;
         }
-        director->stepFrame(dt, o.renderEveryFrame);
-        backend->present();
+        if (scripted && !driver.beginFrame(shoot)) {
+          code = driver.exitCode();
+          stop = true;
+          break;
+        }
+        director->stepFrame(static_cast<float>(step), false);
+        acc -= step;
+        ++steps;
         ++frame;
       }
-    } else {
-      // Fixed logic step at the animation interval; catch up at most 4 steps,
-      // then drop the backlog (a stall must not fast-forward the game).
-      // The first step runs at once: the launch frame should not wait a tick.
-      double last = backend->now(), acc = director->getAnimationInterval();
-      while (!director->isEnded()) {
-        if (!backend->pollInput(app)) break;
-        const double t = backend->now();
-        acc += t - last;
-        last = t;
-        const double step = director->getAnimationInterval();
-        if (!director->isAnimating()) {
-          acc = 0;
-          SDL_Delay(16);
-          continue;
-        }
-        int steps = 0;
-        bool stop = false;
-        while (acc >= step && steps < 4) {
-          if (scripted && !driver.beginFrame(shoot)) {
-            code = driver.exitCode();
-            stop = true;
-            break;
-          }
-          director->stepFrame(static_cast<float>(step), false);
-          acc -= step;
-          ++steps;
-          ++frame;
-          if (frameLimit >= 0 && frame >= frameLimit) {
-            stop = true;
-            break;
-          }
-        }
-        if (steps == 4 && acc > step) acc = 0;
-        if (steps > 0) {
-          director->drawScene();
-          backend->present();
-        } else {
-          SDL_Delay(1);
-        }
-        if (stop) break;
+      if (steps == 4 && acc > step) acc = 0;
+      if (steps > 0) {
+        if (backend->drawsEachFrame()) director->drawScene();
+        backend->present();
+      } else {
+        backend->idle(0.001);
       }
+      if (stop) break;
     }
   }
 

@@ -22,11 +22,14 @@ class HeadlessBackend : public Backend {
       NEKO_LOGE("headless: no software renderer: %s", SDL_GetError());
       return false;
     }
+    drawEachFrame_ = o.renderEveryFrame;
     return true;
   }
   bool pollInput(Application&) override { return true; }
   void present() override { ++frames_; }
   double now() const override { return static_cast<double>(frames_) / 60.0; }
+  void idle(double) override { ++frames_; }
+  bool drawsEachFrame() const override { return drawEachFrame_; }
   SDL_Renderer* sdlRenderer() const override { return renderer_; }
   SDL_Surface* readPixels() override {
     return surface_ ? SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
@@ -42,6 +45,7 @@ class HeadlessBackend : public Backend {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   unsigned long long frames_ = 0;
+  bool drawEachFrame_ = false;
 };
 }  // namespace
 

@@ -1,0 +1,169 @@
+// The window backend's input, driven with SDL events pushed into its queue
+// on SDL's offscreen video driver: what becomes a touch (and where, in
+// design units), what is ignored, what reaches the keys, and the window's
+// life (minimise, quit).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend/Backend.h"
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+
+namespace engine {
+namespace {
+
+struct RecordingApp : Application {
+  int background = 0, foreground = 0;
+  bool applicationDidFinishLaunching() override { return true; }
+  void applicationDidEnterBackground() override { ++background; }
+  void applicationWillEnterForeground() override { ++foreground; }
+};
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* v = std::getenv("SDL_VIDEODRIVER")) oldDriver = v;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Director::getInstance()->resetForTests();
+    ASSERT_EQ(SDL_Init(0), 0);
+    backend.reset(createSdlBackend());
+    ASSERT_NE(backend, nullptr);
+    RunOptions o;
+    o.width = 540;
+    o.height = 960;
+    if (!backend->init(o)) GTEST_SKIP() << "no offscreen video driver here: " << SDL_GetError();
+    Director* d = Director::getInstance();
+    d->setOpenGLView(GLView::createWithRect("test", Rect(0, 0, 540, 960)));
+    d->getOpenGLView()->setDesignResolutionSize(1080, 1920, ResolutionPolicy::SHOW_ALL);
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](Touch* t, Event*) {
+      log.push_back({'b', t->getLocation()});
+      return true;
+    };
+    touches->onTouchMoved = [this](Touch* t, Event*) { log.push_back({'m', t->getLocation()}); };
+    touches->onTouchEnded = [this](Touch* t, Event*) { log.push_back({'e', t->getLocation()}); };
+    touches->onTouchCancelled = [this](Touch* t, Event*) { log.push_back({'c', t->getLocation()}); };
+    d->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode k, Event*) { pressed.push_back(k); };
+    d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+  }
+  void TearDown() override {
+    Director::getInstance()->getEventDispatcher()->removeAllEventListeners();
+    if (backend) backend->shutdown();
+    backend.reset();
+    Director::getInstance()->resetForTests();
+    SDL_Quit();
+    if (oldDriver.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
+  }
+  Uint32 windowId() const {
+    for (Uint32 id = 1; id < 8; ++id)
+      if (SDL_GetWindowFromID(id)) return id;
+    return 0;
+  }
+  void button(Uint32 type, Uint8 which, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = windowId();
+    e.button.button = which;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  void motion(int x, int y, Uint32 state) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId();
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = state;
+    SDL_PushEvent(&e);
+  }
+  void keyDown(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId();
+    e.key.keysym.sym = k;
+    SDL_PushEvent(&e);
+  }
+  void windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+
+  struct Seen {
+    char kind;
+    Vec2 at;
+  };
+  std::string oldDriver;
+  std::unique_ptr<Backend> backend;
+  RecordingApp app;
+  std::vector<Seen> log;
+  std::vector<EventKeyboard::KeyCode> pressed;
+};
+
+TEST_F(SdlBackendTest, TheLeftButtonIsTheTouchAtTheDesignPointAndNothingElseIs) {
+  motion(100, 100, 0);                        // bare motion
+  button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10);
+  button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, 10);
+  button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 270, 480);  // the window's middle
+  motion(280, 470, SDL_BUTTON_LMASK);
+  button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 960);      // its bottom left corner
+  EXPECT_TRUE(backend->pollInput(app));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].kind, 'b');
+  EXPECT_NEAR(log[0].at.x, 540, 1);  // a 540 x 960 window shows the 1080 x 1920 design at half size
+  EXPECT_NEAR(log[0].at.y, 960, 1);
+  EXPECT_EQ(log[1].kind, 'm');
+  EXPECT_NEAR(log[1].at.x, 560, 1);
+  EXPECT_NEAR(log[1].at.y, 980, 1);
+  EXPECT_EQ(log[2].kind, 'e');
+  EXPECT_NEAR(log[2].at.x, 0, 1);
+  EXPECT_NEAR(log[2].at.y, 0, 1);
+}
+
+TEST_F(SdlBackendTest, KeysReachTheGameButFullScreenStaysWithTheWindow) {
+  keyDown(SDLK_F11);
+  keyDown(SDLK_ESCAPE);
+  keyDown(SDLK_RETURN);
+  keyDown(SDLK_PAGEDOWN);
+  EXPECT_TRUE(backend->pollInput(app));
+  EXPECT_EQ(pressed, (std::vector<EventKeyboard::KeyCode>{EventKeyboard::KeyCode::KEY_ESCAPE,
+                                                          EventKeyboard::KeyCode::KEY_ENTER,
+                                                          EventKeyboard::KeyCode::KEY_PG_DOWN}));
+}
+
+TEST_F(SdlBackendTest, AMinimiseCancelsATouchAndGoesToTheBackgroundOnce) {
+  button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_TRUE(backend->pollInput(app));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].kind, 'c');
+  EXPECT_EQ(app.background, 1);
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(backend->pollInput(app));
+  EXPECT_EQ(app.foreground, 1);
+}
+
+TEST_F(SdlBackendTest, QuitEndsTheLoop) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(backend->pollInput(app));
+}
+
+}  // namespace
+}  // namespace engine
