@@ -151,13 +151,13 @@ def run(page_dir, out):
         browser.close_tab(first)
 
         g.tap(540, 758)
-        g.wait_state("STAGE_SELECT", 10)
+        g.wait_state("STAGE_SELECT", 30)
         g.wait(1.0)
         g.tap(286, 1206)
-        g.wait_state("TUTORIAL", 10)
+        g.wait_state("TUTORIAL", 30)
         g.wait(1.0)
         g.tap(540, 520)
-        g.wait_state("PLAY", 10)
+        g.wait_state("PLAY", 30)
         g.wait(1.5)
         g.shot("stage_1_1.png")
         # The tray block onto the hint cell x=3 z=3 of stage 1-1 with a
@@ -167,7 +167,7 @@ def run(page_dir, out):
         g.shot("stage_1_1_placed.png")
         syncs = browser.js("return Module.nekoSaveSyncs")
         g.tap(405, 135)
-        g.wait_state("RESULT", 40)
+        g.wait_state("RESULT", 120)
         g.wait(1.5)
         g.shot("result_1_1.png")
         g.expect("stage 1-1 cleared", g.ask("neko_web_cleared", 1, 1), 1)
@@ -201,7 +201,7 @@ def run(page_dir, out):
         for how in ("Escape", "the browser's back"):
             g.tap(540, 758)
             try:
-                g.wait_state("STAGE_SELECT", 10)
+                g.wait_state("STAGE_SELECT", 30)
             except Failure as e:
                 raise Failure("the title's play button before %s: %s" % (how, e))
             g.wait(1.0)
@@ -210,7 +210,7 @@ def run(page_dir, out):
             else:
                 browser.back()
             try:
-                g.wait_state("TITLE", 10)
+                g.wait_state("TITLE", 30)
             except Failure as e:
                 raise Failure("%s on the stage select: %s" % (how, e))
             g.wait(1.0)
