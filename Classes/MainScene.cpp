@@ -809,6 +809,16 @@ void MainScene::onKey(EventKeyboard::KeyCode code) {
     if (keyboardFocus) keyboardFocus->hideRing();
     return;
   }
+  // Pages of stage select and the collection: PageUp/PageDown, Q/E.
+  const int page = (code == K::KEY_PG_UP || code == K::KEY_Q) ? -1 : (code == K::KEY_PG_DOWN || code == K::KEY_E) ? 1 : 0;
+  if (page != 0 && (state == STAGE_SELECT || state == SHOP)) {
+    ExSound::getInstance()->playEffect(game::sound::kPage);
+    if (state == STAGE_SELECT)
+      stageSelectLayer->turnPage(page);
+    else
+      shopLayer->turnPage(page);
+    return;
+  }
   if (keyboardFocus && keyboardFocus->onKey(code)) return;
   if (code == K::KEY_BACKSPACE) onBackKey();
 }

@@ -881,10 +881,13 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
     return true;
   }
   switch (key) {
-    case K::KEY_TAB: {
+    case K::KEY_TAB:
+    case K::KEY_E:
+    case K::KEY_Q: {
+      // Tab and E the next block, Q the one before (a controller's shoulders).
       const size_t n = trayInSlotOrder().size();
       startKeyboard();
-      if (n > 0) selectedSlot = (std::min(selectedSlot, n - 1) + 1) % n;
+      if (n > 0) selectedSlot = (std::min(selectedSlot, n - 1) + (key == K::KEY_Q ? n - 1 : 1)) % n;
       return true;
     }
     case K::KEY_ENTER:

@@ -3,6 +3,8 @@
 // and the AC back key are the back key, F11 toggles fullscreen.
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/backend/Backend.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -35,6 +37,27 @@ EventKeyboard::KeyCode mapKey(SDL_Keycode k) {
   return K::KEY_NONE;
 }
 
+// A game controller as the keyboard: the d-pad and the left stick are the
+// arrows, A Enter, B back, X undo (Z), Y the hint (H), Start the walk (S),
+// the shoulders Q and E (pages, or the previous / next tray block).
+EventKeyboard::KeyCode mapButton(Uint8 b) {
+  using K = EventKeyboard::KeyCode;
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return K::KEY_UP_ARROW;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return K::KEY_DOWN_ARROW;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return K::KEY_LEFT_ARROW;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return K::KEY_RIGHT_ARROW;
+    case SDL_CONTROLLER_BUTTON_A: return K::KEY_ENTER;
+    case SDL_CONTROLLER_BUTTON_B: return K::KEY_ESCAPE;
+    case SDL_CONTROLLER_BUTTON_X: return K::KEY_Z;
+    case SDL_CONTROLLER_BUTTON_Y: return K::KEY_H;
+    case SDL_CONTROLLER_BUTTON_START: return K::KEY_S;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return K::KEY_Q;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return K::KEY_E;
+    default: return K::KEY_NONE;
+  }
+}
+
 class SdlBackend : public Backend {
  public:
   bool init(const RunOptions& o) override {
@@ -55,6 +78,10 @@ class SdlBackend : public Backend {
       return false;
     }
     start_ = SDL_GetPerformanceCounter();
+    // Controllers are welcome but not needed: without the subsystem the
+    // keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      NEKO_LOGI("no game controller support: %s", SDL_GetError());
     return true;
   }
 
@@ -99,6 +126,43 @@ class SdlBackend : public Backend {
         case SDL_KEYUP:
           if (e.key.keysym.sym != SDLK_F11) ed->keyReleased(mapKey(e.key.keysym.sym));
           break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            controllers_.push_back(c);
+            NEKO_LOGI("game controller: %s", SDL_GameControllerName(c));
+          }
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+              SDL_GameControllerClose(*it);
+              controllers_.erase(it);
+              break;
+            }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (mapButton(e.cbutton.button) != EventKeyboard::KeyCode::KEY_NONE) ed->keyPressed(mapButton(e.cbutton.button));
+          break;
+        case SDL_CONTROLLERBUTTONUP:
+          if (mapButton(e.cbutton.button) != EventKeyboard::KeyCode::KEY_NONE) ed->keyReleased(mapButton(e.cbutton.button));
+          break;
+        case SDL_CONTROLLERAXISMOTION: {
+          // The stick gives one arrow each time it is pushed past half way.
+          if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+          const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+          int& held = x ? stickX_ : stickY_;
+          const int now = e.caxis.value > 16384 ? 1 : e.caxis.value < -16384 ? -1 : 0;
+          if (now != 0 && now != held) {
+            using K = EventKeyboard::KeyCode;
+            // SDL's y axis points down.
+            const K k = x ? (now > 0 ? K::KEY_RIGHT_ARROW : K::KEY_LEFT_ARROW)
+                          : (now > 0 ? K::KEY_DOWN_ARROW : K::KEY_UP_ARROW);
+            ed->keyPressed(k);
+            ed->keyReleased(k);
+          }
+          held = now;
+          break;
+        }
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -150,6 +214,8 @@ class SdlBackend : public Backend {
     return s;
   }
   void shutdown() override {
+    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+    controllers_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -162,6 +228,8 @@ class SdlBackend : public Backend {
   Uint64 start_ = 0;
   bool fullscreen_ = false;
   bool background_ = false;
+  std::vector<SDL_GameController*> controllers_;
+  int stickX_ = 0, stickY_ = 0;
 };
 }  // namespace
 

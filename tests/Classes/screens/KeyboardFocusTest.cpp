@@ -92,3 +92,15 @@ TEST_F(KeyboardFocusTest, ATouchHidesTheRing) {
   EXPECT_FALSE(focus()->isShown());
   EXPECT_EQ(focus()->getFocused(), nullptr);
 }
+
+TEST_F(KeyboardFocusTest, PageKeysTurnTheLevels) {
+  boot({{0, 8}, {0, 8}, {0, 8}});
+  enterStageSelect();
+  const struct { K key; int level; } steps[] = {
+      {K::KEY_PG_DOWN, 1}, {K::KEY_E, 2}, {K::KEY_E, 0}, {K::KEY_Q, 2}, {K::KEY_PG_UP, 1}};
+  for (const auto& s : steps) {
+    key(s.key);
+    seconds(0.5f);
+    EXPECT_EQ(select()->getCurrentLevel(), s.level) << "after key " << int(s.key);
+  }
+}

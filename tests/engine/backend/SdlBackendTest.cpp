@@ -158,6 +158,55 @@ TEST_F(SdlBackendTest, AMinimiseCancelsATouchAndGoesToTheBackgroundOnce) {
   EXPECT_EQ(app.foreground, 1);
 }
 
+// A controller plays like the keyboard: a virtual one (SDL's own) is plugged
+// in, its buttons and stick come out as the keys the game knows.
+TEST_F(SdlBackendTest, AControllerIsTheKeyboard) {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.name = "test pad";
+  // The offscreen window never has the focus SDL waits for before it
+  // reports a controller.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  EXPECT_TRUE(backend->pollInput(app));  // the controller arrives and is opened
+  SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(stick, nullptr);
+  using K = EventKeyboard::KeyCode;
+  const std::pair<int, K> buttons[] = {{SDL_CONTROLLER_BUTTON_A, K::KEY_ENTER},
+                                       {SDL_CONTROLLER_BUTTON_B, K::KEY_ESCAPE},
+                                       {SDL_CONTROLLER_BUTTON_X, K::KEY_Z},
+                                       {SDL_CONTROLLER_BUTTON_Y, K::KEY_H},
+                                       {SDL_CONTROLLER_BUTTON_START, K::KEY_S},
+                                       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, K::KEY_LEFT_ARROW},
+                                       {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, K::KEY_E}};
+  for (const auto& [b, key] : buttons) {
+    pressed.clear();
+    SDL_JoystickSetVirtualButton(stick, b, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    EXPECT_TRUE(backend->pollInput(app));
+    SDL_JoystickSetVirtualButton(stick, b, SDL_RELEASED);
+    SDL_JoystickUpdate();
+    EXPECT_TRUE(backend->pollInput(app));
+    EXPECT_EQ(pressed, std::vector<K>{key}) << "button " << b;
+  }
+  pressed.clear();
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 30000);  // pushed down
+  SDL_JoystickUpdate();
+  EXPECT_TRUE(backend->pollInput(app));
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 31000);  // held: no second arrow
+  SDL_JoystickUpdate();
+  EXPECT_TRUE(backend->pollInput(app));
+  EXPECT_EQ(pressed, std::vector<K>{K::KEY_DOWN_ARROW});
+  SDL_JoystickDetachVirtual(index);
+  EXPECT_TRUE(backend->pollInput(app));
+}
+
 TEST_F(SdlBackendTest, QuitEndsTheLoop) {
   SDL_Event e{};
   e.type = SDL_QUIT;
