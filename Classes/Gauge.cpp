@@ -130,6 +130,9 @@ bool Gauge::init(int w) {
     addChild(star[i], 20);
     limit[i] = ExNumber::createWithSpriteFrameName(3, "ui_gauge_num0", false, -6);
     addChild(limit[i], 15);
+    limitChip[i] = Sprite::createWithSpriteFrameName("ui_gauge_chip1.png");
+    limitChip[i]->setVisible(false);
+    addChild(limitChip[i], 14);
   }
 
   Texture2D* tex = TextureCache::getInstance()->addImage("texture/ui_game_cat.dat");
@@ -161,9 +164,34 @@ void Gauge::setStarRank(const std::vector<int>& list) {
     for (int i = 0; i < 3; ++i) {
       limit[i]->setNum(starRank[size_t(i)]);
       limit[i]->setPosition(float(puzzle::limitNumberX(borders[i], limit[i]->getVisibleDigits())), kNumberY);
+      placeChip(i);
     }
   }
   thumb->setTextureRect(getThumbRect());
+}
+
+// Under the digits the number shows, wherever the layout put them: the
+// chip for that many digits, centred on them.
+void Gauge::placeChip(int i) {
+  ExNumber* number = limit[i];
+  Sprite* chip = limitChip[i];
+  if (!number || !chip) return;
+  const int digits = std::min(number->getVisibleDigits(), number->getDigitCount());
+  chip->setVisible(digits > 0 && number->isVisible());
+  if (digits <= 0) return;
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (int slot = 0; slot < digits; ++slot) {
+    Sprite* d = number->getDigitSprite(slot);
+    const Vec2 a = convertToNodeSpace(d->convertToWorldSpace(Vec2::ZERO));
+    const Vec2 b = convertToNodeSpace(d->convertToWorldSpace(Vec2(d->getContentSize().width, d->getContentSize().height)));
+    x0 = slot ? std::min(x0, a.x) : a.x;
+    x1 = slot ? std::max(x1, b.x) : b.x;
+    y0 = slot ? std::min(y0, a.y) : a.y;
+    y1 = slot ? std::max(y1, b.y) : b.y;
+  }
+  const char* frames[3] = {"ui_gauge_chip1.png", "ui_gauge_chip2.png", "ui_gauge_chip3.png"};
+  chip->setSpriteFrame(frames[std::min(digits, 3) - 1]);
+  chip->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
 }
 
 void Gauge::setNum(int n) { stepNumber->setNum(n); }

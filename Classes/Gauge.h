@@ -54,6 +54,7 @@ class Gauge : public engine::Layer {
   GaugeBar* getBar(int stars) const { return stars == 3 ? blueBar : stars == 2 ? yellowBar : redBar; }
   engine::Sprite* getStar(int stars) const { return star[stars < 1 ? 0 : stars > 3 ? 2 : stars - 1]; }
   ExNumber* getLimitNumber(int i) const { return limit[i < 0 ? 0 : i > 2 ? 2 : i]; }
+  engine::Sprite* getLimitChip(int i) const { return limitChip[i < 0 ? 0 : i > 2 ? 2 : i]; }
   engine::Sprite* getThumb() const { return thumb; }
 
  protected:
@@ -67,6 +68,9 @@ class Gauge : public engine::Layer {
   GaugeBar* blueBar = nullptr;
   engine::Sprite* star[3] = {nullptr, nullptr, nullptr};
   ExNumber* limit[3] = {nullptr, nullptr, nullptr};
+  // The solid chip each limit stands on, so it reads over any theme.
+  engine::Sprite* limitChip[3] = {nullptr, nullptr, nullptr};
+  void placeChip(int i);
   engine::Sprite* thumb = nullptr;
   int thumbIndex = 0;
   std::vector<int> starRank;

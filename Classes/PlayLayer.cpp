@@ -24,6 +24,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "platform/PrivacyPolicyPage.h"
 #include "puzzle/Play.h"
 #include "puzzle/StarRank.h"
 
@@ -42,6 +43,7 @@ constexpr uint8_t kTilePulseOpacity = 200;
 constexpr int kPulseTag = 0x504c0101;      // start button pulse
 constexpr int kImageTag = 0x504c0102;      // a coloured block's delayed image
 constexpr int kFingerTag = 0x504c0103;     // finger demonstration
+constexpr const char* kTrayCardName = "tray card";
 
 Vec2 toVec2(const puzzle::Point2& p) { return Vec2(p.x, p.y); }
 
@@ -292,6 +294,15 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   trayNode->setPosition(0, 0);
   addChild(trayNode, 10);
   const int n = int(data.haveBlock.size());
+  // A card behind the tray, so its blocks stand on something instead of
+  // hanging in the sky; as wide as the row of blocks, under the header.
+  if (Node* old = getChildByName(kTrayCardName)) old->removeFromParent();
+  if (auto* card = n > 0 ? platform::NineSliceSprite::create("ui_simple_bg.png", Size(n * 135.0f + 24, 150)) : nullptr) {
+    card->setPosition(g.cx, g.top - 245 - g.inset);
+    card->setOpacity(225);
+    card->setName(kTrayCardName);
+    addChild(card, 9);
+  }
   for (int i = 0; i < n; ++i) {
     const Vec2 slot(g.cx + (float(i) - float(n) / 2 + 0.5f) * 135, g.top - 240 - g.inset);
     createBlock(data.haveBlock[size_t(i)], i, slot, slot);

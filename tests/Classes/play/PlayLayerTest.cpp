@@ -66,6 +66,19 @@ TEST_F(PlayLayerTest, ResetBuildsBoardCatTrayAndLayout) {
   EXPECT_EQ(p->getGauge()->getPosition(), Vec2(g.cx, g.oy + 360 + g.inset));
   EXPECT_FALSE(p->getStartItem()->isEnabled());
   EXPECT_FALSE(p->getUndoItem()->isEnabled());
+  // The tray's blocks stand on one card behind them, and a new stage gets a
+  // new one instead of a second.
+  engine::Node* card = p->getChildByName("tray card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_LT(card->getLocalZOrder(), p->getTrayNode()->getLocalZOrder());
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(card->getBoundingBox().containsPoint(trayBlock(i)->getPosition())) << i;
+  const float threeWide = card->getContentSize().width;
+  p->reset(writeStage(bridgeStage(true, "[2]")), 0, 0);
+  int cards = 0;
+  for (engine::Node* n : play()->getChildren()) cards += n->getName() == "tray card";
+  EXPECT_EQ(cards, 1);
+  ASSERT_NE(play()->getChildByName("tray card"), nullptr);
+  EXPECT_LT(play()->getChildByName("tray card")->getContentSize().width, threeWide);
 }
 
 TEST_F(PlayLayerTest, UnreadableStageLeavesAnEmptyBoardThatCannotStart) {
@@ -524,6 +537,33 @@ TEST_F(PlayLayerTest, GaugeLayoutAndRank) {
   g->setStarRank({5});
   g->setNum(1);
   EXPECT_EQ(g->getClearRank(), 0);
+}
+
+// Each star limit stands on a solid chip as wide as its digits, so it reads
+// over any theme's flowers and sparkles.
+TEST_F(PlayLayerTest, GaugeLimitsStandOnChipsAsWideAsTheirDigits) {
+  Gauge* g = Gauge::create(790);
+  ASSERT_NE(g, nullptr);
+  scene->addChild(g);
+  g->setStarRank({9, 10, 120});
+  const char* frames[3] = {"ui_gauge_chip1.png", "ui_gauge_chip2.png", "ui_gauge_chip3.png"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    engine::Sprite* chip = g->getLimitChip(i);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_TRUE(chip->isFrameDisplayed(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frames[i])));
+    EXPECT_GT(chip->getLocalZOrder(), g->getBar(1)->getLocalZOrder());
+    EXPECT_LT(chip->getLocalZOrder(), g->getLimitNumber(i)->getLocalZOrder());
+    const engine::Size cs = chip->getContentSize();
+    const Vec2 lo = chip->convertToWorldSpace(Vec2::ZERO), hi = chip->convertToWorldSpace(Vec2(cs.width, cs.height));
+    ExNumber* n = g->getLimitNumber(i);
+    for (int slot = 0; slot < n->getVisibleDigits(); ++slot) {
+      engine::Sprite* d = n->getDigitSprite(slot);
+      const Vec2 c = d->convertToWorldSpace(Vec2(d->getContentSize().width / 2, d->getContentSize().height / 2));
+      EXPECT_TRUE(c.x > lo.x && c.x < hi.x && c.y > lo.y && c.y < hi.y) << "digit " << slot;
+    }
+  }
 }
 
 TEST_F(PlayLayerTest, CatAnimatesTheStepThePuzzleRulesDecide) {

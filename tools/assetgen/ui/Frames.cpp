@@ -1336,6 +1336,13 @@ void kindPlate(const Frame& f) {
   fittedText(f, f.text("text"), f.w / 2.0, (f.h - 12) / 2.0 + 3, f.w - 50, f.h - 36, 56, kWhite, kOutline, 0.13);
 }
 
+// A small solid plate for a number to stand on over any background: a
+// rounded cream card with the outline, no text of its own.
+void kindChip(const Frame& f) {
+  const Rgb c = f.colour("colour", palette::kCream);
+  card(f.cr, 3, 3, f.w - 6, f.h - 8, (f.h - 8) / 2.0, c, 3.5, 3);
+}
+
 const std::map<std::string, std::function<void(const Frame&)>>& kinds() {
   static const std::map<std::string, std::function<void(const Frame&)>> k = {
       {"panel", kindPanel},         {"button", kindButton},         {"roundbutton", kindRoundButton},
@@ -1349,7 +1356,7 @@ const std::map<std::string, std::function<void(const Frame&)>>& kinds() {
       {"zukancell", kindZukanCell}, {"tab", kindTab},               {"blackthumb", kindBlackThumb},
       {"capsule", kindCapsule},     {"rays", kindRays},             {"confetti", kindConfetti},
       {"banner", kindBanner},       {"videopart", kindVideoPart},   {"appicon", kindAppIcon},
-      {"plate", kindPlate},
+      {"plate", kindPlate},         {"chip", kindChip},
   };
   return k;
 }
