@@ -209,6 +209,8 @@ int Gauge::getClearRank() const { return puzzle::getClearRank(stepNumber->getNum
 
 void Gauge::hideNum() {
   for (auto* n : limit) n->setVisible(false);
+  for (auto* c : limitChip)
+    if (c) c->setVisible(false);
 }
 
 Rect Gauge::getThumbRect() const {

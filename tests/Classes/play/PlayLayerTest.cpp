@@ -564,6 +564,9 @@ TEST_F(PlayLayerTest, GaugeLimitsStandOnChipsAsWideAsTheirDigits) {
       EXPECT_TRUE(c.x > lo.x && c.x < hi.x && c.y > lo.y && c.y < hi.y) << "digit " << slot;
     }
   }
+  // Numbers hidden (the tutorial's gauge) take their chips with them.
+  g->hideNum();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(g->getLimitChip(i)->isVisible()) << i;
 }
 
 TEST_F(PlayLayerTest, CatAnimatesTheStepThePuzzleRulesDecide) {
