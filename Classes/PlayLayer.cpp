@@ -766,6 +766,8 @@ void PlayLayer::start() {
   startItem->setScale(1.0f);
   startItem->stopAllActions();
   stopFinger();
+  // The empty tray's card goes with the tray (it would peek out behind the result).
+  if (Node* card = getChildByName(kTrayCardName)) card->runAction(FadeOut::create(0.2f));
 }
 
 void PlayLayer::switchFast(bool on) {

@@ -539,6 +539,20 @@ TEST_F(PlayLayerTest, GaugeLayoutAndRank) {
   EXPECT_EQ(g->getClearRank(), 0);
 }
 
+// The tray card stands behind the blocks while they are placed and goes
+// with the tray when the walk starts.
+TEST_F(PlayLayerTest, TrayCardLeavesWhenTheWalkStarts) {
+  start(bridgeStage(true, "[2]"));
+  engine::Node* card = play()->getChildByName("tray card");
+  ASSERT_NE(card, nullptr);
+  drop(0, 1, 0);
+  EXPECT_EQ(card->getOpacity(), 225) << "an empty tray keeps its card until the walk";
+  tapItem(play()->getStartItem());
+  seconds(0.5f);
+  EXPECT_EQ(play()->getPhase(), PlayLayer::WALKING);
+  EXPECT_EQ(card->getOpacity(), 0);
+}
+
 // Each star limit stands on a solid chip as wide as its digits, so it reads
 // over any theme's flowers and sparkles.
 TEST_F(PlayLayerTest, GaugeLimitsStandOnChipsAsWideAsTheirDigits) {
