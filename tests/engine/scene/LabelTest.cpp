@@ -122,6 +122,22 @@ TEST_F(LabelTest, FitToWidthWrapsAtSpacesBeforeItShrinks) {
   }
 }
 
+// Capitals with accents reach above the font's ascent and descenders below
+// its descent: the picture holds every glyph whole (no ink on its first or
+// last row, where a cut would show).
+TEST_F(LabelTest, AccentsAndDescendersAreNotCutByThePicture) {
+  for (const char* text : {"ÁÉÍÓÚÑ", "¡ÚSALO!", "gjpqy", "ÍÓ\nÑg", "ぎゅうにゅう"}) {
+    for (float size : {36.0f, 56.0f}) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+      Label* l = Label::createWithTTF(text, kFont, size);
+      const Rect ink = l->getInkRect(1);
+      ASSERT_GT(ink.size.height, 0);
+      EXPECT_GT(ink.getMinY(), 0) << "cut at the bottom";
+      EXPECT_LT(ink.getMaxY(), l->getContentSize().height) << "cut at the top";
+    }
+  }
+}
+
 // The ink box is where the glyphs are, in the label's space (y up): a box
 // wider than the text puts it by the alignment.
 TEST_F(LabelTest, InkRectFollowsTheAlignmentInAFixedBox) {
