@@ -11,10 +11,13 @@
 namespace platform {
 
 namespace {
-// window.open with noopener: the game's page is not handed to the new tab.
+// A new tab that is not handed the game's page (its opener is cut; the
+// "noopener" feature would do the same but hides whether a tab opened).
 EM_JS(int, neko_open_tab, (const char* url), {
-  const w = window.open(UTF8ToString(url), "_blank", "noopener");
-  return w === null ? 0 : 1;
+  const w = window.open(UTF8ToString(url), "_blank");
+  if (!w) return 0;
+  w.opener = null;
+  return 1;
 });
 
 // Defined by the page (shell/nekomichi.pre.js): shares or downloads.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The browser build in a real headless Chromium: serves the built page on
 localhost, waits for the title, checks that sound plays after the first
-touch, checks that a second tab is held back while the first plays, plays
+touch, that the sister app's address opens in a new tab and that a second
+tab of the game is held back while the first plays, plays
 stage 1-1 to the result with pointer events (the same drops as the road
 scenario) and shares the result, reloads the page and checks that the clear
 and the points survived in the browser's storage, goes back from the stage
@@ -137,6 +138,24 @@ def run(page_dir, out):
         g.wait(0.5)
         g.expect("sound after the first touch", browser.js(audio), "running")
         g.shot("title.png")
+
+        # The sister app's button: the address passes the host filter and
+        # opens in a new tab (which fails to load here: no network), the
+        # game's tab going to the background until it is shown again.
+        game_tab = browser.tabs()[0]
+        g.tap(150, 1560)
+        deadline = time.time() + 10
+        while len(browser.tabs()) < 2:
+            if time.time() > deadline:
+                raise Failure("the sister app's address did not open a tab\n%s" % g.log_tail())
+            time.sleep(0.1)
+        g.expect("log lines about a blocked tab", browser.js(
+            "return Module.nekoLog.filter(function (l) { return l.indexOf('did not open a tab') >= 0; })"), [])
+        store_tab = [h for h in browser.tabs() if h != game_tab][0]
+        browser.switch_tab(store_tab)
+        browser.close_tab(game_tab)
+        g.wait(0.5)
+        g.expect("state back in the game's tab", g.state(), "TITLE")
 
         # A second tab of the same site waits for this one.
         first = browser.new_tab()

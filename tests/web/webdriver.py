@@ -87,6 +87,12 @@ class Browser:
         self._s("POST", "/window", {"handle": handle})
         return first
 
+    def tabs(self):
+        return self._s("GET", "/window/handles")
+
+    def switch_tab(self, handle):
+        self._s("POST", "/window", {"handle": handle})
+
     def close_tab(self, back_to):
         self._s("DELETE", "/window")
         self._s("POST", "/window", {"handle": back_to})
