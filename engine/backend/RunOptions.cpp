@@ -89,6 +89,7 @@ ParseResult parseRunOptions(int argc, const char* const* argv, RunOptions& o, st
       }
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+      o.sizeGiven = true;
     } else if (a == "--seed") {
       if (!value(v)) return ParseResult::ERROR;
       char* end = nullptr;

@@ -11,6 +11,7 @@ struct RunOptions {
   std::string lang;        // --lang ja|es|en ("" = system)
   std::string dataDir;     // --data-dir DIR (writable directory)
   int width = 540, height = 960;  // --size WxH, each side kMinSide..kMaxSide
+  bool sizeGiven = false;          // a window without --size fits the display and remembers itself
   static constexpr int kMinSide = 16, kMaxSide = 4096;
   bool seedGiven = false;
   unsigned long long seed = 0;  // --seed N

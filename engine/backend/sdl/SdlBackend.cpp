@@ -1,11 +1,17 @@
 // Desktop window backend: a resizable SDL window with a vsynced accelerated
 // renderer (software as a fallback). The mouse is the single touch, Escape
-// and the AC back key are the back key, F11 toggles fullscreen.
+// and the AC back key are the back key, F11 or Alt+Enter toggle borderless
+// full screen. Without --size the window fits the display and remembers its
+// place, size and full-screen choice in the data folder ("window.txt").
 #include <SDL.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/asset/FileUtils.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -58,6 +64,45 @@ EventKeyboard::KeyCode mapButton(Uint8 b) {
   }
 }
 
+// Where the window was, in the data folder: "x y w h fullscreen".
+struct Placement {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool fullscreen = false;
+};
+
+std::string placementFile() { return FileUtils::getInstance()->getWritablePath() + "window.txt"; }
+
+bool readPlacement(Placement& p) {
+  std::ifstream in(placementFile());
+  int fs = 0;
+  if (!(in >> p.x >> p.y >> p.w >> p.h >> fs)) return false;
+  p.fullscreen = fs != 0;
+  return p.w >= RunOptions::kMinSide && p.h >= RunOptions::kMinSide && p.w <= RunOptions::kMaxSide &&
+         p.h <= RunOptions::kMaxSide;
+}
+
+// A remembered place is used only while it still lies on a display (a
+// monitor unplugged since must not leave the window out of sight).
+bool onSomeDisplay(const Placement& p) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0) continue;
+    const SDL_Point middle{p.x + p.w / 2, p.y + p.h / 2};
+    if (SDL_PointInRect(&middle, &r) && p.w <= r.w && p.h <= r.h) return true;
+  }
+  return false;
+}
+
+// The default window: 9:16, at most 85 % of the main display's usable height.
+void fitDisplay(int& w, int& h) {
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.h <= 0) return;
+  const int most = r.h * 85 / 100;
+  if (h <= most) return;
+  h = std::max(most, RunOptions::kMinSide);
+  w = std::max(h * 9 / 16, RunOptions::kMinSide);
+}
+
 class SdlBackend : public Backend {
  public:
   bool init(const RunOptions& o) override {
@@ -65,12 +110,25 @@ class SdlBackend : public Backend {
       NEKO_LOGE("cannot start the video system: %s", SDL_GetError());
       return false;
     }
-    window_ = SDL_CreateWindow("ネコミチ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
+    Placement remembered;
+    remember_ = !o.sizeGiven;
+    if (remember_ && readPlacement(remembered) && onSomeDisplay(remembered)) {
+      x = remembered.x;
+      y = remembered.y;
+      w = remembered.w;
+      h = remembered.h;
+    } else if (remember_) {
+      fitDisplay(w, h);
+      remembered.fullscreen = false;
+    }
+    window_ = SDL_CreateWindow("ネコミチ", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) {
       NEKO_LOGE("cannot open a window: %s", SDL_GetError());
       return false;
     }
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -78,6 +136,7 @@ class SdlBackend : public Backend {
       return false;
     }
     start_ = SDL_GetPerformanceCounter();
+    if (remember_ && remembered.fullscreen) setFullscreen(true);
     // Controllers are welcome but not needed: without the subsystem the
     // keyboard and mouse still play.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -115,16 +174,14 @@ class SdlBackend : public Backend {
           if (e.button.button == SDL_BUTTON_LEFT) ed->touchEnded(0, world(e.button.x, e.button.y));
           break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-            fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            if (view) view->setFullscreen(fullscreen_);
+          if (isFullscreenKey(e.key.keysym)) {
+            if (!e.key.repeat) setFullscreen(!fullscreen_);
           } else if (!e.key.repeat) {
             ed->keyPressed(mapKey(e.key.keysym.sym));
           }
           break;
         case SDL_KEYUP:
-          if (e.key.keysym.sym != SDLK_F11) ed->keyReleased(mapKey(e.key.keysym.sym));
+          if (!isFullscreenKey(e.key.keysym)) ed->keyReleased(mapKey(e.key.keysym.sym));
           break;
         case SDL_CONTROLLERDEVICEADDED:
           if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -166,6 +223,7 @@ class SdlBackend : public Backend {
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
+              if (!fullscreen_) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
               int w = 0, h = 0;
               SDL_GetRendererOutputSize(renderer_, &w, &h);
               if (view) view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
@@ -213,7 +271,50 @@ class SdlBackend : public Backend {
     }
     return s;
   }
+  // F11, or Alt+Enter: the window's own, never the game's.
+  static bool isFullscreenKey(const SDL_Keysym& k) {
+    return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+  }
+
+  // Borderless full screen at the desktop's size. Without a window manager
+  // no resize event may follow, so the picture is fitted to the window's
+  // real size at once.
+  void setFullscreen(bool on) {
+    if (on && !fullscreen_) SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    fullscreen_ = on;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Director* d = Director::getInstance();
+    if (GLView* view = d->getOpenGLView()) {
+      view->setFullscreen(on);
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer_, &w, &h);
+      if (w > 0 && h > 0) view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+    }
+  }
+  bool isFullscreen() const { return fullscreen_; }
+
+  void savePlacement() {
+    if (!remember_ || !window_) return;
+    Placement p;
+    SDL_GetWindowSize(window_, &p.w, &p.h);
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    p.fullscreen = fullscreen_;
+    if (fullscreen_) {
+      // The size to come back to is the windowed one.
+      p.x = windowedX_;
+      p.y = windowedY_;
+      p.w = windowedW_;
+      p.h = windowedH_;
+    }
+    if (p.w < RunOptions::kMinSide || p.h < RunOptions::kMinSide) return;
+    const std::string text = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.w) + " " +
+                             std::to_string(p.h) + " " + (p.fullscreen ? "1" : "0") + "\n";
+    if (!FileUtils::writeFileAtomically(placementFile(), text.data(), text.size()))
+      NEKO_LOGW("window: cannot remember its place in %s", placementFile().c_str());
+  }
+
   void shutdown() override {
+    savePlacement();
     for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
     controllers_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -229,6 +330,8 @@ class SdlBackend : public Backend {
   bool fullscreen_ = false;
   bool background_ = false;
   std::vector<SDL_GameController*> controllers_;
+  bool remember_ = false;
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
   int stickX_ = 0, stickY_ = 0;
 };
 }  // namespace

@@ -5,11 +5,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/asset/FileUtils.h"
 #include "engine/backend/Backend.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -39,6 +44,7 @@ class SdlBackendTest : public ::testing::Test {
     RunOptions o;
     o.width = 540;
     o.height = 960;
+    o.sizeGiven = true;
     if (!backend->init(o)) GTEST_SKIP() << "no offscreen video driver here: " << SDL_GetError();
     Director* d = Director::getInstance();
     d->setOpenGLView(GLView::createWithRect("test", Rect(0, 0, 540, 960)));
@@ -136,6 +142,14 @@ TEST_F(SdlBackendTest, TheLeftButtonIsTheTouchAtTheDesignPointAndNothingElseIs) 
 
 TEST_F(SdlBackendTest, KeysReachTheGameButFullScreenStaysWithTheWindow) {
   keyDown(SDLK_F11);
+  {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId();
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;  // Alt+Enter: full screen too
+    SDL_PushEvent(&e);
+  }
   keyDown(SDLK_ESCAPE);
   keyDown(SDLK_RETURN);
   keyDown(SDLK_PAGEDOWN);
@@ -205,6 +219,37 @@ TEST_F(SdlBackendTest, AControllerIsTheKeyboard) {
   EXPECT_EQ(pressed, std::vector<K>{K::KEY_DOWN_ARROW});
   SDL_JoystickDetachVirtual(index);
   EXPECT_TRUE(backend->pollInput(app));
+}
+
+// Without --size the window remembers where it was, how big and whether it
+// was full screen, in the data folder.
+TEST_F(SdlBackendTest, TheWindowComesBackWhereAndAsBigAsItWas) {
+  backend->shutdown();
+  const std::string dir = ::testing::TempDir() + "neko_window_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  FileUtils::getInstance()->setWritablePath(dir);
+  RunOptions o;  // no --size
+  backend.reset(createSdlBackend());
+  ASSERT_TRUE(backend->init(o));
+  SDL_Window* w = SDL_GetWindowFromID(windowId());
+  ASSERT_NE(w, nullptr);
+  SDL_SetWindowSize(w, 400, 700);
+  backend->pollInput(app);
+  backend->shutdown();
+  std::ifstream in(dir + "window.txt");
+  int x = 0, y = 0, width = 0, height = 0, fs = 1;
+  ASSERT_TRUE(in >> x >> y >> width >> height >> fs);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 700);
+  EXPECT_EQ(fs, 0);
+
+  backend.reset(createSdlBackend());
+  ASSERT_TRUE(backend->init(o));
+  int gotW = 0, gotH = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(windowId()), &gotW, &gotH);
+  EXPECT_EQ(gotW, 400);
+  EXPECT_EQ(gotH, 700);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SdlBackendTest, QuitEndsTheLoop) {
