@@ -259,6 +259,13 @@ def run(page_dir, out):
             "var c = document.getElementById('canvas'); return [c.width, c.height]"), [HEIGHT, WIDTH])
         g.shot("title_landscape.png")
 
+        # The game's own complaints in this visit (after the damaged save):
+        # none at error level, and no library function missing from the
+        # page (pictures, text or sound would be off without a word here).
+        complaints = browser.js("return Module.nekoLog.filter(function (l) {"
+                                " return l.indexOf('[nekomichi E]') === 0 || l.indexOf('not linked') >= 0; })")
+        g.expect("error lines in the page log", complaints, [])
+
         errors = browser.js("return window.nekoErrors")
         g.expect("script errors", errors, [])
         print("browser test passed")
