@@ -3,14 +3,16 @@
 # help2man writes the manual page; file (for cpack), man-db, lintian,
 # appstream and desktop-file-utils build and check the .deb in the tests.
 # emscripten builds the browser version (scripts/web); chromium and its
-# driver play it in the browser test.
+# driver play it in the browser test. Xvfb, xdotool and xwd play the game in
+# a real X window in the window test.
 NEKO_DEB_PACKAGES="build-essential cmake pkg-config git \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
   picojson-dev libcairo2-dev libpng-dev libvorbis-dev libogg-dev fonts-mplus \
   libgtest-dev libgmock-dev libbenchmark-dev \
   default-jdk-headless clang libclang-rt-14-dev \
   help2man file man-db lintian appstream desktop-file-utils \
-  emscripten python3 chromium chromium-driver"
+  emscripten python3 chromium chromium-driver \
+  xvfb xdotool x11-apps"
 
 neko_install_deps() {
   local missing=""

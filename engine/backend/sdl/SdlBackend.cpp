@@ -223,7 +223,6 @@ class SdlBackend : public Backend {
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-              if (!fullscreen_) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
               int w = 0, h = 0;
               SDL_GetRendererOutputSize(renderer_, &w, &h);
               if (view) view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
@@ -276,13 +275,29 @@ class SdlBackend : public Backend {
     return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
   }
 
-  // Borderless full screen at the desktop's size. Without a window manager
+  // Borderless full screen at the display's size. Without a window manager
   // no resize event may follow, so the picture is fitted to the window's
   // real size at once.
   void setFullscreen(bool on) {
-    if (on && !fullscreen_) SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    if (on && !fullscreen_) {
+      SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+      SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    }
     fullscreen_ = on;
-    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // By hand rather than SDL's desktop full screen, which needs a window
+    // manager to happen at all: borderless and as big as its display, and
+    // given back its border, size and place after.
+    SDL_Rect display{};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (on && SDL_GetDisplayBounds(index >= 0 ? index : 0, &display) == 0) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else if (!on) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+      SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
     Director* d = Director::getInstance();
     if (GLView* view = d->getOpenGLView()) {
       view->setFullscreen(on);
