@@ -32,7 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-SDL_AUDIODRIVER=dummy "$game" --data-dir "$data" --lang en --seed 1 >"$out/game.log" 2>&1 &
+# In a sanitiser build the X and D-Bus libraries' own allocations at exit
+# are no leak of ours (the headless runs and the soak keep checking leaks).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
+  "$game" --data-dir "$data" --lang en --seed 1 >"$out/game.log" 2>&1 &
 game_pid=$!
 win=$(xdotool search --sync --onlyvisible --pid "$game_pid" | head -1)
 [ -n "$win" ] || { echo "no game window"; exit 1; }
@@ -101,7 +104,8 @@ game_pid=""
 
 # What the player did is in the save.
 printf 'wait 0.5\nexpect cleared 1 1 1\nexpect rank 1 1 3\nquit\n' >"$out/check.txt"
-SDL_AUDIODRIVER=dummy "$game" --headless --data-dir "$data" --script "$out/check.txt" >"$out/check.log" 2>&1 || {
+env -u DISPLAY SDL_AUDIODRIVER=dummy "$game" --headless --data-dir "$data" --script "$out/check.txt" \
+  >"$out/check.log" 2>&1 || {
   cat "$out/check.log"
   exit 1
 }
