@@ -23,6 +23,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "platform/PrivacyPolicyPage.h"
 #include "puzzle/Play.h"
@@ -57,6 +58,16 @@ Sprite* sheetSprite(const char* file, const Rect& rect) {
   Texture2D* tex = pixelSheet(file);
   Sprite* s = tex ? Sprite::createWithTexture(tex, rect) : Sprite::create();
   return s;
+}
+
+constexpr const char* kCaptionFont = "fonts/rounded-mplus-2p-bold.ttf";
+
+std::string keysCaptionText(int language) {
+  switch (language) {
+    case 9: return "1〜7 えらぶ　やじるし うごかす　Enter おとす　S スタート";
+    case 5: return "1–7 elegir   flechas mover   Enter soltar   S empezar";
+    default: return "1–7 pick   arrows move   Enter drop   S start";
+  }
 }
 
 ExMenuItem* button(const char* frame, const char* disabledFrame, bool emptyDisabled, float x, float y,
@@ -183,6 +194,16 @@ bool PlayLayer::init() {
   menu->setActivateSoundFileName(kButtonSound);
   menu->setCascadeOpacityEnabled(true);
   addChild(menu, 50);
+
+  // On a first play by keys, the keys are shown where the finger would point.
+  keysCaption = Label::createWithTTF(keysCaptionText(Helper::getCurrentLanguage()), kCaptionFont, 32);
+  keysCaption->setTextColor(Color4B(90, 63, 46, 255));
+  keysCaption->enableOutline(Color4B(255, 250, 236, 255), 4);
+  keysCaption->setAlignment(TextHAlignment::CENTER);
+  keysCaption->setMaxLineWidth(960);
+  keysCaption->setPosition(g.cx, g.oy + 470 + g.inset);  // above the gauge's stars
+  keysCaption->setVisible(false);
+  addChild(keysCaption, 60);
 
   fingerIcon = Sprite::createWithSpriteFrameName("ui_game_yubi_icon.png");
   fingerIcon->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
@@ -531,6 +552,7 @@ void PlayLayer::update(float) {
     const int order = getStageZorder(p.x, p.y, p.z);
     if (player->getLocalZOrder() != order) player->setLocalZOrder(order);
   }
+  if (keysCaption) keysCaption->setVisible(keyboard && phase == PLACING && SaveData::isFirstPlay());
   if (trayNode) {
     const Block* picked = keyboard && phase == PLACING ? getSelectedBlock() : nullptr;
     for (Block* b : trayInSlotOrder())

@@ -20,6 +20,7 @@
 #include "puzzle/StageFile.h"
 
 namespace engine {
+class Label;
 class Sprite;
 class Touch;
 class Event;
@@ -135,6 +136,7 @@ class PlayLayer : public ScreenLayer {
   engine::Node* getHeader() const { return header; }
   engine::Node* getCaptionNode() const { return captionNode; }
   engine::Sprite* getFingerIcon() const { return fingerIcon; }
+  engine::Label* getKeysCaption() const { return keysCaption; }
   ExMenu* getMenu() const { return menu; }
   ExMenuItem* getRetryItem() const { return retryItem; }
   ExMenuItem* getFastOffItem() const { return fastOffItem; }
@@ -224,6 +226,7 @@ class PlayLayer : public ScreenLayer {
   Gauge* gauge = nullptr;
   engine::Node* captionNode = nullptr;
   engine::Sprite* fingerIcon = nullptr;
+  engine::Label* keysCaption = nullptr;
   engine::Vec2 fingerFrom, fingerTo;
   int clearRank = 0;
   // Hint dialog.

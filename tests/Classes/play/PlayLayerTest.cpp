@@ -3,6 +3,7 @@
 #include "Extension/ExMenu.h"
 #include "Extension/ExNumber.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "platform/Host.h"
 #include "puzzle/Play.h"
@@ -691,8 +692,12 @@ TEST_F(PlayLayerTest, TheKeysPlayAStageFromPickToClear) {
   using K = engine::EventKeyboard::KeyCode;
   start(bridgeStage(true, "[1, 2]", "[3, 5, 8]", "[[1, 0, 0], [0, 1, 2]]"));
   PlayLayer* p = play();
+  frames(1);
+  EXPECT_FALSE(p->getKeysCaption()->isVisible());
   pressKey(K::KEY_2);
   ASSERT_TRUE(p->isKeyboardMode());
+  frames(1);
+  EXPECT_TRUE(p->getKeysCaption()->isVisible());  // a first play shows the keys
   ASSERT_NE(p->getSelectedBlock(), nullptr);
   EXPECT_EQ(p->getSelectedBlock()->getTrayIndex(), 1);
   pressKey(K::KEY_TAB);
