@@ -67,12 +67,38 @@ TEST(BlockSheet, EightColumnsOfSevenRowsWithEveryIdDrawn) {
   EXPECT_EQ(s.height(), 252);
   for (int id = 0; id <= 55; ++id) {
     const int n = opaqueCount(s, 36 * (id % 8), 36 * (id / 8), 36, 36);
-    if (id == 0 || id == 7) {
+    if (id == 0) {
       EXPECT_EQ(n, 0) << "id " << id << " has no sprite on the board";
+    } else if (id == 7) {
+      // The start cell is drawn by the cat; its image cell holds the hole
+      // shade (below), never a cube.
+      EXPECT_GT(n, 60);
+      for (int j = 0; j < 36; ++j)
+        for (int i = 0; i < 36; ++i) EXPECT_LT(s.get(36 * 7 + i, j).a, 255) << i << "," << j;
     } else {
       EXPECT_GT(n, 60) << "id " << id << " must be drawn";
     }
   }
+}
+
+// The shade the board lays in a one-deep hole covers just the opening (a
+// cube's top face inside its outline: columns 3 to 32, rows 2 to 17) and deepens from the upper edges, where
+// the walls behind the hole begin, towards the front vertex.
+TEST(BlockSheet, HoleShadeFillsTheOpeningAndDeepensTowardsTheFront) {
+  const Pixmap& s = blockSheet();
+  const int x = 36 * 7;
+  const Box b = opaqueBounds(s, x, 0, 36, 36);
+  EXPECT_EQ(b.x0, 3);
+  EXPECT_EQ(b.x1, 33);
+  EXPECT_EQ(b.y0, 2);
+  EXPECT_EQ(b.y1, 18);
+  const int back = s.get(x + 17, 3).a, middle = s.get(x + 17, 10).a, front = s.get(x + 17, 17).a;
+  EXPECT_GT(back, 0);
+  EXPECT_LT(back, middle);
+  EXPECT_LT(middle, front);
+  EXPECT_LE(front, 180);  // a shade, the walls still show through
+  // Along the side corners the opening is shallow.
+  EXPECT_LT(s.get(x + 3, 9).a, middle);
 }
 
 TEST(BlockSheet, PlainCubeSpansRowsTwoToThirtyFourAndTheFullWidth) {

@@ -83,6 +83,7 @@ TEST(TemplateParse, BadRecordsFailAtTheirLine) {
   const BadSource blocks[] = {
       {"unknown kind", "block 3 pyramid stone\n", 12, "unknown block kind"},
       {"start cell", "block 7 plain stone\n", 12, "not 7"},
+      {"hole shade off the start cell", "block 8 hole_shade\n", 12, "only the hole_shade"},
       {"out of range", "block 56 plain stone\n", 12, "1..55"},
       {"unknown material", "block 3 plain cheese\n", 12, "unknown material"},
       {"bad direction", "block 16 arrow up stone A\n", 12, "unknown direction"},

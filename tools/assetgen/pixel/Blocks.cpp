@@ -215,9 +215,41 @@ Look lookFor(const Record& rec, const Sources& src) {
     // sees stands apart (seen from the front, the risers face away and only
     // the profile and the top tread show).
     const Rgba nosing = mix(m.outline(), m.base(kTop), 0.15);
-    l.colour = [m, along, nosing](int, Face f, const V3& p) {
+    // Stairs that climb towards the camera turn their risers and every
+    // tread but the top one away from it: the faces it sees are the tall
+    // end where the steps top out and the side that carries their profile.
+    // Those two get a stylised front: the side draws each step as its own
+    // slab, lit along its tread and parted from the next by a dark riser
+    // line, and the end shows a band of tread over a dark riser for each
+    // step, as the stairs that climb away show theirs, so the block reads
+    // as steps, high at the front, rather than as a wedge.
+    const bool towards = dx > 0 || dz > 0;
+    const Face profile = dz > 0 ? kLeft : kRight, end = dz > 0 ? kRight : kLeft;
+    const Rgba lit = shade(m.base(kTop), 1.22);
+    l.colour = [m, along, nosing, towards, profile, end, lit](int, Face f, const V3& p) {
       const double u = along(p.x, p.z);
       const int step = std::clamp(static_cast<int>(u / 2.0), 0, 3);
+      if (towards && f == profile) {
+        // Each step a slab of its own tone, its tread's edge lit on top and a
+        // dark riser line where it rises over the step behind it.
+        const double treadTop = 17.0 * (step + 1) / 4.0, inStep = u - 2.0 * step;
+        if (p.y > treadTop - 1.0) return faceTint(lit, f);
+        if (inStep < 0.55 && step > 0) return p.y > 17.0 * step / 4.0 - 1.0 ? m.outline() : nosing;
+        const Rgba slab = faceTint(step % 2 ? shade(m.base(kTop), 0.74) : shade(m.base(kTop), 1.04), f);
+        return mix(mix(m.colour(f, p), slab, 0.75), kShadow, 0.18 * (1 - p.y / treadTop));
+      }
+      if (towards && f == end) {
+        // The end drawn as the steps' front: per step a band of tread, in
+        // the treads' own colour, over its riser, the way the stairs that
+        // climb away show theirs, brightest at the top.
+        const int band = std::clamp(static_cast<int>(p.y / (17.0 / 4.0)), 0, 3);
+        const double inBand = p.y - 17.0 * band / 4.0;
+        if (inBand > 17.0 / 4.0 - 2.1) {
+          const Rgba tread = m.colour(kTop, {p.x, 17, p.z});
+          return shade(tread, 1.1 - 0.05 * (3 - band));
+        }
+        return mix(mix(faceTint(m.colour(f, p), f), m.outline(), 0.45), kShadow, 0.05 * (3 - band));
+      }
       if (f == kTop) {
         const double inStep = u - 2.0 * step;
         if (inStep > 1.55 || (step == 3 && inStep > 1.45)) return nosing;
@@ -537,6 +569,27 @@ Sources loadSources(const TemplateFile& tf) {
   return src;
 }
 
+// The shade the board lays in the opening of a one-deep hole. Through the
+// opening the camera sees the inner faces of the two walls behind it (the
+// floor lies a level lower, wholly behind the walls in front): the shade
+// darkens them with their depth below the opening's upper edges, in four
+// bands, so the hole reads as going down into shadow instead of as one more
+// line of the grid. Same rhombus as a cube's top face; tinted, not grey.
+Pixmap holeShade() {
+  Pixmap out(kBlockCell, kBlockCell);
+  for (int r = 0; r < kBlockCell; ++r)
+    for (int c = 0; c < kBlockCell; ++c) {
+      const double u = std::fabs(c + 0.5 - 18.0), v = r + 0.5 - 19.0;
+      if (u > 16 || v < u / 2 - 17 || v > -1 - u / 2) continue;
+      const double depth = (v - (u / 2 - 17)) / 16.0;  // 0 at the upper edges, 1 at the front vertex
+      const int band = std::clamp(static_cast<int>(depth * 4.0), 0, 3);
+      Rgba px = kShadow;
+      px.a = static_cast<uint8_t>(40 + 34 * band);
+      out.set(c, r, px);
+    }
+  return out;
+}
+
 }  // namespace
 
 Pixmap buildBlockSheet(const TemplateFile& tf) {
@@ -545,10 +598,14 @@ Pixmap buildBlockSheet(const TemplateFile& tf) {
   std::map<int, const Record*> seen;
   for (const Record* r : tf.find("block")) {
     int id = r->intArg(0);
-    if (id < 1 || id > kMaxBlockId || id == 7) r->where.fail("block id must be 1..55 and not 7 (the start cell)");
+    // The start cell is drawn by the cat, never from the sheet, so its image
+    // cell holds the hole shade and nothing else.
+    const bool shadeCellOnly = r->arg(1) == "hole_shade";
+    if (id < 1 || id > kMaxBlockId || (id == 7) != shadeCellOnly)
+      r->where.fail("block id must be 1..55 and not 7 (the start cell), which holds only the hole_shade");
     if (seen.count(id)) r->where.fail("block " + std::to_string(id) + " defined twice");
     seen[id] = r;
-    Pixmap cell = shadeCell(lookFor(*r, src));
+    Pixmap cell = shadeCellOnly ? holeShade() : shadeCell(lookFor(*r, src));
     sheet.blit(cell, (id % kBlockColumns) * kBlockCell, (id / kBlockColumns) * kBlockCell);
   }
   return sheet;
