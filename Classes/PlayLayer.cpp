@@ -60,6 +60,23 @@ Sprite* sheetSprite(const char* file, const Rect& rect) {
   return s;
 }
 
+// A one-deep hole: an empty cell walled by whole cubes on its four sides,
+// with one below. From the camera its floor lies wholly behind the walls in
+// front, so a hole in a board of one material reads as one more grid line;
+// the board lays a shade in its opening. Blocks that change shape (pads,
+// coloured blocks) make no wall: the shade would outlast them.
+bool isOneDeepHole(const puzzle::Board& b, int x, int y, int z) {
+  auto wall = [&](int wx, int wy, int wz) {
+    if (!b.contains(wx, wy, wz)) return false;
+    const int id = b.getId(wx, wy, wz);
+    return puzzle::getBlockKind(id) == puzzle::eBlockKind::SOLID && id != puzzle::JUMP_PAD &&
+           id != puzzle::RED_BLOCK && id != puzzle::RED_BLOCK_MOVING && id != puzzle::BLUE_BLOCK &&
+           id != puzzle::BLUE_BLOCK_MOVING;
+  };
+  return b.contains(x, y, z) && b.getId(x, y, z) == puzzle::EMPTY && wall(x, y - 1, z) && wall(x - 1, y, z) &&
+         wall(x + 1, y, z) && wall(x, y, z - 1) && wall(x, y, z + 1);
+}
+
 constexpr const char* kCaptionFont = "fonts/rounded-mplus-2p-bold.ttf";
 
 std::string keysCaptionText(int language) {
@@ -236,6 +253,7 @@ void PlayLayer::clearBoard() {
   if (trayNode) trayNode->removeFromParent();
   trayNode = nullptr;
   putedBlocks.clear();
+  holeShades.clear();
   hintBlocks.clear();
   hintShown = false;
   keyboard = false;
@@ -297,6 +315,17 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
         boardNode->addChild(s, getStageZorder(x, y, z));
         spriteGrid[board.index(x, y, z)] = s;
         shownIds[board.index(x, y, z)] = id;
+      }
+  holeShades.clear();
+  for (int y = 1; y < board.getLevels(); ++y)
+    for (int x = 0; x < board.getRows(); ++x)
+      for (int z = 0; z < board.getCols(); ++z) {
+        if (!isOneDeepHole(board, x, y, z)) continue;
+        Sprite* shade = sheetSprite(kBlockSheet, getBlockRect(puzzle::kHoleShadeImage));
+        shade->setScale(kBlockScale);
+        shade->setPosition(getStagePosition(x, y, z));
+        boardNode->addChild(shade, getStageZorder(x, y, z));
+        holeShades.push_back({shade, puzzle::Cell{x, y, z}});
       }
 
   if (player) {
@@ -544,6 +573,12 @@ void PlayLayer::update(float) {
           const int order = getStageZorder(x, y, z) - (lowered ? 1 : 0);
           if (spriteGrid[i]->getLocalZOrder() != order) spriteGrid[i]->setLocalZOrder(order);
         }
+    // A hole's shade sorts as a block in it would, and goes once one is.
+    for (const auto& [shade, c] : holeShades) {
+      shade->setVisible(board.getId(c.x, c.y, c.z) == puzzle::EMPTY);
+      const int order = getStageZorder(c.x, c.y, c.z);
+      if (shade->getLocalZOrder() != order) shade->setLocalZOrder(order);
+    }
   }
   if (player && player->getState() != Player::GAME_OVER) {
     const puzzle::Vec3f p = player->getPos();

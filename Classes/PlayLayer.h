@@ -195,6 +195,7 @@ class PlayLayer : public ScreenLayer {
   puzzle::PlayState session;
   std::vector<engine::Sprite*> spriteGrid;  // by board index(x, y, z)
   std::vector<int> shownIds;                // the id each sprite shows, by the same index
+  std::vector<std::pair<engine::Sprite*, puzzle::Cell>> holeShades;  // shown while their hole is empty
   engine::Node* boardNode = nullptr;
   Player* player = nullptr;
   engine::Node* dropPlane = nullptr;

@@ -51,6 +51,7 @@ constexpr bool isKnownBlockId(int id) { return id >= EMPTY && id <= kMaxBlockId;
 inline constexpr int kDropTileImage = 1;     // target tile of the drop plane
 inline constexpr int kPlaneMarkerImage = 2;  // hint mark on the drop plane
 inline constexpr int kHintMarkerImage = 23;  // hint block in its cell
+inline constexpr int kHoleShadeImage = 7;    // shade in a one-deep hole (the start cell is the cat's)
 
 // Walking direction: BACK_LEFT is z - 1, BACK_RIGHT x - 1, FRONT_LEFT x + 1,
 // FRONT_RIGHT z + 1.
