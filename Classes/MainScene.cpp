@@ -12,6 +12,7 @@
 #include "Helper.h"
 #include "OptionLayer.h"
 #include "PlayLayer.h"
+#include "QuitLayer.h"
 #include "Player.h"
 #include "ResultLayer.h"
 #include "ScreenGeometry.h"
@@ -228,6 +229,9 @@ bool MainScene::init() {
   tutorialLayer = TutorialLayer::create(&catalog);
   tutorialLayer->setPosition(0, 0);
   addChild(tutorialLayer, 30);
+  quitLayer = QuitLayer::create(&catalog);
+  quitLayer->setPosition(0, 0);
+  addChild(quitLayer, 30);
   gachaLayer = GachaLayer::create(&catalog);
   gachaLayer->setPosition(0, 0);
   addChild(gachaLayer, 30);
@@ -828,7 +832,13 @@ void MainScene::onBackKey() {
   if (platform::PrivacyPolicyPage::pressBack(this)) return;
   switch (rowOf(state).back) {
     case Back::QUIT:
-      Director::getInstance()->end();
+      // A desktop asks first; the back key then answers "keep playing".
+      if (quitLayer && quitLayer->isOpen())
+        quitLayer->close();
+      else if (quitLayer && platform::getHost() && platform::getHost()->confirmsQuit())
+        quitLayer->open();
+      else
+        Director::getInstance()->end();
       break;
     case Back::TO_TITLE:
       runTitleMenu();

@@ -29,6 +29,7 @@ class KeyboardFocus;
 class Kitten;
 class OptionLayer;
 class PlayLayer;
+class QuitLayer;
 class Player;
 class ResultLayer;
 class ReviewLayer;
@@ -69,6 +70,7 @@ class MainScene : public engine::Layer {
   virtual ReviewLayer* getReviewLayer() const { return reviewLayer; }
   virtual TutorialLayer* getTutorialLayer() const { return tutorialLayer; }
   virtual GachaLayer* getGachaLayer() const { return gachaLayer; }
+  QuitLayer* getQuitLayer() const { return quitLayer; }
   const Catalog& getCatalog() const { return catalog; }
   virtual eState getState() const { return state; }
   virtual void setState(eState s) { state = s; }
@@ -147,6 +149,7 @@ class MainScene : public engine::Layer {
   ReviewLayer* reviewLayer = nullptr;
   TutorialLayer* tutorialLayer = nullptr;
   GachaLayer* gachaLayer = nullptr;
+  QuitLayer* quitLayer = nullptr;
   eState state = TITLE;
   // Read before any screen is built; every screen gets it at creation.
   Catalog catalog;

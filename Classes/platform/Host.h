@@ -63,6 +63,9 @@ class Host {
   // while they play); false when they cover the app and send it to the
   // background.
   virtual bool drawsVideoInGame() const { return false; }
+  // True when the back key on the title should ask before the game closes
+  // (a desktop window); a phone's back key leaves at once.
+  virtual bool confirmsQuit() const { return false; }
 
   // ---- analytics ----
   virtual void initAnalytics(const std::string& trackingId) {}

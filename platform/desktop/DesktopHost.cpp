@@ -145,6 +145,8 @@ std::string DesktopHost::getDataDir() const {
   return dir;
 }
 
+bool DesktopHost::confirmsQuit() const { return !engine::currentRunOptions().headless; }
+
 bool DesktopHost::isSignedIn() const { return !fileExists(getDataDir() + kSignedOutFile); }
 
 // ---- social ----

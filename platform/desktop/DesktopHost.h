@@ -57,6 +57,8 @@ class DesktopHost : public Host {
   bool isAvailableVungle() override;
   void showVungle(const std::string& placement) override;
   bool drawsVideoInGame() const override { return true; }
+  // In a window; a headless run (scripts, CI) keeps the back key's exit.
+  bool confirmsQuit() const override;
   void initAnalytics(const std::string& trackingId) override;
   void logScreen(const std::string& name) override;
   void logEvent(const std::string& category, const std::string& action, const std::string& label,

@@ -2,6 +2,7 @@
 // it, that a press is a tap on the focused button, and that only the screen
 // on top is reachable.
 #include "KeyboardFocus.h"
+#include "QuitLayer.h"
 
 #include "ScreenFixture.h"
 #include "engine/input/EventDispatcher.h"
@@ -103,4 +104,42 @@ TEST_F(KeyboardFocusTest, PageKeysTurnTheLevels) {
     seconds(0.5f);
     EXPECT_EQ(select()->getCurrentLevel(), s.level) << "after key " << int(s.key);
   }
+}
+
+// A desktop asks before the back key on the title closes the game.
+TEST_F(KeyboardFocusTest, TheBackKeyOnTheTitleAsksFirstOnADesktop) {
+  struct AskingHost : RecordingHost {
+    bool confirmsQuit() const override { return true; }
+  } asking;
+  platform::setHost(&asking);
+  boot({{0, 8}});
+  root->runTitleMenu();
+  seconds(0.5f);
+  root->onBackKey();
+  seconds(0.5f);
+  ASSERT_TRUE(root->getQuitLayer()->isOpen());
+  EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+  root->onBackKey();  // the back key again: keep playing
+  seconds(0.5f);
+  EXPECT_FALSE(root->getQuitLayer()->isOpen());
+  EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+  root->onBackKey();
+  seconds(0.5f);
+  key(K::KEY_DOWN_ARROW);  // shows the focus on "keep playing"
+  EXPECT_EQ(focus()->getFocused(), root->getQuitLayer()->getStayButton());
+  key(K::KEY_DOWN_ARROW);
+  EXPECT_EQ(focus()->getFocused(), root->getQuitLayer()->getQuitButton());
+  key(K::KEY_ENTER);
+  EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+  platform::setHost(&host);
+}
+
+// A phone, and every headless run, leave at once.
+TEST_F(KeyboardFocusTest, TheBackKeyOnTheTitleLeavesAtOnceElsewhere) {
+  boot({{0, 8}});
+  root->runTitleMenu();
+  seconds(0.5f);
+  root->onBackKey();
+  EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+  EXPECT_FALSE(root->getQuitLayer()->isOpen());
 }

@@ -94,10 +94,17 @@ key F11 1.5
 check_shot fullscreen 1280 1024
 key F11 1.5
 
-# Back to the title and out (Escape twice from the result screen's stage select).
-key Escape 1.2
-key Escape 1.2
-key Escape 1.2
+# Back to the title, where Escape asks before quitting: the first answer
+# keeps playing, the one below it quits.
+key Escape 1.2      # the result: to stage select
+key Escape 1.2      # to the title
+key Escape 1.2      # "Quit?"
+key Escape 1.2      # keep playing
+kill -0 "$game_pid" || { echo "the back key on the title quit without asking"; exit 1; }
+key Escape 1.2      # "Quit?" again
+key Down 0.4        # the focus shows on "Keep playing"
+key Down 0.4        # and moves to "Quit"
+key Return 1.2
 for _ in $(seq 1 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$game_pid" 2>/dev/null; then echo "the game did not quit from the title"; exit 1; fi
 game_pid=""
