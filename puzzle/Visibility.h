@@ -35,18 +35,42 @@ double topFaceCover(const Board& board, const Cell& c);
 inline constexpr double kHiddenCover = 0.75;
 bool isTopFaceHidden(const Board& board, const Cell& c);
 
+// The goal moment: the can, and the cat on its last cells before it, must
+// show as drawn, not only their tops. Share (0 to 1) of the figure standing
+// in cell `c`, as its sprite draws it (the can: the whole tin up to its lid;
+// the cat: its 34 x 34 frame's body, about 17 texels across and 20 high), that
+// cubes drawn after the cell paint over; 0 outside the box.
+enum class Figure { Can, Cat };
+double figureCover(const Board& board, const Cell& c, Figure f);
+
+// The goal moment counts as hidden when more than 55 % of the can, or of the
+// cat on one of its last cells before the can, is painted over: what is left
+// must still read as the can, label and all, and as the cat reaching it. A
+// cube right in front at the figure's own level leaves the can's lid and
+// the top of its label (46 % covered) and the cat's head and back (29 %); a
+// column beside it in front covers its near half and the floor in front
+// clips the can's rim (51 %): both still read. A ledge of one block along
+// two of its front sides leaves the can only its lid (59 %), walled on
+// three sides (73 %) the lid alone: such a can reads as a grey disc.
+inline constexpr double kGoalHiddenCover = 0.55;
+// How many of the cat's last cells before the can are looked at as drawn.
+inline constexpr int kGoalWalkCells = 3;
+
 // A cell of a stage that the player needs to see, with its top face hidden.
 struct HiddenCell {
   Cell cell;         // the hint block, can, switch, arrow or cell of the walk
   Cell seen;         // the cell whose top face is hidden: `cell`, or the one above a ground block
-  std::string what;  // "drop target", "path", "can", "switch", "arrow"
+  std::string what;  // "drop target", "can", "switch", "arrow", "goal walk", "path"
   double cover = 0;
 };
 
 // The cells that matter, looked at on the board as the player sees it when
 // every hint block has been dropped (the blocks in place, switches they
 // landed on pressed): the cell over each hint block, the can's cell, the
-// cell over every switch and arrow, and every cell of the hint's walk. Each
+// cell over every switch and arrow, the cat's last kGoalWalkCells cells of
+// the hint's walk before the can, and every cell of the walk. The
+// can and the cat's last cells are also looked at as drawn (figureCover,
+// kGoalHiddenCover), and `cover` is then the figure's share. Each
 // hidden one once, in that order, the first reason kept. The cell over a
 // ground block is looked at rather than the ground's own face: a cube one
 // cell in front and one level up is drawn only one texel higher than the

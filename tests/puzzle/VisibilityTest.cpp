@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "puzzle/Generator.h"
+#include "puzzle/Play.h"
 #include "puzzle/Visibility.h"
 #include "TestBoards.h"
 
@@ -120,6 +121,87 @@ TEST(Visibility, FindsTheCellsThePlayerNeeds) {
   EXPECT_EQ(drop[0].cell, (Cell{1, 0, 0}));
   EXPECT_TRUE(findHiddenCells(corridor(2, GOAL, 1, 2)).empty());
   EXPECT_TRUE(findHiddenCells(StageData{}).empty());
+}
+
+// The goal moment as drawn: the can's whole tin and the cat's body, not only
+// their tops. The figure stands at (1, 1, 1) on the floor, as above.
+TEST(Visibility, CoverOfTheCanAndTheCatAsDrawn) {
+  struct Case {
+    const char* what;
+    std::vector<Column> columns;
+    double can, cat;  // shares of the figure painted over
+  };
+  const Case cases[] = {
+      {"open floor", {}, 0.02, 0},  // the floor in front clips the can's rim
+      {"a block right in front", {{2, 2, 2}}, 0.46, 0.29},
+      {"a block at the front left", {{2, 1, 2}}, 0.38, 0.27},
+      {"a column at the front left", {{2, 1, 3}}, 0.51, 0.50},
+      {"a 2-high column two cells in front", {{3, 3, 3}}, 0.50, 0.34},
+      {"a ledge along two front sides", {{2, 1, 2}, {2, 2, 2}}, 0.59, 0.41},
+      {"walled on three front sides", {{2, 1, 2}, {1, 2, 2}, {2, 2, 2}}, 0.73, 0.53},
+      {"a 3-high wall right in front", {{2, 2, 3}}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    const Board b = floorWith(c.columns);
+    EXPECT_NEAR(figureCover(b, {1, 1, 1}, Figure::Can), c.can, 0.01) << c.what;
+    EXPECT_NEAR(figureCover(b, {1, 1, 1}, Figure::Cat), c.cat, 0.01) << c.what;
+    // None of the low ones hides the top face: only the figure as drawn can tell.
+    if (c.can < 1) {
+      EXPECT_LE(topFaceCover(b, {1, 1, 1}), kHiddenCover) << c.what;
+    }
+  }
+  EXPECT_EQ(figureCover(floorWith({}), {9, 9, 9}, Figure::Can), 0);
+}
+
+namespace {
+
+// A corridor along x at z = 0 as above, the gap at (1, 0, 0) for the one
+// tray block and the can at (2, 1, 0), with the listed blocks at the cat's
+// level (y = 1) and above.
+StageData goalCorridor(int rows, const std::vector<Cell>& blocks) {
+  Board b(4, rows, 2);
+  for (int x = 0; x < rows; ++x)
+    for (int z = 0; z < 2; ++z) b.setId(x, 0, z, 1);
+  b.setId(1, 0, 0, EMPTY);
+  b.setId(0, 1, 0, START);
+  b.setId(2, 1, 0, GOAL);
+  for (const Cell& c : blocks) b.setId(c.x, c.y, c.z, 2);
+  StageData s = testboards::stage(b, {1}, {2, 4, 6});
+  s.hints = {{0, {1, 0, 0}}};
+  return s;
+}
+
+}  // namespace
+
+TEST(Visibility, TheGoalMomentShowsAsDrawn) {
+  // A ledge along two front sides of the can leaves its lid in view and
+  // hides its tin.
+  const StageData ledge = goalCorridor(5, {{3, 1, 0}, {3, 1, 1}});
+  ASSERT_TRUE(simulate(ledge, hintDrops(ledge)).cleared());
+  const auto can = findHiddenCells(ledge);
+  ASSERT_EQ(can.size(), 1u);
+  EXPECT_EQ(can[0].what, "can");
+  EXPECT_EQ(can[0].cell, (Cell{2, 1, 0}));
+  EXPECT_NEAR(can[0].cover, 0.59, 0.01);
+  EXPECT_EQ(describe(can[0]), "can 2,1,0 is 59% covered by blocks in front of it");
+  // Only the ledge's front block: the tin shows over it.
+  EXPECT_TRUE(findHiddenCells(goalCorridor(5, {{3, 1, 1}})).empty());
+  // The cat's last cell before the can, over the dropped block, with a
+  // column at its front right and a block right in front: its head shows
+  // (the top face is half covered), its body does not. The drop target
+  // looked at that cell's top face first; the goal walk still looks at the
+  // cat as drawn, nearest the can first. The column also stands right in
+  // front of the start, which is hidden outright.
+  const StageData cat = goalCorridor(4, {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}});
+  ASSERT_TRUE(simulate(cat, hintDrops(cat)).cleared());
+  const auto walk = findHiddenCells(cat);
+  ASSERT_EQ(walk.size(), 2u);
+  EXPECT_EQ(walk[0].what, "goal walk");
+  EXPECT_EQ(walk[0].cell, (Cell{1, 1, 0}));
+  EXPECT_NEAR(walk[0].cover, 0.65, 0.01);
+  EXPECT_EQ(walk[1].what, "goal walk");
+  EXPECT_EQ(walk[1].cell, (Cell{0, 1, 0}));
+  EXPECT_DOUBLE_EQ(walk[1].cover, 1);
 }
 
 // Tall stairs boards often put a cell of the cat's walk behind a column in

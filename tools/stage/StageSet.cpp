@@ -435,7 +435,7 @@ bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::
     }
   struct Job {
     int level = 0, stage = 0, slot = -1;
-    bool ok = false;
+    bool ok = false, spread = false;  // spread: the old stage's clears earn different stars
     Made made;
   };
   std::vector<Job> jobs;
@@ -462,6 +462,7 @@ bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::
       done = false;
       continue;
     }
+    j.spread = starSpread(d).distinctStars >= 2;
     jobs.push_back(std::move(j));
   }
   std::atomic<size_t> next{0};
@@ -475,6 +476,14 @@ bool remakeStages(const SetPlan& plan, const std::string& stagesDir, const std::
         j.ok = makeSlot(plan, j.level, j.slot, 1000 * again, kept, j.made, 3);
       for (int again = 0; !j.ok && again < 6; ++again)
         j.ok = makeSlot(plan, j.level, j.slot, 1000 * again, kept, j.made);
+      // Nor should the set lose a stage whose stars tell a clever clear from
+      // a plain one: when the old stage had such clears and the new one has
+      // not, a few more rounds of fresh seeds look for one that does.
+      for (int again = 3; j.ok && j.spread && starSpread(j.made.stage).distinctStars < 2 && again < 9; ++again) {
+        Made other;
+        if (makeSlot(plan, j.level, j.slot, 1000 * again, kept, other, 3) && starSpread(other.stage).distinctStars >= 2)
+          j.made = std::move(other);
+      }
     }
   };
   std::vector<std::thread> pool;
