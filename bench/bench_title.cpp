@@ -10,7 +10,7 @@
 //       blend mode), with no scene graph, actions or layout.
 // Both draw into a 540x960 ARGB8888 surface through SDL_CreateSoftwareRenderer.
 // Themes measured: the busiest backgrounds (7, 12, 20, 22). Also the play
-// screen of the largest board (level 27, stage 3: 135 cubes).
+// screen of the largest board (level 27, stage 4: 144 cubes).
 //
 //   bench_title [--benchmark_min_time=S] [google benchmark flags]
 // NEKO_BENCH_RESOURCES: the packaged resource folder (default: the build's).
@@ -129,8 +129,8 @@ struct Game {
 };
 
 // The largest board of the stage set, as the stage select opens it.
-constexpr const char* kLargestBoardFile = "stage/stage_27_03.dat";
-constexpr int kLargestBoardLevel = 26, kLargestBoardStage = 2;  // from 0
+constexpr const char* kLargestBoardFile = "stage/stage_27_04.dat";
+constexpr int kLargestBoardLevel = 26, kLargestBoardStage = 3;  // from 0
 constexpr int kPlayKey = -1;  // recorded() key of the play screen
 
 // The board as the player first sees it, two seconds in: tray full, the drop
