@@ -100,6 +100,10 @@ class PlayFixture : public ToolkitFixture {
   void drop(size_t i, int x, int z, float settle = 1.2f) {
     Block* b = trayBlock(i);
     ASSERT_NE(b, nullptr) << "no tray block " << i;
+    dragTo(b, x, z, settle);
+  }
+  // Drags tray block `b` onto column (x, z) and lets it land.
+  void dragTo(Block* b, int x, int z, float settle) {
     const engine::Vec2 from = b->getPosition();
     const engine::Vec2 to = tileCentre(x, z);
     input()->touchBegan(0, from);

@@ -43,17 +43,7 @@ struct SeamTest : PlayFixture {
   void dropEntry(const puzzle::HintEntry& h, float settle) {
     Block* b = blockFor(h.trayIndex);
     ASSERT_NE(b, nullptr) << "tray entry " << h.trayIndex << " is not in the tray";
-    const Vec2 from = b->getPosition();
-    const Vec2 to = tileCentre(h.cell.x, h.cell.z);
-    input()->touchBegan(0, from);
-    frames(1);
-    for (int k = 1; k <= 4; ++k) {
-      input()->touchMoved(0, from + (to - from) * (float(k) / 4));
-      frames(1);
-    }
-    input()->touchEnded(0, to);
-    frames(1);
-    seconds(settle);
+    dragTo(b, h.cell.x, h.cell.z, settle);
   }
   void pressUndo(float settle) {
     play()->undo();
