@@ -383,7 +383,7 @@ TEST_F(GachaVideoTest, WithoutAVideoTheRewardIsGrantedAfterASecond) {
 
 TEST_F(GachaVideoTest, AFinishedVideoPaysOnce) {
   enterShort();
-  host.video = true;
+  host.vungleReady = true;
   press(gacha()->getVideoButton());
   seconds(GachaLayer::kVideoDelay + 0.1f);
   ASSERT_EQ(host.videosShown, 1);
@@ -400,7 +400,7 @@ TEST_F(GachaVideoTest, AFinishedVideoPaysOnce) {
 
 TEST_F(GachaVideoTest, AVideoClosedEarlyPaysNothingAndOffersItAgain) {
   enterShort();
-  host.video = true;
+  host.vungleReady = true;
   press(gacha()->getVideoButton());
   seconds(GachaLayer::kVideoDelay + 0.1f);
   platform::HostCallbacks::onOpenAd();
@@ -414,7 +414,7 @@ TEST_F(GachaVideoTest, AVideoClosedEarlyPaysNothingAndOffersItAgain) {
 
 TEST_F(GachaVideoTest, AVideoThatNeverOpensIsDeclinedAfterTheTimeout) {
   enterShort();
-  host.video = true;
+  host.vungleReady = true;
   press(gacha()->getVideoButton());
   seconds(GachaLayer::kVideoDelay + Ad::kOpenTimeout - 1);
   EXPECT_FALSE(gacha()->getMenu()->isEnabled());
@@ -428,7 +428,7 @@ TEST_F(GachaVideoTest, AVideoThatNeverOpensIsDeclinedAfterTheTimeout) {
 
 TEST_F(GachaVideoTest, AVideoSilentAfterReturningToTheGameIsDeclined) {
   OutsideVideoHost outside;
-  outside.video = true;
+  outside.vungleReady = true;
   platform::setHost(&outside);
   enterShort();
   press(gacha()->getVideoButton());
@@ -443,7 +443,7 @@ TEST_F(GachaVideoTest, AVideoSilentAfterReturningToTheGameIsDeclined) {
 
 TEST_F(GachaVideoTest, AVideoThatEndsAfterTheScreenClosedStillPaysOnce) {
   enterShort();
-  host.video = true;
+  host.vungleReady = true;
   press(gacha()->getVideoButton());
   seconds(GachaLayer::kVideoDelay + 0.1f);
   gacha()->close();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../RecordingHost.h"
 #include "../ScratchFiles.h"
 #include "Ad.h"
 #include "Extension/ExSaveData.h"
@@ -34,49 +35,7 @@ struct TestApp : engine::Application {
   bool applicationDidFinishLaunching() override { return true; }
 };
 
-// Records every call; availability is set by the test.
-struct RecordingHost : platform::Host {
-  std::vector<std::string> calls;  // "name(args)"
-  std::vector<std::string> achievements;
-  std::vector<std::string> cloudSaves;
-  int loadRequests = 0;
-  bool answersLoad = true;
-  bool maioReady = false;
-  bool vungleReady = false;
-  struct Hit {
-    std::string kind, a, b, c;
-    int value = 0;
-  };
-  std::vector<Hit> hits;
-  int dispatches = 0;
-
-  void postTweet(const std::string& text, const std::string& image) override {
-    calls.push_back("postTweet(" + text + "," + image + ")");
-  }
-  void unlockAchievement(const std::string& id) override { achievements.push_back(id); }
-  void saveGPG(const std::string& json) override { cloudSaves.push_back(json); }
-  bool loadGPG() override {
-    ++loadRequests;
-    calls.push_back("loadGPG()");
-    return answersLoad;
-  }
-  void initMaio() override { calls.push_back("initMaio()"); }
-  bool isAvailableMaio() override { return maioReady; }
-  void showMaio() override { calls.push_back("showMaio()"); }
-  void initVungle(const std::string& id) override { calls.push_back("initVungle(" + id + ")"); }
-  bool isAvailableVungle() override { return vungleReady; }
-  void showVungle(const std::string& placement) override { calls.push_back("showVungle(" + placement + ")"); }
-  void initAnalytics(const std::string& id) override { calls.push_back("initAnalytics(" + id + ")"); }
-  void logScreen(const std::string& name) override { hits.push_back({"screen", name, "", "", 0}); }
-  void logEvent(const std::string& c, const std::string& a, const std::string& l, int v) override {
-    hits.push_back({"event", c, a, l, v});
-  }
-  void setCustomDimension(int index, const std::string& value) override {
-    hits.push_back({"dimension", std::to_string(index), value, "", 0});
-  }
-  void startSession() override { hits.push_back({"session", "start", "", "", 0}); }
-  void dispatchHits() override { ++dispatches; }
-};
+using RecordingHost = testsupport::RecordingHost;
 
 class PlatformFixture : public ::testing::Test {
  protected:

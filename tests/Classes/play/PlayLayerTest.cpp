@@ -5,6 +5,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "RecordingHost.h"
 #include "platform/Host.h"
 #include "puzzle/Play.h"
 
@@ -613,17 +614,9 @@ TEST_F(PlayLayerTest, CatAnimatesTheStepThePuzzleRulesDecide) {
   EXPECT_EQ(counted, 2);
 }
 
-namespace {
-// A platform whose rewarded video is always ready; the test answers for it.
-struct VideoHost : platform::Host {
-  int shown = 0;
-  bool isAvailableVungle() override { return true; }
-  void showVungle(const std::string&) override { ++shown; }
-};
-}  // namespace
-
 TEST_F(PlayLayerTest, HintByVideoIsGrantedOnceAndADeclinedVideoReopensTheOffer) {
-  VideoHost host;
+  testsupport::RecordingHost host;  // its rewarded video is always ready; the test answers for it
+  host.vungleReady = true;
   platform::setHost(&host);
   SaveData::addPoint(100);  // too few points: only the video can pay
   start(switchStage());
@@ -634,7 +627,7 @@ TEST_F(PlayLayerTest, HintByVideoIsGrantedOnceAndADeclinedVideoReopensTheOffer) 
   EXPECT_FALSE(p->getHintPointsItem()->isEnabled());
   // Declined: the board stays locked and the offer stands again.
   tapItem(p->getHintVideoItem());
-  EXPECT_EQ(host.shown, 1);
+  EXPECT_EQ(host.videosShown, 1);
   EXPECT_FALSE(p->getHintVideoItem()->isEnabled());
   EXPECT_FALSE(p->getMenu()->isEnabled());
   Ad::getInstance()->onOpenAd();

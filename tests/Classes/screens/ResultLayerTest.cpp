@@ -130,7 +130,7 @@ TEST_F(ResultTest, LeavingBeforeTheHandOverCancelsIt) {
 TEST_F(ResultTest, SecondResultOffersTheVideoOnlyWhenOneIsAvailable) {
   boot({{0, 4}});
   for (bool video : {false, true}) {
-    host.video = video;
+    host.vungleReady = video;
     enterResult(0, 0, 2, 1);
     EXPECT_EQ(result()->getVideoButton()->isVisible(), video);
     EXPECT_EQ(result()->getVideoButton()->isEnabled(), video);
@@ -149,12 +149,12 @@ TEST_F(ResultTest, TheVideoOfferPaysThreeHundredOnce) {
   };
   boot({{0, 4}});
   for (const Case& c : cases) {
-    host.video = true;
+    host.vungleReady = true;
     enterResult(0, 0, 2, 1);
     seconds(0.5f);
     const int before = SaveData::getPoint();
     const int shownBefore = host.videosShown;
-    host.video = c.videoAtTap;
+    host.vungleReady = c.videoAtTap;
     tapButton(result()->getVideoButton());
     EXPECT_FALSE(result()->getMenu()->isEnabled()) << c.what;
     seconds(1.1f);
@@ -176,7 +176,7 @@ TEST_F(ResultTest, TheVideoOfferPaysThreeHundredOnce) {
 
 TEST_F(ResultTest, AVideoThatEndsAfterTheScreenClosedStillPaysOnce) {
   boot({{0, 4}});
-  host.video = true;
+  host.vungleReady = true;
   enterResult(0, 0, 2, 1);
   seconds(0.5f);
   const int before = SaveData::getPoint();
@@ -216,7 +216,7 @@ TEST_F(ResultTest, AnOutsideTapGoesHome) {
 
 TEST_F(ResultTest, CancelledOfferIsLoggedWhenLeaving) {
   boot({{0, 4}});
-  host.video = true;
+  host.vungleReady = true;
   enterResult(0, 0, 2, 1);
   seconds(0.5f);
   host.events.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingHost.h"
 #include "ScratchFiles.h"
 #include "Ad.h"
 #include "AlertLayer.h"
@@ -40,21 +41,9 @@ struct TestApp : engine::Application {
   bool applicationDidFinishLaunching() override { return true; }
 };
 
-struct RecordingHost : platform::Host {
-  bool video = false;
-  std::vector<std::string> tweets, urls, achievements, events;
-  int cloudSaves = 0;
-  int videosShown = 0;
-  void postTweet(const std::string& text, const std::string& image) override { tweets.push_back(text + "|" + image); }
-  void unlockAchievement(const std::string& id) override { achievements.push_back(id); }
-  void saveGPG(const std::string&) override { ++cloudSaves; }
-  bool isAvailableVungle() override { return video; }
-  void showVungle(const std::string&) override { ++videosShown; }
-  bool drawsVideoInGame() const override { return true; }
-  void logEvent(const std::string& c, const std::string& a, const std::string& l, int) override {
-    events.push_back(c + "/" + a + "/" + l);
-  }
-  void openURL(const std::string& url) override { urls.push_back(url); }
+// The screens' host draws a rewarded clip in the game, as the desktop does.
+struct RecordingHost : testsupport::RecordingHost {
+  RecordingHost() { inGameVideo = true; }
 };
 
 // Sizes of the frames the screens are laid out with.
