@@ -12,13 +12,7 @@
 using namespace engine;
 
 Block* Block::create(int id) {
-  auto* b = new Block();
-  if (!b->init(id)) {
-    delete b;
-    return nullptr;
-  }
-  b->autorelease();
-  return b;
+  return engine::autoreleased(new Block(), [&](Block& b) { return b.init(id); });
 }
 
 bool Block::init(int blockId) {

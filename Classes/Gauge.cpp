@@ -27,13 +27,7 @@ constexpr int kThumbCell = 108;
 // ---------------------------------------------------------------- GaugeBar
 
 GaugeBar* GaugeBar::create(const std::string& frameName) {
-  auto* b = new GaugeBar();
-  if (!b->initWithFrame(frameName)) {
-    delete b;
-    return nullptr;
-  }
-  b->autorelease();
-  return b;
+  return engine::autoreleased(new GaugeBar(), [&](GaugeBar& b) { return b.initWithFrame(frameName); });
 }
 
 bool GaugeBar::initWithFrame(const std::string& frameName) {
@@ -83,13 +77,7 @@ void GaugeBar::setBarSize(float w, float h) {
 // ---------------------------------------------------------------- Gauge
 
 Gauge* Gauge::create(int w) {
-  auto* g = new Gauge();
-  if (!g->init(w)) {
-    delete g;
-    return nullptr;
-  }
-  g->autorelease();
-  return g;
+  return engine::autoreleased(new Gauge(), [&](Gauge& g) { return g.init(w); });
 }
 
 bool Gauge::init(int w) {

@@ -65,13 +65,7 @@ void collect(Node* n, std::vector<ExMenuItem*>& out) {
 }  // namespace
 
 KeyboardFocus* KeyboardFocus::create() {
-  auto* f = new KeyboardFocus();
-  if (!f->init()) {
-    delete f;
-    return nullptr;
-  }
-  f->autorelease();
-  return f;
+  return engine::autoreleased(new KeyboardFocus(), [&](KeyboardFocus& f) { return f.init(); });
 }
 
 bool KeyboardFocus::init() {

@@ -33,13 +33,7 @@ int cycleColumn(float elapsed, float period) {
 }  // namespace
 
 Kitten* Kitten::create() {
-  auto* k = new Kitten();
-  if (!k->init()) {
-    delete k;
-    return nullptr;
-  }
-  k->autorelease();
-  return k;
+  return engine::autoreleased(new Kitten(), [&](Kitten& k) { return k.init(); });
 }
 
 Kitten::~Kitten() = default;

@@ -113,14 +113,7 @@ bool MainScene::stateFromName(const std::string& name, eState& out) {
 }
 
 MainScene* MainScene::create() {
-  auto* m = new (std::nothrow) MainScene();
-  if (!m) return nullptr;
-  if (!m->init()) {
-    delete m;
-    return nullptr;
-  }
-  m->autorelease();
-  return m;
+  return engine::autoreleased(new MainScene(), [&](MainScene& m) { return m.init(); });
 }
 
 MainScene* MainScene::getInstance() { return s_instance; }

@@ -143,14 +143,10 @@ RefVector<Node> PlayLayer::getBlocks() const {
 // ---------------------------------------------------------------- creation
 
 PlayLayer* PlayLayer::create(Catalog* catalog) {
-  auto* l = new PlayLayer();
-  l->setCatalog(catalog);
-  if (!l->init()) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
+  return engine::autoreleased(new PlayLayer(), [&](PlayLayer& l) {
+    l.setCatalog(catalog);
+    return l.init();
+  });
 }
 
 PlayLayer::~PlayLayer() = default;

@@ -37,23 +37,11 @@ float fraction(float v) { return v - std::floor(v); }
 void Player::setLookFunc(LookFunc f) { lookFunc() = std::move(f); }
 
 Player* Player::create() {
-  auto* p = new Player();
-  if (!p->init()) {
-    delete p;
-    return nullptr;
-  }
-  p->autorelease();
-  return p;
+  return engine::autoreleased(new Player(), [&](Player& p) { return p.init(); });
 }
 
 Player* Player::create(int c) {
-  auto* p = new Player();
-  if (!p->init(c)) {
-    delete p;
-    return nullptr;
-  }
-  p->autorelease();
-  return p;
+  return engine::autoreleased(new Player(), [&](Player& p) { return p.init(c); });
 }
 
 bool Player::init() { return init(SaveData::getCharacter()); }

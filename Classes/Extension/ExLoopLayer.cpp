@@ -7,23 +7,13 @@
 using namespace engine;
 
 ExLoopLayer* ExLoopLayer::create(const std::string& file, float sx, float sy, const Size& gap) {
-  auto* l = new ExLoopLayer();
-  if (!l->initWithFile(file, sx, sy, gap)) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
+  return engine::autoreleased(new ExLoopLayer(), [&](ExLoopLayer& l) { return l.initWithFile(file, sx, sy, gap); });
 }
 
 ExLoopLayer* ExLoopLayer::createWithSpriteFrameName(const std::string& frame, float sx, float sy, const Size& gap) {
-  auto* l = new ExLoopLayer();
-  if (!l->initWithSpriteFrameName(frame, sx, sy, gap)) {
-    delete l;
-    return nullptr;
-  }
-  l->autorelease();
-  return l;
+  return engine::autoreleased(new ExLoopLayer(), [&](ExLoopLayer& l) {
+    return l.initWithSpriteFrameName(frame, sx, sy, gap);
+  });
 }
 
 bool ExLoopLayer::initWithFile(const std::string& file, float sx, float sy, const Size& gap) {

@@ -31,13 +31,7 @@ ExMenu* ExMenu::createWithItems(ExMenuItem* first, va_list rest) {
 }
 
 ExMenu* ExMenu::createWithArray(const std::vector<ExMenuItem*>& items) {
-  auto* m = new ExMenu();
-  if (!m->initWithArray(items)) {
-    delete m;
-    return nullptr;
-  }
-  m->autorelease();
-  return m;
+  return engine::autoreleased(new ExMenu(), [&](ExMenu& m) { return m.initWithArray(items); });
 }
 
 ExMenu::~ExMenu() {

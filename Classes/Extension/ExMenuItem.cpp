@@ -10,13 +10,9 @@ ExMenuItem* ExMenuItem::create(Node* normal, Node* selected, const Callback& cb)
   return create(normal, selected, nullptr, cb);
 }
 ExMenuItem* ExMenuItem::create(Node* normal, Node* selected, Node* disabled, const Callback& cb) {
-  auto* item = new ExMenuItem();
-  if (!item->initWithNode(normal, selected, disabled, cb)) {
-    delete item;
-    return nullptr;
-  }
-  item->autorelease();
-  return item;
+  return engine::autoreleased(new ExMenuItem(), [&](ExMenuItem& item) {
+    return item.initWithNode(normal, selected, disabled, cb);
+  });
 }
 
 bool ExMenuItem::initWithNode(Node* normal, Node* selected, Node* disabled, const Callback& cb) {

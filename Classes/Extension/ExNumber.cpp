@@ -8,13 +8,9 @@
 using namespace engine;
 
 ExNumber* ExNumber::create(int digits, const std::string& prefix, bool zeroFill, int spacing) {
-  auto* n = new ExNumber();
-  if (!n->init(digits, prefix, "", zeroFill, false, spacing)) {
-    delete n;
-    return nullptr;
-  }
-  n->autorelease();
-  return n;
+  return engine::autoreleased(new ExNumber(), [&](ExNumber& n) {
+    return n.init(digits, prefix, "", zeroFill, false, spacing);
+  });
 }
 
 ExNumber* ExNumber::createWithSpriteFrameName(int digits, const std::string& prefix, bool zeroFill, int spacing) {
@@ -23,13 +19,9 @@ ExNumber* ExNumber::createWithSpriteFrameName(int digits, const std::string& pre
 
 ExNumber* ExNumber::createWithSpriteFrameName(int digits, const std::string& prefix, const std::string& suffix,
                                               bool zeroFill, int spacing) {
-  auto* n = new ExNumber();
-  if (!n->init(digits, prefix, suffix, zeroFill, true, spacing)) {
-    delete n;
-    return nullptr;
-  }
-  n->autorelease();
-  return n;
+  return engine::autoreleased(new ExNumber(), [&](ExNumber& n) {
+    return n.init(digits, prefix, suffix, zeroFill, true, spacing);
+  });
 }
 
 std::string ExNumber::imageName(int digit) const {

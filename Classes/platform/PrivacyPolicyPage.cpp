@@ -26,13 +26,7 @@ namespace platform {
 // ---- NineSliceSprite ----
 
 NineSliceSprite* NineSliceSprite::create(const std::string& frameName, const Size& size) {
-  auto* n = new NineSliceSprite();
-  if (n->initWithFrame(frameName, size)) {
-    n->autorelease();
-    return n;
-  }
-  delete n;
-  return nullptr;
+  return engine::autoreleased(new NineSliceSprite(), [&](NineSliceSprite& n) { return n.initWithFrame(frameName, size); });
 }
 
 bool NineSliceSprite::initWithFrame(const std::string& frameName, const Size& size) {

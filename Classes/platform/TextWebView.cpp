@@ -144,13 +144,7 @@ std::vector<TextWebView::Block> TextWebView::parseMarkup(const std::string& mark
 }
 
 TextWebView* TextWebView::create(const Size& size, const std::string& markup, LinkFunc onLink) {
-  auto* v = new TextWebView();
-  if (v->initView(size, markup, std::move(onLink))) {
-    v->autorelease();
-    return v;
-  }
-  delete v;
-  return nullptr;
+  return engine::autoreleased(new TextWebView(), [&](TextWebView& v) { return v.initView(size, markup, std::move(onLink)); });
 }
 
 bool TextWebView::initView(const Size& size, const std::string& markup, LinkFunc onLink) {

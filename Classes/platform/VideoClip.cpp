@@ -42,13 +42,7 @@ ClipTexts textsForLanguage() {
 }  // namespace
 
 VideoClip* VideoClip::create(float seconds, std::function<void(bool)> onEnd) {
-  auto* clip = new VideoClip();
-  if (clip->initClip(seconds, std::move(onEnd))) {
-    clip->autorelease();
-    return clip;
-  }
-  delete clip;
-  return nullptr;
+  return engine::autoreleased(new VideoClip(), [&](VideoClip& clip) { return clip.initClip(seconds, std::move(onEnd)); });
 }
 
 VideoClip* VideoClip::showOverRunningScene(float seconds, std::function<void(bool)> onEnd) {

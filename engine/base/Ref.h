@@ -29,6 +29,22 @@ class Ref {
   unsigned refCount_ = 1;
 };
 
+// The body of every create(): `fresh` is a new object and `init` readies it
+// (a lambda, written inside the class's own create() so that it may call
+// private initialisers). On success the object goes to the autorelease pool;
+// when new failed or init says no, the object is destroyed and the caller gets
+// null, never a half-made object.
+template <class T, class Init>
+T* autoreleased(T* fresh, Init&& init) {
+  if (!fresh) return nullptr;
+  if (!init(*fresh)) {
+    delete fresh;
+    return nullptr;
+  }
+  fresh->autorelease();
+  return fresh;
+}
+
 class AutoreleasePool {
  public:
   static AutoreleasePool* getInstance();
