@@ -11,12 +11,12 @@
 
 using namespace engine;
 
-Block* Block::create(int id) {
-  return engine::autoreleased(new Block(), [&](Block& b) { return b.init(id); });
+Block* Block::create(int id_) {
+  return engine::autoreleased(new Block(), [&](Block& b) { return b.init(id_); });
 }
 
 bool Block::init(int blockId) {
-  id = blockId;
+  id_ = blockId;
   if (!puzzle::isKnownBlockId(blockId)) NEKO_LOGW("tray block id %d has no image; drawn empty", blockId);
   const puzzle::Rect r = puzzle::getBlockRect(blockId);
   Texture2D* tex = TextureCache::getInstance()->addImage("texture/block.dat");
@@ -38,34 +38,34 @@ bool Block::init(int blockId) {
 }
 
 bool Block::onTouchBegan(Touch* touch, Event*) {
-  if (state != IN_TRAY || !enable || !getParent()) return false;
+  if (state_ != IN_TRAY || !enable_ || !getParent()) return false;
   // A hidden tray (its screen has left) takes no touches.
   for (Node* n = this; n; n = n->getParent())
     if (!n->isVisible()) return false;
   const Vec2 p = getParent()->convertToNodeSpace(touch->getLocation());
   if (!getBoundingBox().containsPoint(p)) return false;
-  state = DRAGGING;
+  state_ = DRAGGING;
   if (touchBeganFunc) touchBeganFunc();
   return true;
 }
 
 void Block::onTouchMoved(Touch* touch, Event*) {
-  if (state != DRAGGING || !putPositionFunc || !getParent()) return;
-  const Vec2 p = putPositionFunc(touch->getLocation(), true);
+  if (state_ != DRAGGING || !putPositionFunc_ || !getParent()) return;
+  const Vec2 p = putPositionFunc_(touch->getLocation(), true);
   if (p.x >= 0 && p.y >= 0) setPosition(getParent()->convertToNodeSpace(p));
   else setPosition(getParent()->convertToNodeSpace(touch->getLocation()));
 }
 
 void Block::onTouchEnded(Touch* touch, Event*) {
-  if (state != DRAGGING) return;
-  if (putPositionFunc && putFunc) {
-    const Vec2 p = putPositionFunc(touch->getLocation(), false);
+  if (state_ != DRAGGING) return;
+  if (putPositionFunc_ && putFunc_) {
+    const Vec2 p = putPositionFunc_(touch->getLocation(), false);
     // Placing takes the block out of the tray; keep it alive until the end
     // of the frame, since this handler is still running on it.
     retain();
     autorelease();
-    if (p.x >= 0 && p.y >= 0 && putFunc(this, id)) {
-      state = PUT;
+    if (p.x >= 0 && p.y >= 0 && putFunc_(this, id_)) {
+      state_ = PUT;
       removeFromParent();
       return;
     }
@@ -75,13 +75,13 @@ void Block::onTouchEnded(Touch* touch, Event*) {
 }
 
 void Block::onTouchCancelled(Touch*, Event*) {
-  if (state != DRAGGING) return;
+  if (state_ != DRAGGING) return;
   flyBack();
 }
 
 void Block::flyBack() {
-  state = RETURNING;
+  state_ = RETURNING;
   stopAllActions();
   runAction(Sequence::create(EaseBackOut::create(MoveTo::create(kReturnTime, getDefPosition())),
-                             CallFunc::create([this] { state = IN_TRAY; }), nullptr));
+                             CallFunc::create([this] { state_ = IN_TRAY; }), nullptr));
 }

@@ -83,8 +83,8 @@ Gauge* Gauge::create(int w) {
 bool Gauge::init(int w) {
   if (!Layer::init()) return false;
   setCascadeOpacityEnabled(true);
-  width = w;
-  left = -(w / 2);
+  width_ = w;
+  left_ = -(w / 2);
   // Bars hang down from y = 0; anchor top-left.
   auto bar = [this](const char* frame, int z) {
     GaugeBar* b = GaugeBar::create(frame);
@@ -92,24 +92,24 @@ bool Gauge::init(int w) {
     addChild(b, z);
     return b;
   };
-  usedBar = bar("ui_game_gauge_black.png", 5);
-  redBar = bar("ui_game_gauge_red.png", 0);
-  yellowBar = bar("ui_game_gauge_yellow.png", 0);
-  blueBar = bar("ui_game_gauge_blue.png", 0);
+  usedBar_ = bar("ui_game_gauge_black.png", 5);
+  redBar_ = bar("ui_game_gauge_red.png", 0);
+  yellowBar_ = bar("ui_game_gauge_yellow.png", 0);
+  blueBar_ = bar("ui_game_gauge_blue.png", 0);
   auto* capL = Sprite::createWithSpriteFrameName("ui_game_gauge_left.png");
   capL->setAnchorPoint(Vec2(1, 1));
-  capL->setPosition(float(left + 1), 0);
+  capL->setPosition(float(left_ + 1), 0);
   addChild(capL, 0);
   auto* capR = Sprite::createWithSpriteFrameName("ui_game_gauge_right.png");
   capR->setAnchorPoint(Vec2(0, 1));
-  capR->setPosition(float(left + width - 1), 0);
+  capR->setPosition(float(left_ + width_ - 1), 0);
   addChild(capR, 0);
 
-  stepNumber = ExNumber::createWithSpriteFrameName(2, "ui_gauge_num0", true, 0);
-  stepNumber->setNum(0);
-  stepNumber->setPosition(0, 0);
-  stepNumber->setVisible(false);
-  addChild(stepNumber, 15);
+  stepNumber_ = ExNumber::createWithSpriteFrameName(2, "ui_gauge_num0", true, 0);
+  stepNumber_->setNum(0);
+  stepNumber_->setPosition(0, 0);
+  stepNumber_->setVisible(false);
+  addChild(stepNumber_, 15);
 
   const char* starFrames[3] = {"ui_game_star01.png", "ui_game_star02.png", "ui_game_star03.png"};
   for (int i = 0; i < 3; ++i) {
@@ -124,38 +124,38 @@ bool Gauge::init(int w) {
   }
 
   Texture2D* tex = TextureCache::getInstance()->addImage("texture/ui_game_cat.dat");
-  thumb = tex ? Sprite::createWithTexture(tex, Rect(0, 0, 0, 0)) : Sprite::create();
-  addChild(thumb, 20);
+  thumb_ = tex ? Sprite::createWithTexture(tex, Rect(0, 0, 0, 0)) : Sprite::create();
+  addChild(thumb_, 20);
   scheduleUpdate();
   return true;
 }
 
 void Gauge::setStarRank(const std::vector<int>& list) {
-  starRank = list;
-  animationTime = 0;
-  fromCount = 0;
-  toCount = 0;
-  const puzzle::GaugeLayout l = puzzle::layoutGauge(width, starRank);
+  starRank_ = list;
+  animationTime_ = 0;
+  fromCount_ = 0;
+  toCount_ = 0;
+  const puzzle::GaugeLayout l = puzzle::layoutGauge(width_, starRank_);
   if (l.hasZones) {
-    usedBar->setPosition(float(l.left), kUsedY);
-    usedBar->setBarSize(0, kUsedHeight);
-    blueBar->setPosition(float(l.blueX), 0);
-    blueBar->setBarSize(float(l.blueW), kBarHeight);
-    yellowBar->setPosition(float(l.yellowX), 0);
-    yellowBar->setBarSize(float(l.yellowW), kBarHeight);
-    redBar->setPosition(float(l.redX), 0);
-    redBar->setBarSize(float(l.redW), kBarHeight);
+    usedBar_->setPosition(float(l.left), kUsedY);
+    usedBar_->setBarSize(0, kUsedHeight);
+    blueBar_->setPosition(float(l.blueX), 0);
+    blueBar_->setBarSize(float(l.blueW), kBarHeight);
+    yellowBar_->setPosition(float(l.yellowX), 0);
+    yellowBar_->setBarSize(float(l.yellowW), kBarHeight);
+    redBar_->setPosition(float(l.redX), 0);
+    redBar_->setBarSize(float(l.redW), kBarHeight);
     star[2]->setPosition(float(l.star3X), kStarY);
     star[1]->setPosition(float(l.star2X), kStarY);
     star[0]->setPosition(float(l.star1X), kStarY);
     const int borders[3] = {l.p0, l.p1, l.right};
     for (int i = 0; i < 3; ++i) {
-      limit[i]->setNum(starRank[size_t(i)]);
+      limit[i]->setNum(starRank_[size_t(i)]);
       limit[i]->setPosition(float(puzzle::limitNumberX(borders[i], limit[i]->getVisibleDigits())), kNumberY);
       placeChip(i);
     }
   }
-  thumb->setTextureRect(getThumbRect());
+  thumb_->setTextureRect(getThumbRect());
 }
 
 // Under the digits the number shows, wherever the layout put them: the
@@ -182,18 +182,18 @@ void Gauge::placeChip(int i) {
   chip->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
 }
 
-void Gauge::setNum(int n) { stepNumber->setNum(n); }
+void Gauge::setNum(int n) { stepNumber_->setNum(n); }
 
-int Gauge::getNum() const { return int(stepNumber->getNum()); }
+int Gauge::getNum() const { return int(stepNumber_->getNum()); }
 
 void Gauge::addNum(int n) {
-  animationTime = 0;
-  fromCount = getNum();
-  stepNumber->setNum(fromCount + n);
-  toCount = getNum();
+  animationTime_ = 0;
+  fromCount_ = getNum();
+  stepNumber_->setNum(fromCount_ + n);
+  toCount_ = getNum();
 }
 
-int Gauge::getClearRank() const { return puzzle::getClearRank(stepNumber->getNum(), starRank); }
+int Gauge::getClearRank() const { return puzzle::getClearRank(stepNumber_->getNum(), starRank_); }
 
 void Gauge::hideNum() {
   for (auto* n : limit) n->setVisible(false);
@@ -202,16 +202,16 @@ void Gauge::hideNum() {
 }
 
 Rect Gauge::getThumbRect() const {
-  const int i = thumbIndex;
+  const int i = thumbIndex_;
   return Rect(float((i % 10) * kThumbCell), float((i / 10) * kThumbCell), float(kThumbCell), float(kThumbCell));
 }
 
 void Gauge::update(float dt) {
-  animationTime = std::min(std::max(animationTime + dt, 0.0f), kAnimationTime);
-  const puzzle::GaugeLayout l = puzzle::layoutGauge(width, starRank);
+  animationTime_ = std::min(std::max(animationTime_ + dt, 0.0f), kAnimationTime);
+  const puzzle::GaugeLayout l = puzzle::layoutGauge(width_, starRank_);
   if (!l.hasZones) return;
-  const float count = float(fromCount) + float(toCount - fromCount) * animationTime / kAnimationTime;
-  const float v = puzzle::gaugeFill(count, starRank);
-  usedBar->setBarSize(float(width) * v, kUsedHeight);
-  thumb->setPosition(float(left) + float(width) * v, kThumbY);
+  const float count = float(fromCount_) + float(toCount_ - fromCount_) * animationTime_ / kAnimationTime;
+  const float v = puzzle::gaugeFill(count, starRank_);
+  usedBar_->setBarSize(float(width_) * v, kUsedHeight);
+  thumb_->setPosition(float(left_) + float(width_) * v, kThumbY);
 }

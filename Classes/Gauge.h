@@ -18,7 +18,7 @@ class GaugeBar : public engine::Node {
  public:
   static GaugeBar* create(const std::string& frameName);
   // Size in units; the height scales the whole frame.
-  void setBarSize(float width, float height);
+  void setBarSize(float width_, float height);
   const engine::Size& getBarSize() const { return size_; }
 
  private:
@@ -33,8 +33,8 @@ class Gauge : public engine::Layer {
  public:
   static constexpr float kAnimationTime = 0.1f;
 
-  static Gauge* create(int width);
-  virtual bool init(int width);
+  static Gauge* create(int width_);
+  virtual bool init(int width_);
   void update(float dt) override;
 
   void setStarRank(const std::vector<int>& list);
@@ -46,36 +46,36 @@ class Gauge : public engine::Layer {
   engine::Rect getThumbRect() const;
   // The selected cat's cell in the thumbnail sheet (its owner asks the shop
   // list); shown from the next setStarRank.
-  void setThumbIndex(int index) { thumbIndex = index; }
-  std::vector<int> getStarRankArray() const { return starRank; }
+  void setThumbIndex(int index) { thumbIndex_ = index; }
+  std::vector<int> getStarRankArray() const { return starRank_; }
 
   // Inspection.
-  GaugeBar* getUsedBar() const { return usedBar; }
-  GaugeBar* getBar(int stars) const { return stars == 3 ? blueBar : stars == 2 ? yellowBar : redBar; }
+  GaugeBar* getUsedBar() const { return usedBar_; }
+  GaugeBar* getBar(int stars) const { return stars == 3 ? blueBar_ : stars == 2 ? yellowBar_ : redBar_; }
   engine::Sprite* getStar(int stars) const { return star[stars < 1 ? 0 : stars > 3 ? 2 : stars - 1]; }
   ExNumber* getLimitNumber(int i) const { return limit[i < 0 ? 0 : i > 2 ? 2 : i]; }
   engine::Sprite* getLimitChip(int i) const { return limitChip[i < 0 ? 0 : i > 2 ? 2 : i]; }
-  engine::Sprite* getThumb() const { return thumb; }
+  engine::Sprite* getThumb() const { return thumb_; }
 
  protected:
   Gauge() = default;
 
  private:
-  ExNumber* stepNumber = nullptr;
-  GaugeBar* usedBar = nullptr;
-  GaugeBar* redBar = nullptr;
-  GaugeBar* yellowBar = nullptr;
-  GaugeBar* blueBar = nullptr;
+  ExNumber* stepNumber_ = nullptr;
+  GaugeBar* usedBar_ = nullptr;
+  GaugeBar* redBar_ = nullptr;
+  GaugeBar* yellowBar_ = nullptr;
+  GaugeBar* blueBar_ = nullptr;
   engine::Sprite* star[3] = {nullptr, nullptr, nullptr};
   ExNumber* limit[3] = {nullptr, nullptr, nullptr};
   // The solid chip each limit stands on, so it reads over any theme.
   engine::Sprite* limitChip[3] = {nullptr, nullptr, nullptr};
   void placeChip(int i);
-  engine::Sprite* thumb = nullptr;
-  int thumbIndex = 0;
-  std::vector<int> starRank;
-  float animationTime = 0;
-  int fromCount = 0, toCount = 0;
-  int left = 0;
-  int width = 0;
+  engine::Sprite* thumb_ = nullptr;
+  int thumbIndex_ = 0;
+  std::vector<int> starRank_;
+  float animationTime_ = 0;
+  int fromCount_ = 0, toCount_ = 0;
+  int left_ = 0;
+  int width_ = 0;
 };

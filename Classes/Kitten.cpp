@@ -71,48 +71,48 @@ void Kitten::reset(int cat, const Vec2& p) {
 }
 
 void Kitten::next() {
-  if (state == TO_FOOD) return;
-  if (state == BACK) {
-    direction = LEFT;
+  if (state_ == TO_FOOD) return;
+  if (state_ == BACK) {
+    direction_ = LEFT;
     elapsed_ = 0;
     setPositionX(x_ + 1080);
     stopAllActions();
     runAction(Sequence::create(EaseSineOut::create(MoveBy::create(3, Vec2(-1080, 0))), CallFunc::create([this] {
-                                 state = IDLE;
+                                 state_ = IDLE;
                                  next();
                                }),
                                nullptr));
     return;
   }
-  state = static_cast<eState>(Helper::getRand(0, 2));
-  direction = static_cast<eDirection>(Helper::getRand(0, 1));
+  state_ = static_cast<eState>(Helper::getRand(0, 2));
+  direction_ = static_cast<eDirection>(Helper::getRand(0, 1));
   elapsed_ = 0;
   duration_ = static_cast<float>(Helper::getRand(2.0, 10.0));
 }
 
 void Kitten::update(float dt) {
   elapsed_ += dt;
-  const bool running = state == TO_FOOD || state == BACK;
+  const bool running = state_ == TO_FOOD || state_ == BACK;
   const float period = running ? 0.15f : 0.8f;
-  const int row = running ? direction + 2 : state * 2 + direction;
+  const int row = running ? direction_ + 2 : state_ * 2 + direction_;
   const int column = cycleColumn(elapsed_, period);
   if (getTexture()) setTextureRect(Rect(column * kCell, row * kCell, kCell, kCell));
 
-  if (state == WALK) {
-    x_ += (direction == RIGHT ? kWalkSpeed : -kWalkSpeed) * dt;
+  if (state_ == WALK) {
+    x_ += (direction_ == RIGHT ? kWalkSpeed : -kWalkSpeed) * dt;
     if (x_ < left_) x_ = left_;
     if (x_ > right_) x_ = right_;
-    if (x_ <= left_) direction = RIGHT;
-    if (x_ >= right_) direction = LEFT;
+    if (x_ <= left_) direction_ = RIGHT;
+    if (x_ >= right_) direction_ = LEFT;
     setPositionX(x_);
   }
 
-  if (state == SLEEP) {
+  if (state_ == SLEEP) {
     sleepMark_->setVisible(true);
     const float p = elapsed_ / 0.8f - std::floor(elapsed_ / 0.8f);
     const int c = p < 0.25f ? 0 : p < 0.5f ? 1 : p < 0.75f ? 2 : 3;
     if (sleepMark_->getTexture()) sleepMark_->setTextureRect(Rect(c * kCell, 0, kCell, kCell));
-    sleepMark_->setPositionX(direction == RIGHT ? 24 : 8);
+    sleepMark_->setPositionX(direction_ == RIGHT ? 24 : 8);
   } else {
     sleepMark_->setVisible(false);
   }
@@ -121,14 +121,14 @@ void Kitten::update(float dt) {
 }
 
 void Kitten::getFood(const Vec2& target, const Vec2& follow, float runTime, float followTime) {
-  state = TO_FOOD;
-  direction = LEFT;
+  state_ = TO_FOOD;
+  direction_ = LEFT;
   elapsed_ = 0;
   setVisible(true);
   stopAllActions();
   runAction(Sequence::create(EaseSineOut::create(MoveTo::create(runTime, target)), MoveBy::create(followTime, follow),
                              CallFunc::create([this] {
-                               state = BACK;
+                               state_ = BACK;
                                next();
                              }),
                              nullptr));

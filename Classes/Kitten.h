@@ -15,10 +15,10 @@ class Kitten : public engine::Sprite {
   ~Kitten() override;
   bool init() override;
 
-  virtual eDirection getDirection() const { return direction; }
-  virtual void setDirection(eDirection d) { direction = d; }
-  virtual eState getState() const { return state; }
-  virtual void setState(eState s) { state = s; }
+  virtual eDirection getDirection() const { return direction_; }
+  virtual void setDirection(eDirection d) { direction_ = d; }
+  virtual eState getState() const { return state_; }
+  virtual void setState(eState s) { state_ = s; }
 
   void reset(int cat, const engine::Vec2& p);
   void next();
@@ -39,8 +39,8 @@ class Kitten : public engine::Sprite {
   int cat_ = 0;
   float elapsed_ = 0;
   float duration_ = 1.0f;
-  eDirection direction = LEFT;
-  eState state = IDLE;
+  eDirection direction_ = LEFT;
+  eState state_ = IDLE;
   engine::Sprite* sleepMark_ = nullptr;
   engine::Sprite* surpriseMark_ = nullptr;
   float x_ = 0, y_ = 0;

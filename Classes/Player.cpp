@@ -47,10 +47,10 @@ Player* Player::create(int c) {
 bool Player::init() { return init(SaveData::getCharacter()); }
 
 bool Player::init(int c) {
-  character = c;
-  if (lookFunc()) look = lookFunc()(character);
-  if (look.file.empty()) look.file = kDefaultFile;
-  const std::string file = look.file;
+  character_ = c;
+  if (lookFunc()) look_ = lookFunc()(character_);
+  if (look_.file.empty()) look_.file = kDefaultFile;
+  const std::string file = look_.file;
   Texture2D* tex = TextureCache::getInstance()->addImage(file);
   if (!tex && file != kDefaultFile) tex = TextureCache::getInstance()->addImage(kDefaultFile);
   if (tex) {
@@ -59,29 +59,29 @@ bool Player::init(int c) {
   } else if (!Sprite::init()) {
     return false;
   }
-  frameColumn = frameRow = 0;
+  frameColumn_ = frameRow_ = 0;
   scheduleUpdate();
   return true;
 }
 
-Vec2 Player::getOffset() const { return Vec2(0, 3.375f * float(look.offset)); }
+Vec2 Player::getOffset() const { return Vec2(0, 3.375f * float(look_.offset)); }
 
 void Player::walk() {
   puzzle::FunctionEnv env = envOf(*this);
-  lastStep = puzzle::walk(walker, env);
+  lastStep_ = puzzle::walk(walker_, env);
   beginStep();
 }
 
 void Player::animate(const puzzle::WalkStep& step, const puzzle::Walker& after) {
-  lastStep = step;
-  walker = after;
-  walker.pos = after.from;
+  lastStep_ = step;
+  walker_ = after;
+  walker_.pos = after.from;
   beginStep();
 }
 
 void Player::beginStep() {
-  elapsed = 0;
-  const puzzle::WalkStep& r = lastStep;
+  elapsed_ = 0;
+  const puzzle::WalkStep& r = lastStep_;
   if (r.reachedGoal) {
     if (endFunc) endFunc(true);
     gameClear();
@@ -105,46 +105,46 @@ void Player::beginStep() {
   }
   if (r.motion == puzzle::eMotion::TURN_BACK) {
     // Turning round costs no time: the next frame starts the next step.
-    elapsed = kStepTime;
+    elapsed_ = kStepTime;
     if (r.stuck) {
       if (endFunc) endFunc(false);
       gameOver();
     }
     return;
   }
-  if (r.jump && !mute) ExSound::getInstance()->playEffect(kJumpSound);
+  if (r.jump && !mute_) ExSound::getInstance()->playEffect(kJumpSound);
   if (r.counted && walkCountUpFunc) walkCountUpFunc();
 }
 
 void Player::setFrame(int column, int row) {
-  if (column == frameColumn && row == frameRow) return;
-  frameColumn = column;
-  frameRow = row;
+  if (column == frameColumn_ && row == frameRow_) return;
+  frameColumn_ = column;
+  frameRow_ = row;
   setTextureRect(Rect(float(kFrameSize * column), float(kFrameSize * row), kFrameSize, kFrameSize));
 }
 
 void Player::update(float dt) {
   const eState s = getState();
   if (s == WALK || s == WALK_IN_PLACE) {
-    elapsed += speedUp ? kSpeedUpRate * dt : dt;
-    if (elapsed > kStepTime && s == WALK) {
-      walker.pos = walker.to;
+    elapsed_ += speedUp_ ? kSpeedUpRate * dt : dt;
+    if (elapsed_ > kStepTime && s == WALK) {
+      walker_.pos = walker_.to;
       if (nextStepFunc) nextStepFunc();
       else walk();
     } else {
-      walker.pos = puzzle::interpolateStep(walker.from, walker.to, walker.jump, elapsed / kStepTime);
+      walker_.pos = puzzle::interpolateStep(walker_.from, walker_.to, walker_.jump, elapsed_ / kStepTime);
     }
-    const float f = fraction(elapsed / kStepTime);
+    const float f = fraction(elapsed_ / kStepTime);
     int column;
-    if (look.uniqueAnime) column = f < 1.0f / 3 ? 0 : f < 2.0f / 3 ? 1 : 2;
+    if (look_.uniqueAnime) column = f < 1.0f / 3 ? 0 : f < 2.0f / 3 ? 1 : 2;
     else column = f < 0.25f ? 1 : f < 0.5f ? 2 : f < 0.75f ? 1 : 0;
     static const int kRows[4] = {3, 4, 1, 2};
-    const int d = int(walker.direction);
+    const int d = int(walker_.direction);
     setFrame(column, d >= 0 && d < 4 ? kRows[d] : 0);
     return;
   }
-  elapsed += dt;
-  const float f = fraction(elapsed / kIdlePeriod);
+  elapsed_ += dt;
+  const float f = fraction(elapsed_ / kIdlePeriod);
   if (s == SIT) {
     if (f < 0.25f) setFrame(0, 5);
     else if (f < 0.5f) setFrame(1, 5);

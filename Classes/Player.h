@@ -34,23 +34,23 @@ class Player : public engine::Sprite {
     int offset = 0;
     bool uniqueAnime = false;
   };
-  using LookFunc = std::function<Look(int character)>;
+  using LookFunc = std::function<Look(int character_)>;
   // Installed once by the owner of the shop list; without it every cat uses
   // the default sheet.
   static void setLookFunc(LookFunc f);
 
   static Player* create();
-  static Player* create(int character);
+  static Player* create(int character_);
 
   bool init() override;
-  virtual bool init(int character);
+  virtual bool init(int character_);
 
-  virtual puzzle::Vec3f getPos() const { return walker.pos; }
-  virtual void setPos(float x, float y, float z) { walker.pos = {x, y, z}; }
-  virtual eDirection getDirection() const { return eDirection(walker.direction); }
-  virtual void setDirection(eDirection d) { walker.direction = puzzle::eDirection(d); }
-  virtual eState getState() const { return eState(walker.state); }
-  virtual void setState(eState s) { walker.state = puzzle::eCatState(s); }
+  virtual puzzle::Vec3f getPos() const { return walker_.pos; }
+  virtual void setPos(float x, float y, float z) { walker_.pos = {x, y, z}; }
+  virtual eDirection getDirection() const { return eDirection(walker_.direction); }
+  virtual void setDirection(eDirection d) { walker_.direction = puzzle::eDirection(d); }
+  virtual eState getState() const { return eState(walker_.state); }
+  virtual void setState(eState s) { walker_.state = puzzle::eCatState(s); }
   virtual std::function<float(float, float, float)> getPosYFunc() const { return posYFunc; }
   virtual void setPosYFunc(const std::function<float(float, float, float)>& f) { posYFunc = f; }
   virtual std::function<int(int, int, int)> getBlockIdFunc() const { return blockIdFunc; }
@@ -63,12 +63,12 @@ class Player : public engine::Sprite {
   // next step when a step's time is up, instead of the cat's own walk().
   virtual std::function<void()> getNextStepFunc() const { return nextStepFunc; }
   virtual void setNextStepFunc(const std::function<void()>& f) { nextStepFunc = f; }
-  virtual bool getJump() const { return walker.jump; }
-  virtual void setJump(bool j) { walker.jump = j; }
-  virtual bool getSpeedUp() const { return speedUp; }
-  virtual void setSpeedUp(bool s) { speedUp = s; }
-  virtual bool getMute() const { return mute; }
-  virtual void setMute(bool m) { mute = m; }
+  virtual bool getJump() const { return walker_.jump; }
+  virtual void setJump(bool j) { walker_.jump = j; }
+  virtual bool getSpeedUp() const { return speedUp_; }
+  virtual void setSpeedUp(bool s) { speedUp_ = s; }
+  virtual bool getMute() const { return mute_; }
+  virtual void setMute(bool m) { mute_ = m; }
 
   void update(float dt) override;
 
@@ -78,21 +78,21 @@ class Player : public engine::Sprite {
   // Draws one step its owner's session took: `after` is the session's cat
   // once the step is decided (its pos the step's end).
   void animate(const puzzle::WalkStep& step, const puzzle::Walker& after);
-  bool isMovable(int id) const { return puzzle::isMovable(id, walker.direction); }
+  bool isMovable(int id) const { return puzzle::isMovable(id, walker_.direction); }
   void gameClear() { setState(CLEAR); }
   void gameOver() {
     if (getState() != SIT) setState(GAME_OVER);
   }
   engine::Vec2 getOffset() const;
 
-  int getCharacter() const { return character; }
-  float getElapsed() const { return elapsed; }
-  const puzzle::Walker& getWalker() const { return walker; }
+  int getCharacter() const { return character_; }
+  float getElapsed() const { return elapsed_; }
+  const puzzle::Walker& getWalker() const { return walker_; }
   // What the last step did (for the owner's sounds and tests).
-  const puzzle::WalkStep& getLastStep() const { return lastStep; }
+  const puzzle::WalkStep& getLastStep() const { return lastStep_; }
   // Image cell shown now: column and row of the sheet.
-  int getFrameColumn() const { return frameColumn; }
-  int getFrameRow() const { return frameRow; }
+  int getFrameColumn() const { return frameColumn_; }
+  int getFrameRow() const { return frameRow_; }
 
  protected:
   Player() = default;
@@ -101,14 +101,14 @@ class Player : public engine::Sprite {
   void setFrame(int column, int row);
   void beginStep();
 
-  int character = 0;
-  Look look;
-  puzzle::Walker walker;
-  puzzle::WalkStep lastStep;
-  float elapsed = 0;
-  bool speedUp = false;
-  bool mute = false;
-  int frameColumn = -1, frameRow = -1;
+  int character_ = 0;
+  Look look_;
+  puzzle::Walker walker_;
+  puzzle::WalkStep lastStep_;
+  float elapsed_ = 0;
+  bool speedUp_ = false;
+  bool mute_ = false;
+  int frameColumn_ = -1, frameRow_ = -1;
   std::function<float(float, float, float)> posYFunc;
   std::function<int(int, int, int)> blockIdFunc;
   std::function<void(bool)> endFunc;
