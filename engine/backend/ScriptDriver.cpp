@@ -151,6 +151,14 @@ bool ScriptDriver::parse(const std::string& text, std::vector<ScriptCommand>& ou
           return fail("key wants back, enter, space, tab, backspace, left, right, up, down, pageup, pagedown, "
                       "a letter, a digit or f1 to f12, not '" + c.text + "'");
       }
+    } else if (op == "pad") {
+      c.kind = ScriptCommand::Kind::PAD;
+      if (w.size() != 2) return fail("pad wants one controller button name");
+      c.text = w[1];
+      const int b = controllerButtonFromName(c.text);
+      if (b < 0 || keyForControllerButton(b) == EventKeyboard::KeyCode::KEY_NONE)
+        return fail("pad wants a button the game uses: a, b, x, y, start, leftshoulder, rightshoulder, dpup, "
+                    "dpdown, dpleft or dpright, not '" + c.text + "'");
     } else if (op == "shot") {
       c.kind = ScriptCommand::Kind::SHOT;
       if (w.size() != 2) return fail("shot wants one FILE.png");
@@ -239,6 +247,14 @@ bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>
         if (phase_ == 0) {
           ed->keyPressed(keyCodeFromName(c.text));
           ed->keyReleased(keyCodeFromName(c.text));
+          ++phase_;
+          return true;
+        }
+        break;
+      case ScriptCommand::Kind::PAD:
+        // Down this frame, up the next, as a thumb presses a button.
+        if (phase_ <= 1) {
+          pad_.button(*ed, controllerButtonFromName(c.text), phase_ == 0);
           ++phase_;
           return true;
         }

@@ -10,6 +10,10 @@
 //   dump FILE.json            write the layout of the current screen (no
 //                             frame passes; see LayoutDump.h)
 //   key back                  back key pressed and released this frame
+//   pad NAME                  a game controller's button (SDL's name: a, b,
+//                             x, y, start, leftshoulder, dpleft, ...) pressed
+//                             this frame, released the next, through the
+//                             window backend's own controller mapping
 //   shot FILE.png             write the current picture (no frame passes)
 //   expect WHAT ARGS...       ask a registered game check (no frame passes)
 //   quit                      end the run (exit 0)
@@ -25,15 +29,16 @@
 #include <vector>
 
 #include "engine/backend/LayoutDump.h"
+#include "engine/input/GameController.h"
 
 namespace engine {
 
 struct ScriptCommand {
-  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, KEY, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED };
+  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, KEY, PAD, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED };
   Kind kind;
   int line = 0;
   std::vector<float> numbers;      // wait: s; tap, press: x y; drag: x1 y1 x2 y2 s; move: x y s
-  std::string text;                // shot, dump: file; expect: what; tap @NAME: the name; key: its name
+  std::string text;                // shot, dump: file; expect: what; tap @NAME: the name; key, pad: its name
   std::vector<std::string> args;   // expect: the words after what
 };
 
@@ -72,6 +77,7 @@ class ScriptDriver {
   std::string currentShotDir_;
   Vec2 touchAt_;            // where the held touch (press/move) is
   Vec2 moveFrom_;           // where the current move started
+  ControllerKeys pad_;      // what `pad` presses go through
   bool fail(const ScriptCommand& c, const std::string& why);
 };
 

@@ -123,6 +123,7 @@ void Director::resetForTests() {
   eventDispatcher_->removeAllEventListeners();
   if (eventDispatcher_->isTouchDown()) eventDispatcher_->touchCancelled(0, Vec2::ZERO);
   eventDispatcher_->setEnabled(true);
+  eventDispatcher_->setLastInput(InputDevice::POINTER);
   AutoreleasePool::getInstance()->clear();
   setOpenGLView(nullptr);
   renderer_ = nullptr;

@@ -9,6 +9,11 @@ namespace engine {
 
 class Node;
 
+// What the player last played with: the pointer (a touch, a click, the mouse
+// moved), the keyboard, or a game controller. Screens show the matching way
+// to play: a focus ring, key names or controller button names.
+enum class InputDevice { POINTER, KEYBOARD, CONTROLLER };
+
 class Touch : public Ref {
  public:
   Touch() = default;

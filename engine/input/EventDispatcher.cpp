@@ -266,6 +266,7 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code) {
 }
 
 void EventDispatcher::touchBegan(int id, const Vec2& world) {
+  lastInput_ = InputDevice::POINTER;
   if (touch_) touchCancelled(touch_->getID(), touch_->getLocation());
   touch_ = new Touch();
   touch_->setTouchInfo(id, world, true);
@@ -313,7 +314,10 @@ void EventDispatcher::dispatchKey(EventKeyboard::KeyCode key, bool pressed) {
   purgeUnregistered();
 }
 
-void EventDispatcher::keyPressed(EventKeyboard::KeyCode key) { dispatchKey(key, true); }
+void EventDispatcher::keyPressed(EventKeyboard::KeyCode key, InputDevice from) {
+  lastInput_ = from;
+  dispatchKey(key, true);
+}
 void EventDispatcher::keyReleased(EventKeyboard::KeyCode key) { dispatchKey(key, false); }
 
 }  // namespace engine

@@ -46,8 +46,16 @@ class EventDispatcher {
   void touchEnded(int id, const Vec2& world);
   void touchCancelled(int id, const Vec2& world);
   bool isTouchDown() const { return touch_ != nullptr; }
-  void keyPressed(EventKeyboard::KeyCode key);
+  // A key from the keyboard, or a controller button standing for that key.
+  void keyPressed(EventKeyboard::KeyCode key, InputDevice from = InputDevice::KEYBOARD);
   void keyReleased(EventKeyboard::KeyCode key);
+  // The mouse moved with no button held: no touch, but the player points
+  // again.
+  void pointerMoved() { lastInput_ = InputDevice::POINTER; }
+  // What the player used last: a touch began (any touch: a press made on the
+  // player's behalf puts back what was there), a key or a controller button.
+  InputDevice getLastInput() const { return lastInput_; }
+  void setLastInput(InputDevice d) { lastInput_ = d; }
 
  private:
   void add(EventListener* l);
@@ -62,6 +70,7 @@ class EventDispatcher {
   int dispatching_ = 0;
   bool enabled_ = true;
   Touch* touch_ = nullptr;
+  InputDevice lastInput_ = InputDevice::POINTER;
 };
 
 }  // namespace engine

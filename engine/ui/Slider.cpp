@@ -86,6 +86,12 @@ void Slider::setPercent(int percent) {
   layout();
 }
 
+void Slider::changePercent(int percent) {
+  const int before = percent_;
+  setPercent(percent);
+  if (percent_ != before) emit(EventType::ON_PERCENTAGE_CHANGED);
+}
+
 void Slider::layout() {
   if (!bar_) return;  // before init()
   const Size cs = contentSize_;

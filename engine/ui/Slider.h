@@ -48,6 +48,9 @@ class Slider : public Node {
   void setContentSize(const Size& s) override;
 
   void setPercent(int percent);  // clamped to 0..max, no event
+  // The player moved it another way than a drag (the keys): clamped, and
+  // reported as a drag's change is, when it changed.
+  void changePercent(int percent);
   int getPercent() const { return percent_; }
   void setMaxPercent(int m) { maxPercent_ = m > 0 ? m : 100; setPercent(percent_); }
   int getMaxPercent() const { return maxPercent_; }

@@ -1,11 +1,13 @@
 // Desktop window backend: a resizable SDL window with a vsynced accelerated
-// renderer (software as a fallback). The mouse is the single touch, Escape
+// renderer (software as a fallback). The mouse is the single touch (a move
+// with no button held only says the player points again), Escape
 // and the AC back key are the back key, F11 or Alt+Enter toggle borderless
 // full screen. Without --size the window fits the display and remembers its
 // place, size and full-screen choice in the data folder ("window.txt").
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/GameController.h"
 
 namespace engine {
 
@@ -41,27 +44,6 @@ EventKeyboard::KeyCode mapKey(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<K>(static_cast<int>(K::KEY_0) + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<K>(static_cast<int>(K::KEY_F1) + (k - SDLK_F1));
   return K::KEY_NONE;
-}
-
-// A game controller as the keyboard: the d-pad and the left stick are the
-// arrows, A Enter, B back, X undo (Z), Y the hint (H), Start the walk (S),
-// the shoulders Q and E (pages, or the previous / next tray block).
-EventKeyboard::KeyCode mapButton(Uint8 b) {
-  using K = EventKeyboard::KeyCode;
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return K::KEY_UP_ARROW;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return K::KEY_DOWN_ARROW;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return K::KEY_LEFT_ARROW;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return K::KEY_RIGHT_ARROW;
-    case SDL_CONTROLLER_BUTTON_A: return K::KEY_ENTER;
-    case SDL_CONTROLLER_BUTTON_B: return K::KEY_ESCAPE;
-    case SDL_CONTROLLER_BUTTON_X: return K::KEY_Z;
-    case SDL_CONTROLLER_BUTTON_Y: return K::KEY_H;
-    case SDL_CONTROLLER_BUTTON_START: return K::KEY_S;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return K::KEY_Q;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return K::KEY_E;
-    default: return K::KEY_NONE;
-  }
 }
 
 // Where the window was, in the data folder: "x y w h fullscreen".
@@ -168,7 +150,14 @@ class SdlBackend : public Backend {
           if (e.button.button == SDL_BUTTON_LEFT) ed->touchBegan(0, world(e.button.x, e.button.y));
           break;
         case SDL_MOUSEMOTION:
-          if ((e.motion.state & SDL_BUTTON_LMASK) && ed->isTouchDown()) ed->touchMoved(0, world(e.motion.x, e.motion.y));
+          if ((e.motion.state & SDL_BUTTON_LMASK) && ed->isTouchDown()) {
+            ed->touchMoved(0, world(e.motion.x, e.motion.y));
+          } else if (ed->getLastInput() != InputDevice::POINTER) {
+            // A real move points again; the few pixels a window's appearing
+            // or a nudged desk gives do not.
+            mouseTravel_ += std::abs(e.motion.xrel) + std::abs(e.motion.yrel);
+            if (mouseTravel_ >= kPointingTravel) ed->pointerMoved();
+          }
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT) ed->touchEnded(0, world(e.button.x, e.button.y));
@@ -177,6 +166,7 @@ class SdlBackend : public Backend {
           if (isFullscreenKey(e.key.keysym)) {
             if (!e.key.repeat) setFullscreen(!fullscreen_);
           } else if (!e.key.repeat) {
+            mouseTravel_ = 0;
             ed->keyPressed(mapKey(e.key.keysym.sym));
           }
           break;
@@ -198,28 +188,13 @@ class SdlBackend : public Backend {
             }
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (mapButton(e.cbutton.button) != EventKeyboard::KeyCode::KEY_NONE) ed->keyPressed(mapButton(e.cbutton.button));
-          break;
         case SDL_CONTROLLERBUTTONUP:
-          if (mapButton(e.cbutton.button) != EventKeyboard::KeyCode::KEY_NONE) ed->keyReleased(mapButton(e.cbutton.button));
+          mouseTravel_ = 0;
+          pad_.button(*ed, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
           break;
-        case SDL_CONTROLLERAXISMOTION: {
-          // The stick gives one arrow each time it is pushed past half way.
-          if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
-          const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
-          int& held = x ? stickX_ : stickY_;
-          const int now = e.caxis.value > 16384 ? 1 : e.caxis.value < -16384 ? -1 : 0;
-          if (now != 0 && now != held) {
-            using K = EventKeyboard::KeyCode;
-            // SDL's y axis points down.
-            const K k = x ? (now > 0 ? K::KEY_RIGHT_ARROW : K::KEY_LEFT_ARROW)
-                          : (now > 0 ? K::KEY_DOWN_ARROW : K::KEY_UP_ARROW);
-            ed->keyPressed(k);
-            ed->keyReleased(k);
-          }
-          held = now;
+        case SDL_CONTROLLERAXISMOTION:
+          pad_.axis(*ed, e.caxis.axis, e.caxis.value);
           break;
-        }
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -347,7 +322,10 @@ class SdlBackend : public Backend {
   std::vector<SDL_GameController*> controllers_;
   bool remember_ = false;
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
-  int stickX_ = 0, stickY_ = 0;
+  ControllerKeys pad_;
+  // How far the mouse went, in window points, since the last key or button.
+  static constexpr int kPointingTravel = 8;
+  int mouseTravel_ = 0;
 };
 }  // namespace
 

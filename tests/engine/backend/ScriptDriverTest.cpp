@@ -48,7 +48,7 @@ TEST(ScriptParseTest, EachMalformedLineIsReportedWithItsNumber) {
       "key",              "shot",          "shot a.jpg",       "shot a.png b",  "expect state",
       "expect",           "quit now",      "tap 1e999 2",      "wait nan",       "press 1",
       "move 1 2",         "release",       "dump",             "dump a.png",    "dump a.json b",
-      "tap @",
+      "tap @",            "pad",           "pad a b",          "pad jump",      "pad guide",
   };
   for (const char* line : bad) {
     SCOPED_TRACE(line);
@@ -115,6 +115,28 @@ TEST_F(ScriptRunTest, TapAndDragHappenOnExactFrames) {
   EXPECT_EQ(events_, (std::vector<std::string>{"began 3 100", "ended 4 100", "began 5 0", "moved 6 10", "moved 7 20",
                                                "moved 8 30", "ended 9 30"}));
   EXPECT_EQ(shots_, (std::vector<std::string>{"a.png@10"}));
+}
+
+// A scripted controller button is that controller's key, marked as the
+// controller's: down on one frame and up on the next, as a thumb presses it;
+// a key after it is the keyboard's again.
+TEST_F(ScriptRunTest, PadPressesAButtonAsTheControllerWould) {
+  using K = EventKeyboard::KeyCode;
+  std::vector<std::string> seen;
+  EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
+  auto* keys = EventListenerKeyboard::create();
+  auto by = [ed] { return ed->getLastInput() == InputDevice::CONTROLLER ? "pad" : "keys"; };
+  keys->onKeyPressed = [&](K k, Event*) {
+    seen.push_back("down " + std::to_string(int(k)) + " " + std::to_string(frame_) + " " + by());
+  };
+  keys->onKeyReleased = [&](K k, Event*) { seen.push_back("up " + std::to_string(int(k)) + " " + std::to_string(frame_)); };
+  ed->addEventListenerWithSceneGraphPriority(keys, scene_);
+  EXPECT_EQ(run("pad a\npad dpleft\npad rightshoulder\nkey enter\n"), 0);
+  const std::string enter = std::to_string(int(K::KEY_ENTER)), left = std::to_string(int(K::KEY_LEFT_ARROW)),
+                    e = std::to_string(int(K::KEY_E));
+  EXPECT_EQ(seen, (std::vector<std::string>{"down " + enter + " 0 pad", "up " + enter + " 1", "down " + left + " 2 pad",
+                                            "up " + left + " 3", "down " + e + " 4 pad", "up " + e + " 5",
+                                            "down " + enter + " 6 keys", "up " + enter + " 6"}));
 }
 
 TEST(ScriptParseTest, HeldTouchesMustBePressedAndReleasedInTurn) {

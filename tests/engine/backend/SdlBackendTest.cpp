@@ -29,6 +29,7 @@
 #include "engine/base/GLView.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/input/GameController.h"
 
 namespace engine {
 namespace {
@@ -97,15 +98,43 @@ class SdlBackendTest : public ::testing::Test {
     e.button.y = y;
     SDL_PushEvent(&e);
   }
-  void motion(int x, int y, Uint32 state) {
+  void motion(int x, int y, Uint32 state, int xrel = 0, int yrel = 0) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = windowId();
     e.motion.x = x;
     e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
     e.motion.state = state;
     SDL_PushEvent(&e);
   }
+  // A virtual controller (SDL's own) plugged in and opened by the backend;
+  // -1 where SDL has none.
+  int attachPad(SDL_Joystick*& stick) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.name = "test pad";
+    // The offscreen window never has the focus SDL waits for before it
+    // reports a controller.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) return -1;
+    backend->pollInput(app);  // the controller arrives and is opened
+    stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    return stick ? index : -1;
+  }
+  void padButton(SDL_Joystick* stick, int b, Uint8 state) {
+    SDL_JoystickSetVirtualButton(stick, b, state);
+    SDL_JoystickUpdate();
+    backend->pollInput(app);
+  }
+  InputDevice lastInput() const { return Director::getInstance()->getEventDispatcher()->getLastInput(); }
   void keyDown(SDL_Keycode k) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -231,6 +260,61 @@ TEST_F(SdlBackendTest, AControllerIsTheKeyboard) {
   EXPECT_EQ(pressed, std::vector<K>{K::KEY_DOWN_ARROW});
   SDL_JoystickDetachVirtual(index);
   EXPECT_TRUE(backend->pollInput(app));
+}
+
+// The real device path and the script's `pad` meet in one mapping: every
+// button of a plugged-in controller comes out as keyForControllerButton()
+// says (nothing for the buttons the game leaves alone), marked as the
+// controller's; a key after it is the keyboard's.
+TEST_F(SdlBackendTest, EveryControllerButtonGoesThroughTheSharedMapping) {
+  SDL_Joystick* stick = nullptr;
+  const int index = attachPad(stick);
+  if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  using K = EventKeyboard::KeyCode;
+  int mapped = 0;
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    pressed.clear();
+    keyDown(SDLK_TAB);  // the keyboard first, so the controller must take over
+    backend->pollInput(app);
+    ASSERT_EQ(lastInput(), InputDevice::KEYBOARD);
+    pressed.clear();
+    padButton(stick, b, SDL_PRESSED);
+    padButton(stick, b, SDL_RELEASED);
+    const K want = keyForControllerButton(b);
+    if (want == K::KEY_NONE) {
+      EXPECT_TRUE(pressed.empty()) << "button " << b;
+      EXPECT_EQ(lastInput(), InputDevice::KEYBOARD) << "button " << b;
+      continue;
+    }
+    ++mapped;
+    EXPECT_EQ(pressed, std::vector<K>{want}) << "button " << b;
+    EXPECT_EQ(lastInput(), InputDevice::CONTROLLER) << "button " << b;
+  }
+  EXPECT_EQ(mapped, 11);  // d-pad, A B X Y, Start and the two shoulders
+  SDL_JoystickDetachVirtual(index);
+  backend->pollInput(app);
+}
+
+// The mouse moved with no button down says the player points again, but
+// only once it has really travelled: a window's appearing under the cursor
+// or a nudge of the desk gives a few pixels.
+TEST_F(SdlBackendTest, AMouseMoveIsPointingAgainOnceItTravels) {
+  keyDown(SDLK_DOWN);
+  backend->pollInput(app);
+  ASSERT_EQ(lastInput(), InputDevice::KEYBOARD);
+  motion(101, 100, 0, 1, 0);
+  motion(102, 102, 0, 1, 2);
+  backend->pollInput(app);
+  EXPECT_EQ(lastInput(), InputDevice::KEYBOARD) << "3 px is no move";
+  motion(106, 104, 0, 4, 2);
+  backend->pollInput(app);
+  EXPECT_EQ(lastInput(), InputDevice::POINTER);
+  EXPECT_TRUE(log.empty()) << "a move with no button held is no touch";
+  // A key starts the count again.
+  keyDown(SDLK_DOWN);
+  motion(110, 104, 0, 4, 0);
+  backend->pollInput(app);
+  EXPECT_EQ(lastInput(), InputDevice::KEYBOARD);
 }
 
 // Without --size the window remembers where it was, how big and whether it
