@@ -39,7 +39,10 @@ struct Instance {
 struct State {
   bool open = false;
   bool disabled = false;  // tried to open and failed: stay quiet until end()
+  bool deferred = false;  // deferOpen(): nothing opens the mixer until openDeferred()
+  bool deviceLeftOpen = false;  // endAtExit() left the device for the process's end
   bool ownsSdlAudio = false;
+  std::function<void()> closeHook;  // tests: just before the device closes
   int maxInstances = 32;
   int nextId = 0;
   int frequency = MIX_DEFAULT_FREQUENCY, channelsOut = 2;
@@ -82,13 +85,37 @@ Instance* findInstance(int id) {
   return it == st().instances.end() ? nullptr : &it->second;
 }
 
+// The mixer is open on a device: learn its format and lay out the channels.
+bool adoptDevice() {
+  State& s = st();
+  mx().QuerySpec(&s.frequency, &s.format, &s.channelsOut);
+  const int n = mx().AllocateChannels(s.maxInstances);
+  s.channelIds.assign(static_cast<size_t>(n), -1);
+  s.open = true;
+  NEKO_LOGD("AudioEngine: sound on (%d Hz, %d output channels, %d mixer channels)", s.frequency, s.channelsOut, n);
+  // Whoever forgets end() (a test, an early exit) still frees the decoded
+  // sounds before the process goes; the device itself is left to the end of
+  // the process, as at any exit.
+  static const bool freesAtExit = (std::atexit([] { AudioEngine::endAtExit(); }) == 0);
+  (void)freesAtExit;
+  return true;
+}
+
 bool ensureOpen() {
   State& s = st();
   if (s.open) return true;
-  if (s.disabled) return false;
+  if (s.disabled || s.deferred) return false;
   if (!sdlx::mixer()) {
     s.disabled = true;
     return false;
+  }
+  if (s.deviceLeftOpen) {
+    s.deviceLeftOpen = false;
+    // Still open unless SDL's audio was quit meanwhile (SDL_Quit closes the
+    // device behind the mixer's back): then the mixer only needs to forget it.
+    if (SDL_WasInit(SDL_INIT_AUDIO) && mx().QuerySpec(nullptr, nullptr, nullptr) != 0) return adoptDevice();
+    mx().CloseAudio();
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) s.ownsSdlAudio = false;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -108,15 +135,30 @@ bool ensureOpen() {
     s.disabled = true;
     return false;
   }
-  mx().QuerySpec(&s.frequency, &s.format, &s.channelsOut);
-  const int n = mx().AllocateChannels(s.maxInstances);
-  s.channelIds.assign(static_cast<size_t>(n), -1);
-  s.open = true;
-  // Whoever forgets end() (a test, an early exit) still frees the decoded
-  // sounds and closes the device before the process goes.
-  static const bool closesAtExit = (std::atexit([] { AudioEngine::end(); }) == 0);
-  (void)closesAtExit;
-  return true;
+  return adoptDevice();
+}
+
+// Halts every sound and frees what the mixer plays from, so that the audio
+// thread has nothing of ours left to read; the device stays open.
+void releaseSounds() {
+  State& s = st();
+  if (s.open) {
+    mx().HaltChannel(-1);
+    mx().HaltMusic();
+    for (auto& kv : s.instances)
+      if (kv.second.music) mx().FreeMusic(kv.second.music);
+    for (auto& kv : s.chunks) mx().FreeChunk(kv.second);
+  }
+  s.chunks.clear();
+  s.streams.clear();
+  s.streamId = -1;
+  s.failed.clear();
+  s.instances.clear();
+  s.channelIds.clear();
+  s.pendingCallbacks.clear();
+  s.open = false;
+  s.disabled = false;
+  s.deferred = false;
 }
 
 Mix_Music* openStream(const std::vector<uint8_t>& data) {
@@ -299,27 +341,38 @@ bool AudioEngine::isEnabled() { return st().open; }
 
 void AudioEngine::end() {
   State& s = st();
-  if (s.open) {
-    mx().HaltChannel(-1);
-    mx().HaltMusic();
-    for (auto& kv : s.instances)
-      if (kv.second.music) mx().FreeMusic(kv.second.music);
-    for (auto& kv : s.chunks) mx().FreeChunk(kv.second);
+  const bool device = s.open || s.deviceLeftOpen;
+  releaseSounds();
+  if (device) {
+    if (s.closeHook) s.closeHook();
     mx().CloseAudio();
     mx().Quit();
     if (s.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  s.chunks.clear();
-  s.streams.clear();
-  s.streamId = -1;
-  s.failed.clear();
-  s.instances.clear();
-  s.channelIds.clear();
-  s.pendingCallbacks.clear();
-  s.open = false;
-  s.disabled = false;
+  s.deviceLeftOpen = false;
   s.ownsSdlAudio = false;
 }
+
+void AudioEngine::endAtExit() {
+  State& s = st();
+  if (s.open) s.deviceLeftOpen = true;
+  releaseSounds();
+}
+
+bool AudioEngine::isDeviceLeftOpen() { return st().deviceLeftOpen; }
+
+void AudioEngine::setDeviceCloseHookForTests(std::function<void()> hook) { st().closeHook = std::move(hook); }
+
+void AudioEngine::deferOpen() {
+  if (!st().open) st().deferred = true;
+}
+
+bool AudioEngine::openDeferred() {
+  st().deferred = false;
+  return ensureOpen();
+}
+
+bool AudioEngine::isOpenDeferred() { return st().deferred; }
 
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
   if (!ensureOpen()) return INVALID_AUDIO_ID;

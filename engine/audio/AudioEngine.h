@@ -37,6 +37,34 @@ class AudioEngine {
   // Whether the mixer is open and sounds can play.
   static bool isEnabled();
 
+  // Start-up holds sound back: SDL_mixer with its codec libraries and the
+  // device take longer to open than the whole first screen, and nothing
+  // needs them before a picture is up. After deferOpen() no call opens the
+  // mixer by itself: sounds asked for meanwhile do not play (play2d gives
+  // INVALID_AUDIO_ID, preload reports failure), quietly. openDeferred()
+  // lifts the hold and opens the mixer now (false when there is no sound);
+  // end() lifts it too. Keeping a tune asked for meanwhile is the caller's
+  // business (ExSound does).
+  static void deferOpen();
+  static bool openDeferred();
+  static bool isOpenDeferred();
+
+  // For a process about to end: stops and frees every sound like end(), but
+  // leaves the device open for the end of the process to close. Closing it
+  // (Mix_CloseAudio, or SDL_Quit with audio still on) waits for SDL's audio
+  // thread to see the request, tens of milliseconds spent on nothing the
+  // player hears; with every channel halted the device only plays silence,
+  // so cutting it off at exit makes no click. Afterwards isEnabled() is
+  // false and nothing of ours is left for the audio thread to read; a later
+  // call reopens on the device that was left (end() closes it properly).
+  static void endAtExit();
+  // Whether endAtExit() left the device open. SDL's audio subsystem must
+  // then not be quit (SDL_Quit would close the device and wait): quit the
+  // other subsystems alone.
+  static bool isDeviceLeftOpen();
+  // Test hook: runs just before the device is really closed (end()).
+  static void setDeviceCloseHookForTests(std::function<void()> hook);
+
   static int play2d(const std::string& file, bool loop = false, float volume = 1.0f);
 
   static void setLoop(int audioID, bool loop);

@@ -191,6 +191,7 @@ int runApplication(Application& app, const RunOptions& o) {
     // offscreen clock moves one frame per present, so a headless run takes
     // exactly one step per iteration.
     double last = backend->now(), acc = director->getAnimationInterval();
+    bool presented = false;
     while (!director->isEnded()) {
       if (!backend->pollInput(app)) break;
       const double t = backend->now();
@@ -225,6 +226,9 @@ int runApplication(Application& app, const RunOptions& o) {
       if (steps > 0) {
         if (backend->drawsEachFrame()) director->drawScene();
         backend->present();
+        if (!presented) markMoment("launch");
+        presented = true;
+        director->didPresent();
       } else {
         backend->idle(0.001);
       }
@@ -232,8 +236,11 @@ int runApplication(Application& app, const RunOptions& o) {
     }
   }
 
+  // Progress is on disk already: every save is written when it is made.
   director->purge();
-  AudioEngine::end();
+  // The process ends after this: sounds stop now, the device is left for
+  // the exit to close (closing it waits on SDL's audio thread).
+  AudioEngine::endAtExit();
   SpriteFrameCache::getInstance()->removeSpriteFrames();
   TextureCache::getInstance()->removeAllTextures();
   Label::purgeFontCache();
@@ -241,7 +248,10 @@ int runApplication(Application& app, const RunOptions& o) {
   renderer.reset();
   g_backend = nullptr;
   backend->shutdown();
-  SDL_Quit();
+  if (AudioEngine::isDeviceLeftOpen())
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
+  else
+    SDL_Quit();
   return code;
 }
 

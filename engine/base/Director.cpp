@@ -101,7 +101,19 @@ void Director::drawScene() {
   if (renderer_ && runningScene_) renderer_->renderScene(runningScene_);
 }
 
+void Director::afterNextPresent(std::function<void()> fn) {
+  if (fn) afterPresent_.push_back(std::move(fn));
+}
+
+void Director::didPresent() {
+  // They may ask for the present after this one.
+  std::vector<std::function<void()>> due;
+  due.swap(afterPresent_);
+  for (auto& fn : due) fn();
+}
+
 void Director::purge() {
+  afterPresent_.clear();
   if (nextScene_) {
     nextScene_->release();
     nextScene_ = nullptr;

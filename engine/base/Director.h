@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "engine/base/GLView.h"
 #include "engine/base/Types.h"
@@ -83,6 +84,12 @@ class Director {
   bool hasFrameStartFunc() const { return static_cast<bool>(frameStart_); }
   // Draws the running scene now (screenshots); no logic.
   void drawScene();
+  // Runs `fn` once, on the engine thread, right after the next frame reaches
+  // the screen: for work that should wait until a picture is up. Several
+  // run in the order given; purge() drops those still waiting.
+  void afterNextPresent(std::function<void()> fn);
+  // The frame loop calls this after each present.
+  void didPresent();
 
   uint64_t getTotalFrames() const { return totalFrames_; }
   double getTotalTime() const { return totalTime_; }
@@ -113,6 +120,7 @@ class Director {
   double totalTime_ = 0;
   float deltaTime_ = 0;
   std::function<void()> frameStart_;
+  std::vector<std::function<void()>> afterPresent_;
 };
 
 }  // namespace engine

@@ -1,6 +1,11 @@
 #include "engine/base/Log.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -38,6 +43,21 @@ void logMessage(LogLevel level, const char* fmt, ...) {
   va_end(ap2);
   if (sink()) sink()(level, line);
   std::fprintf(stderr, "[nekomichi %s] %s\n", tag(level), line.c_str());
+}
+
+void markMoment(const char* name) {
+  static const bool on = [] {
+    const char* v = std::getenv("NEKO_MARKS");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  if (!on || !name) return;
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  char line[128];
+  const int n = std::snprintf(line, sizeof line, "mark %s %lld\n", name,
+                              static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000);
+  // One write, past stdio's buffer: the line is out before anything else runs.
+  if (n > 0) (void)!::write(1, line, static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
 }
 
 }  // namespace engine

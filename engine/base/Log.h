@@ -16,6 +16,13 @@ LogLevel getLogLevel();
 // Test hook: receive every emitted line (after level filtering). Pass {} to stop.
 void setLogSink(std::function<void(LogLevel, const std::string&)> sink);
 
+// For start-up benchmarks: when the environment has NEKO_MARKS=1, writes
+// "mark NAME MICROSECONDS" to standard output, the microseconds read from the
+// system's monotonic clock, so that whoever started the process can tell how
+// long after the start a moment (the launch frame presented, the title
+// presented) came. Nothing otherwise.
+void markMoment(const char* name);
+
 }  // namespace engine
 
 #define NEKO_LOGD(...) ::engine::logMessage(::engine::LogLevel::Debug, __VA_ARGS__)

@@ -77,6 +77,7 @@ void browserFrameBody(BrowserRun* run) {
   if (steps > 0) {
     director->drawScene();
     run->backend->present();
+    director->didPresent();
   }
 }
 }  // namespace

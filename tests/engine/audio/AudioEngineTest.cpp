@@ -71,6 +71,7 @@ class AudioEngineTest : public ::testing::Test {
   }
   void TearDown() override {
     setLogSink({});
+    AudioEngine::setDeviceCloseHookForTests({});
     AudioEngine::end();
     AudioEngine::setMaxAudioInstance(32);
     FileUtils::destroyInstance();
@@ -268,6 +269,88 @@ TEST_F(AudioEngineTest, WithoutAnAudioDeviceEveryCallIsAQuietNoOp) {
   AudioEngine::update();
   EXPECT_FALSE(AudioEngine::isEnabled());
   EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(AudioEngineTest, DeferredOpenPlaysNothingUntilOpenedAndEndLiftsTheHold) {
+  std::vector<std::string> lines;
+  setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
+  AudioEngine::deferOpen();
+  EXPECT_TRUE(AudioEngine::isOpenDeferred());
+  EXPECT_FALSE(AudioEngine::lazyInit());
+  EXPECT_EQ(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+  bool ok = true;
+  AudioEngine::preload(longWav_, [&](bool b) { ok = b; });
+  EXPECT_FALSE(ok);
+  AudioEngine::update();
+  EXPECT_FALSE(AudioEngine::isEnabled());
+  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);  // not even opened behind our back
+  EXPECT_TRUE(lines.empty());  // held back is not broken: nothing to tell
+
+  EXPECT_TRUE(AudioEngine::openDeferred());
+  EXPECT_FALSE(AudioEngine::isOpenDeferred());
+  EXPECT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::deferOpen();  // too late: it is open, and stays so
+  EXPECT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+
+  AudioEngine::end();
+  AudioEngine::deferOpen();
+  AudioEngine::end();  // back to the start: the hold goes too
+  EXPECT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+}
+
+// The exit path: everything stops and is freed at once, but the device is
+// not closed, since closing waits for SDL's audio thread. A close hook that
+// blocked would hang the exit; this one counts.
+TEST_F(AudioEngineTest, EndAtExitStopsEverySoundWithoutClosingTheDevice) {
+  int closes = 0;
+  AudioEngine::setDeviceCloseHookForTests([&] { ++closes; });
+  FileUtils::getInstance()->setSearchPaths({dataDir_});
+  AudioEngine::setStreamThreshold(0, 0);
+  const int music = AudioEngine::play2d("tone440.ogg", true);
+  AudioEngine::setStreamThreshold(512 * 1024, 5.0f);
+  const int effect = AudioEngine::play2d(shortWav_, true);
+  ASSERT_NE(music, AudioEngine::INVALID_AUDIO_ID);
+  ASSERT_NE(effect, AudioEngine::INVALID_AUDIO_ID);
+  bool finished = false;
+  AudioEngine::setFinishCallback(effect, [&](int, const std::string&) { finished = true; });
+
+  AudioEngine::endAtExit();
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(AudioEngine::isDeviceLeftOpen());
+  EXPECT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(AudioEngine::isEnabled());
+  EXPECT_EQ(AudioEngine::getState(music), State::ERROR);
+  EXPECT_EQ(AudioEngine::getState(effect), State::ERROR);
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+  // Nothing left for the audio thread to read: no channel, no stream.
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  AudioEngine::endAtExit();  // twice (the exit hook after the run's own) is harmless
+  EXPECT_EQ(closes, 0);
+  AudioEngine::update();
+  EXPECT_FALSE(finished);
+
+  // A run after it in the same process plays on the device left open...
+  const int again = AudioEngine::play2d(shortWav_);
+  EXPECT_NE(again, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_EQ(AudioEngine::getState(again), State::PLAYING);
+  EXPECT_FALSE(AudioEngine::isDeviceLeftOpen());
+  // ...and end() closes it for real.
+  AudioEngine::end();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(AudioEngineTest, ADeviceLeftOpenAndThenClosedBySdlQuitIsOpenedAnew) {
+  ASSERT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+  AudioEngine::endAtExit();
+  SDL_Quit();  // closes the device behind the mixer's back
+  const int id = AudioEngine::play2d(shortWav_, true);
+  ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+  EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  // The sound really runs on the new device (the mixer's channel plays).
+  EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
 // Long sounds go through the music stream; the short Ogg fixture is forced

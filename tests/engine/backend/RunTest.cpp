@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/ScriptDriver.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -149,6 +151,56 @@ TEST_F(RunTest, SameScriptGivesTheSamePicture) {
   const std::string a = shot("one.png"), b = shot("two.png");
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, b);
+}
+
+// Work that waits for a picture runs once, right after the frame reaches the
+// screen; asked for in a run that never presents, it is dropped with the run.
+TEST_F(RunTest, AfterPresentWorkRunsOnceAfterTheFirstPresent) {
+  struct App : TinyApp {
+    std::vector<uint64_t> ranAt;
+    bool applicationDidFinishLaunching() override {
+      if (!TinyApp::applicationDidFinishLaunching()) return false;
+      Director::getInstance()->afterNextPresent([this] { ranAt.push_back(Director::getInstance()->getTotalFrames()); });
+      return true;
+    }
+  };
+  App shown;
+  EXPECT_EQ(run(shown, "", {"--frames", "4"}), 0);
+  EXPECT_EQ(shown.ranAt, std::vector<uint64_t>{1});
+
+  App never;
+  EXPECT_EQ(run(never, "", {"--frames", "0"}), 0);
+  TinyApp next;
+  EXPECT_EQ(run(next, "", {"--frames", "2"}), 0);
+  EXPECT_TRUE(never.ranAt.empty());
+}
+
+// The end of a run is the end of the process: the audio device is left for
+// the exit to close, since closing it (the mixer's close or SDL_Quit) waits
+// on SDL's audio thread. A close hook that blocked would hang here; this one
+// counts.
+TEST_F(RunTest, TheEndOfARunDoesNotCloseTheAudioDevice) {
+  struct App : TinyApp {
+    bool opened = false;
+    bool applicationDidFinishLaunching() override {
+      opened = AudioEngine::lazyInit();
+      return TinyApp::applicationDidFinishLaunching();
+    }
+  } app;
+  int closes = 0;
+  struct Restore {
+    ~Restore() {
+      AudioEngine::setDeviceCloseHookForTests({});
+      AudioEngine::end();
+    }
+  } restore;
+  AudioEngine::setDeviceCloseHookForTests([&] { ++closes; });
+  EXPECT_EQ(run(app, "", {"--frames", "2"}), 0);
+  ASSERT_TRUE(app.opened);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(AudioEngine::isDeviceLeftOpen());
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // SDL_Quit did not take it down either
+  EXPECT_FALSE(AudioEngine::isEnabled());
 }
 
 }  // namespace
