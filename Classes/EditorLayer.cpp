@@ -435,11 +435,21 @@ void EditorLayer::update(float dt) {
 
 // ---------------------------------------------------------------- geometry
 
+namespace {
+// How high a column stands where a finger finds it: the cat and the can are
+// figures on the ground, not cubes, so their column is found by its ground.
+int groundHeight(const EditorModel& m, int x, int z) {
+  const int h = m.columnHeight(x, z);
+  const int top = m.topId(x, z);
+  return (top == puzzle::START || top == puzzle::GOAL) ? h - 1 : h;
+}
+}  // namespace
+
 Vec2 EditorLayer::columnPoint(int x, int z) const {
   const EditorGeometry g;
-  const int h = model_.columnHeight(x, z);
   // The top face of the column's top cube; an empty column's floor tile.
-  return Vec2(g.cx, g.boardY()) + toVec2(puzzle::getStagePosition(x, h - 1, z)) + Vec2(0, kTopFaceRise);
+  return Vec2(g.cx, g.boardY()) + toVec2(puzzle::getStagePosition(x, groundHeight(model_, x, z) - 1, z)) +
+         Vec2(0, kTopFaceRise);
 }
 
 bool EditorLayer::columnAt(const Vec2& world, int& outX, int& outZ) const {
@@ -450,14 +460,15 @@ bool EditorLayer::columnAt(const Vec2& world, int& outX, int& outZ) const {
     for (int z = 0; z < b.getCols(); ++z) {
       const Vec2 c = columnPoint(x, z);
       const float dx = std::fabs(world.x - c.x);
-      if (dx > 54) continue;
+      if (dx >= 54) continue;
       const float dy = world.y - c.y;
       const float rim = 27 * (1 - dx / 54);
+      const int h = groundHeight(model_, x, z);
       // The top face, or the column's front sides under it.
       const bool top = std::fabs(dy) <= rim;
-      const bool side = model_.columnHeight(x, z) > 0 && dy <= 0 && dy >= -rim - kLevelHeight;
+      const bool side = h > 0 && dy < 0 && dy >= -rim - kLevelHeight * float(h);
       if (!top && !side) continue;
-      const int order = (x + z) * 16 + model_.columnHeight(x, z);
+      const int order = (x + z) * 16 + h;
       if (order > best) {
         best = order;
         outX = x;

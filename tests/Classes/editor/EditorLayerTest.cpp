@@ -1,0 +1,257 @@
+// The stage editor on a running scene: building a stage by taps on the
+// board, the palette and the tray, undo and redo, the proof arriving, SAVE
+// enabled only when proven, and the saved file read back through the store.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "EditorLayer.h"
+#include "Extension/ExMenuItem.h"
+#include "ScratchFiles.h"
+#include "ToolkitFixture.h"
+#include "UserStages.h"
+#include "engine/asset/FileUtils.h"
+#include "engine/asset/SpriteFrame.h"
+#include "engine/asset/SpriteFrameCache.h"
+#include "engine/scene/Label.h"
+#include "puzzle/Play.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using editor::Verdict;
+
+class EditorLayerTest : public ToolkitFixture {
+ protected:
+  fs::path dir;
+  EditorLayer* editorLayer = nullptr;
+  std::vector<std::string> saved;
+  int left = 0;
+
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    dir = testfiles::freshDir("editor");
+    testfiles::useFiles(dir, "k", false);
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    auto add = [cache](const std::string& name, float w, float h) {
+      cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(nullptr, engine::Rect(0, 0, w, h)), name);
+    };
+    add("ui_simple_bg.png", 180, 180);
+    add("ui_btn_back.png", 320, 124);
+    add("ui_select_btn_left.png", 110, 150);
+    add("ui_select_btn_right.png", 110, 150);
+    add("ui_stage_star02.png", 120, 44);
+    add("ui_stage_star03.png", 120, 44);
+    add("ui_edit_title.png", 620, 96);
+    add("ui_edit_btn_undo.png", 124, 124);
+    add("ui_edit_btn_undo_black.png", 124, 124);
+    add("ui_edit_btn_erase.png", 250, 124);
+    add("ui_edit_btn_erase_on.png", 250, 124);
+    add("ui_edit_btn_tray.png", 250, 124);
+    add("ui_edit_btn_tray_black.png", 250, 124);
+    add("ui_edit_btn_save.png", 330, 140);
+    add("ui_edit_btn_save_black.png", 330, 140);
+    add("ui_edit_btn_minus.png", 84, 84);
+    add("ui_edit_btn_plus.png", 84, 84);
+    editorLayer = EditorLayer::create();
+    ASSERT_NE(editorLayer, nullptr);
+    editorLayer->setJoinsProof(true);
+    editorLayer->onSaved = [this](const std::string& id) { saved.push_back(id); };
+    editorLayer->onLeave = [this] { ++left; };
+    scene->addChild(editorLayer);
+    editorLayer->edit("");
+    editorLayer->open();
+    frames(15);
+  }
+  void TearDown() override {
+    ToolkitFixture::TearDown();
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::FileUtils::destroyInstance();
+    fs::remove_all(dir);
+  }
+  static engine::Vec2 centre(const engine::Node* n) {
+    const engine::Size c = n->getContentSize();
+    return n->convertToWorldSpace(engine::Vec2(c.width / 2, c.height / 2));
+  }
+  void tapAt(const engine::Vec2& p) { tap(p.x, p.y); }
+  void tapItem(const ExMenuItem* item) { tapAt(centre(item)); }
+  void tapColumn(int x, int z) { tapAt(editorLayer->columnPoint(x, z)); }
+  Verdict verdict() {
+    const editor::Proof* p = editorLayer->getProof();
+    EXPECT_NE(p, nullptr) << "no answer yet";
+    return p ? p->verdict : Verdict::NoStart;
+  }
+  int paletteIndexOf(int id) const {
+    const auto& ids = editor::paletteIds();
+    return int(std::find(ids.begin(), ids.end(), id) - ids.begin());
+  }
+};
+
+TEST_F(EditorLayerTest, BuildByTapsUndoRedoSeeTheProofAndSave) {
+  // A new stage walks the cat straight to the can, but has no tray yet.
+  EXPECT_EQ(verdict(), Verdict::NoTray);
+  EXPECT_FALSE(editorLayer->getSaveItem()->isEnabled());
+
+  // Eraser on, a hole in the cat's way.
+  tapItem(editorLayer->getEraseItem());
+  ASSERT_TRUE(editorLayer->isErasing());
+  tapColumn(2, 2);
+  EXPECT_EQ(editorLayer->getModel().board().getId(2, 0, 2), puzzle::EMPTY);
+  // A stone block from the palette into the tray.
+  tapAt(editorLayer->palettePoint(paletteIndexOf(3)));
+  EXPECT_FALSE(editorLayer->isErasing());  // picking a block puts the eraser down
+  tapItem(editorLayer->getTrayItem());
+  EXPECT_EQ(editorLayer->getModel().tray(), std::vector<int>{3});
+  ASSERT_EQ(verdict(), Verdict::Proven);
+  EXPECT_EQ(editorLayer->getProof()->steps, 4);
+  EXPECT_TRUE(editorLayer->getSaveItem()->isEnabled());
+
+  // Stack a wall on the can's way: no way through; undo takes it back.
+  tapColumn(3, 2);
+  EXPECT_EQ(editorLayer->getModel().board().getId(3, 1, 2), 3);
+  EXPECT_EQ(verdict(), Verdict::NoSolution);
+  EXPECT_FALSE(editorLayer->getSaveItem()->isEnabled());
+  tapItem(editorLayer->getUndoItem());
+  EXPECT_EQ(editorLayer->getModel().board().getId(3, 1, 2), puzzle::EMPTY);
+  EXPECT_EQ(verdict(), Verdict::Proven);
+  tapItem(editorLayer->getRedoItem());
+  EXPECT_EQ(verdict(), Verdict::NoSolution);
+  tapItem(editorLayer->getUndoItem());
+  ASSERT_EQ(verdict(), Verdict::Proven);
+
+  tapItem(editorLayer->getSaveItem());
+  ASSERT_EQ(saved.size(), 1u);
+  UserStages::Entry e;
+  ASSERT_TRUE(UserStages::load(saved[0], e));
+  EXPECT_EQ(e.stage.board, editorLayer->getModel().board());
+  EXPECT_EQ(e.stage.haveBlock, std::vector<int>{3});
+  EXPECT_EQ(e.stage.starRank, editorLayer->getProof()->proposedLimits);
+  ASSERT_EQ(e.stage.hints.size(), 1u);
+  EXPECT_EQ(e.stage.hints[0].cell, (puzzle::Cell{2, 0, 2}));
+  // What was saved plays: the hint clears it with three stars.
+  const puzzle::SimResult r = puzzle::simulate(e.stage, puzzle::hintDrops(e.stage));
+  EXPECT_TRUE(r.cleared());
+  EXPECT_EQ(r.stars, 3);
+
+  // Saving again keeps the stage's id; editing it again opens it as saved.
+  tapItem(editorLayer->getSaveItem());
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_EQ(UserStages::list().size(), 1u);
+  editorLayer->edit(saved[0]);
+  frames(1);
+  EXPECT_EQ(editorLayer->getModel().board(), e.stage.board);
+  EXPECT_EQ(verdict(), Verdict::Proven);
+}
+
+TEST_F(EditorLayerTest, TheAnswerForAnOlderBoardIsNeverShown) {
+  editorLayer->addChosenToTray();
+  // Until the next frame the panel says it is checking, and SAVE waits.
+  EXPECT_EQ(editorLayer->getProof(), nullptr);
+  EXPECT_FALSE(editorLayer->getSaveItem()->isEnabled());
+  editorLayer->tapColumn(3, 2);  // a wall: no solution
+  frames(1);
+  EXPECT_EQ(verdict(), Verdict::NoSolution);
+  EXPECT_FALSE(editorLayer->save());
+  EXPECT_TRUE(saved.empty());
+  EXPECT_TRUE(UserStages::list().empty());
+}
+
+TEST_F(EditorLayerTest, ALongPressTakesTheTopBlockOff) {
+  const engine::Vec2 p = editorLayer->columnPoint(1, 1);
+  input()->touchBegan(0, p);
+  seconds(EditorLayer::kLongPress / 2);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(1, 1), 1);
+  seconds(EditorLayer::kLongPress);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(1, 1), 0);
+  input()->touchEnded(0, p);
+  frames(1);
+  // The release after the hold stacks nothing.
+  EXPECT_EQ(editorLayer->getModel().columnHeight(1, 1), 0);
+}
+
+TEST_F(EditorLayerTest, EveryColumnIsTappedWhereItIsDrawn) {
+  // A full-size board, higher at the back (so no top face is behind a
+  // taller column): the point of each column's top face finds that column,
+  // not one in front or behind, and so does a point on its front side.
+  editorLayer->resizeBoard(9, 9, 8);
+  for (int x = 0; x < 9; ++x)
+    for (int z = 0; z < 9; ++z) {
+      const int target = (16 - x - z) / 3;
+      while (editorLayer->getModel().columnHeight(x, z) < target && editorLayer->getModel().stackLevel(x, z) >= 0)
+        editorLayer->tapColumn(x, z);
+    }
+  frames(1);
+  for (int x = 0; x < 9; ++x)
+    for (int z = 0; z < 9; ++z) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(z));
+      // The cat's and the can's columns take nothing on top: they stay low,
+      // behind their taller neighbours.
+      if (editorLayer->getModel().stackLevel(x, z) < 0 && editorLayer->getModel().columnHeight(x, z) < (16 - x - z) / 3)
+        continue;
+      int gx = -1, gz = -1;
+      ASSERT_TRUE(editorLayer->columnAt(editorLayer->columnPoint(x, z), gx, gz));
+      EXPECT_EQ(gx, x);
+      EXPECT_EQ(gz, z);
+      // The front-most columns show their sides: just under the top face.
+      if (x == 8 || z == 8) {
+        if (editorLayer->getModel().columnHeight(x, z) == 0) continue;
+        ASSERT_TRUE(editorLayer->columnAt(editorLayer->columnPoint(x, z) + engine::Vec2(0, -40), gx, gz));
+        EXPECT_EQ(gx, x);
+        EXPECT_EQ(gz, z);
+      }
+    }
+  int gx, gz;
+  EXPECT_FALSE(editorLayer->columnAt(engine::Vec2(5, 5), gx, gz));
+}
+
+TEST_F(EditorLayerTest, KeysMoveTheCursorStackAndUndo) {
+  using K = EditorLayer::KeyCode;
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_DOWN_ARROW));  // first key shows the cursor at (0, 0)
+  editorLayer->onKey(K::KEY_DOWN_ARROW);
+  editorLayer->onKey(K::KEY_RIGHT_ARROW);
+  EXPECT_EQ(editorLayer->getCursor(), engine::Vec2(1, 1));
+  const int before = editorLayer->getModel().columnHeight(1, 1);
+  editorLayer->onKey(K::KEY_ENTER);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(1, 1), before + 1);
+  editorLayer->onKey(K::KEY_Z);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(1, 1), before);
+  editorLayer->onKey(K::KEY_Y);
+  editorLayer->onKey(K::KEY_X);
+  editorLayer->onKey(K::KEY_X);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(1, 1), before - 1);
+  // The cursor stays on the board.
+  for (int i = 0; i < 12; ++i) editorLayer->onKey(K::KEY_UP_ARROW);
+  EXPECT_EQ(editorLayer->getCursor().x, 0);
+  const int chosen = editorLayer->getChosen();
+  editorLayer->onKey(K::KEY_E);
+  EXPECT_EQ(editorLayer->getChosen(), chosen + 1);
+  editorLayer->onKey(K::KEY_T);
+  EXPECT_EQ(editorLayer->getModel().tray().size(), 1u);
+  EXPECT_FALSE(editorLayer->onKey(K::KEY_ESCAPE));  // back belongs to the root
+}
+
+TEST_F(EditorLayerTest, AFolderThatCannotBeWrittenKeepsTheEdit) {
+  editorLayer->addChosenToTray();
+  editorLayer->setErasing(true);
+  editorLayer->tapColumn(2, 2);
+  frames(1);
+  ASSERT_EQ(verdict(), Verdict::Proven);
+  std::ofstream(dir / "stages") << "in the way";
+  EXPECT_FALSE(editorLayer->save());
+  EXPECT_TRUE(saved.empty());
+  EXPECT_NE(editorLayer->getVerdictLabel()->getString().find("Could not save"), std::string::npos);
+  EXPECT_EQ(editorLayer->getModel().board().getId(2, 0, 2), puzzle::EMPTY);
+  EXPECT_TRUE(editorLayer->getSaveItem()->isEnabled());
+}
+
+TEST_F(EditorLayerTest, AStageThatCannotBeOpenedStartsANewOne) {
+  editorLayer->edit("no-such-stage");
+  frames(1);
+  EXPECT_EQ(editorLayer->getStageId(), "");
+  EXPECT_EQ(editorLayer->getModel().board().find(puzzle::START).size(), 1u);
+  tapItem(editorLayer->getBackItem());
+  EXPECT_EQ(left, 1);
+}
+
+}  // namespace
