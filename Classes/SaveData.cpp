@@ -278,6 +278,8 @@ void readFromStore(const picojson::object& o, SaveData& r) {
   r.review = boolean("review", d.review);
   r.signin = boolean("signin", d.signin);
   r.signinDialog = boolean("signinDialog", d.signinDialog);
+  auto daily = o.find("daily");
+  r.daily = readDaily(daily == o.end() ? nullptr : &daily->second);
 }
 
 // Members the game does not know are left as they are, and so are unlock
@@ -341,6 +343,9 @@ void writeToStore(ExSaveData& store, const SaveData& r) {
   store.setBoolean("review", r.review);
   store.setBoolean("signin", r.signin);
   store.setBoolean("signinDialog", r.signinDialog);
+  // Until the first daily clear the member is left as it is: an older save
+  // has none, and a damaged one stays for a hand to recover.
+  if (!r.daily.best.empty() || r.daily.streak > 0) store.getMutableObject()["daily"] = writeDaily(r.daily);
 }
 
 // The adopted snapshot wins its scalars; progress is merged so that neither
@@ -371,6 +376,7 @@ SaveData merge(const SaveData& local, const SaveData& adopted) {
     }
   }
   m.newestLevel = std::max(m.newestLevel, local.newestLevel);
+  m.daily = mergeDaily(local.daily, adopted.daily);
   return m;
 }
 
@@ -387,6 +393,10 @@ void load() {
   ExSaveData* store = ExSaveData::getInstance();
   const KindCheck kinds = checkKinds(store->getObject());
   readFromStore(store->getObject(), record);
+  int dailyDamaged = 0;
+  if (auto it = store->getObject().find("daily"); it != store->getObject().end()) readDaily(&it->second, &dailyDamaged);
+  if (dailyDamaged > 0)
+    NEKO_LOGW("save file: %d daily results of the wrong shape skipped (the rest kept)", dailyDamaged);
   const int fixes = repair(record);
   if (kinds.wrong > 0 || fixes > 0)
     NEKO_LOGW("save file: %d values of the wrong kind or size (first: %s) and %d out-of-range values reset",
@@ -437,7 +447,16 @@ bool loadGPG(const std::string& json) {
   SaveData adopted;
   readFromStore(obj, adopted);
   repair(adopted);
-  if (record.star >= adopted.star) return false;
+  if (record.star >= adopted.star) {
+    // Daily results are not stars: the better of each day and the longer
+    // streak are kept whichever copy wins.
+    DailyRecord daily = mergeDaily(record.daily, adopted.daily);
+    if (!(daily == record.daily)) {
+      record.daily = std::move(daily);
+      if (afterCloudLoadFunc) afterCloudLoadFunc();
+    }
+    return false;
+  }
   SaveData merged = merge(record, adopted);
 
   // The snapshot's content replaces the store's, keeping any key of the local
@@ -677,6 +696,185 @@ void deleteStageData(int level, int stage) {
   rec.playNum = 0;
   record.star = sumStars(record);
 }
+
+// ---- the daily stage ----
+
+bool isBetterDaily(const DailyResult& a, const DailyResult& b) {
+  if (a.stars != b.stars) return a.stars > b.stars;
+  return a.steps < b.steps;
+}
+
+namespace {
+// The longest run of consecutive cleared days that ends on the latest day
+// any of `days` or `runs` (streak, last day) covers.
+std::pair<int, int64_t> latestRun(const std::vector<int64_t>& days, const std::vector<std::pair<int, int64_t>>& runs) {
+  int64_t end = -1;
+  for (int64_t d : days) end = std::max(end, d);
+  for (const auto& [n, last] : runs)
+    if (n > 0) end = std::max(end, last);
+  if (end < 0) return {0, -1};
+  long long count = 0;
+  int64_t d = end;
+  for (;;) {
+    // A kept run that covers `d` jumps to the day before its first.
+    int64_t first = d + 1;
+    for (const auto& [n, last] : runs)
+      if (n > 0 && last >= d && last - n + 1 <= d) first = std::min(first, last - n + 1);
+    if (first <= d) {
+      count += d - first + 1;
+      d = first - 1;
+      continue;
+    }
+    if (std::find(days.begin(), days.end(), d) == days.end()) break;
+    ++count;
+    --d;
+  }
+  return {saturate(count), end};
+}
+
+void keepNewest(std::vector<DailyResult>& best) {
+  std::sort(best.begin(), best.end(), [](const DailyResult& a, const DailyResult& b) { return a.day < b.day; });
+  if (best.size() > kMaxDailyDays) best.erase(best.begin(), best.end() - static_cast<long>(kMaxDailyDays));
+}
+
+std::vector<int64_t> daysOf(const DailyRecord& r) {
+  std::vector<int64_t> out;
+  for (const DailyResult& d : r.best)
+    if (d.stars > 0) out.push_back(d.day);
+  return out;
+}
+}  // namespace
+
+void addDailyClear(DailyRecord& r, const DailyResult& clear) {
+  if (clear.day < 0 || clear.stars <= 0) return;
+  auto it = std::find_if(r.best.begin(), r.best.end(), [&](const DailyResult& d) { return d.day == clear.day; });
+  if (it == r.best.end())
+    r.best.push_back(clear);
+  else if (isBetterDaily(clear, *it))
+    *it = clear;
+  std::vector<int64_t> days = daysOf(r);
+  days.push_back(clear.day);
+  const auto [n, last] = latestRun(days, {{r.streak, r.streakDay}});
+  r.streak = n;
+  r.streakDay = last;
+  keepNewest(r.best);
+}
+
+DailyRecord mergeDaily(const DailyRecord& a, const DailyRecord& b) {
+  DailyRecord m = a;
+  for (const DailyResult& d : b.best) {
+    auto it = std::find_if(m.best.begin(), m.best.end(), [&](const DailyResult& x) { return x.day == d.day; });
+    if (it == m.best.end())
+      m.best.push_back(d);
+    else if (isBetterDaily(d, *it))
+      *it = d;
+  }
+  const auto [n, last] = latestRun(daysOf(m), {{a.streak, a.streakDay}, {b.streak, b.streakDay}});
+  m.streak = n;
+  m.streakDay = last;
+  keepNewest(m.best);
+  return m;
+}
+
+int currentStreak(const DailyRecord& r, int64_t today) {
+  if (r.streak <= 0 || r.streakDay < today - 1) return 0;
+  return r.streak;
+}
+
+DailyRecord readDaily(const picojson::value* member, int* damaged) {
+  DailyRecord r;
+  int bad = 0;
+  if (member && !member->is<picojson::object>()) ++bad;
+  if (member && member->is<picojson::object>()) {
+    const picojson::object& o = member->get<picojson::object>();
+    const auto number = [](const picojson::object& e, const char* key, double lo, double hi, double& out) {
+      auto it = e.find(key);
+      if (it == e.end() || !it->second.is<double>()) return false;
+      const double v = it->second.get<double>();
+      if (!(v >= lo && v <= hi) || v != std::floor(v)) return false;
+      out = v;
+      return true;
+    };
+    // Days up to the year 9999, steps as the stage file allows.
+    constexpr double kLastDay = 2932896;
+    if (const picojson::array* list = arrayIn(o, "best")) {
+      // Only as many as are kept: a flood of entries costs no more than a real list.
+      const size_t from = list->size() > kMaxDailyDays ? list->size() - kMaxDailyDays : 0;
+      for (size_t i = from; i < list->size(); ++i) {
+        double day = 0, stars = 0, steps = 0, version = 0;
+        const picojson::object& e = objectAt(*list, i);
+        if (!(*list)[i].is<picojson::object>() || !number(e, "day", 0, kLastDay, day) ||
+            !number(e, "stars", 1, 3, stars) || !number(e, "steps", 0, 999, steps)) {
+          ++bad;
+          continue;
+        }
+        if (!number(e, "v", 0, 1000, version)) version = 0;
+        DailyResult d{static_cast<int64_t>(day), static_cast<int>(stars), static_cast<int>(steps),
+                      static_cast<int>(version)};
+        auto same = std::find_if(r.best.begin(), r.best.end(), [&](const DailyResult& x) { return x.day == d.day; });
+        if (same == r.best.end())
+          r.best.push_back(d);
+        else if (isBetterDaily(d, *same))
+          *same = d;
+      }
+    } else if (o.count("best")) {
+      ++bad;
+    }
+    double streak = 0, streakDay = -1;
+    const bool hasStreak = o.count("streak") || o.count("streakDay");
+    if (hasStreak && number(o, "streak", 0, kLastDay, streak) && number(o, "streakDay", 0, kLastDay, streakDay)) {
+      r.streak = static_cast<int>(streak);
+      r.streakDay = streak > 0 ? static_cast<int64_t>(streakDay) : -1;
+    } else if (hasStreak) {
+      ++bad;
+    }
+    keepNewest(r.best);
+    // A kept streak can never be shorter than the days the list shows in a row.
+    const auto [n, last] = latestRun(daysOf(r), {{r.streak, r.streakDay}});
+    if (n > 0 && (last > r.streakDay || n > r.streak)) {
+      r.streak = n;
+      r.streakDay = last;
+    }
+  }
+  if (damaged) *damaged = bad;
+  return r;
+}
+
+picojson::value writeDaily(const DailyRecord& r) {
+  picojson::array best;
+  for (const DailyResult& d : r.best) {
+    picojson::object e;
+    e["day"] = picojson::value(static_cast<double>(d.day));
+    e["stars"] = picojson::value(static_cast<double>(d.stars));
+    e["steps"] = picojson::value(static_cast<double>(d.steps));
+    e["v"] = picojson::value(static_cast<double>(d.version));
+    best.emplace_back(std::move(e));
+  }
+  picojson::object o;
+  o["best"] = picojson::value(std::move(best));
+  o["streak"] = picojson::value(static_cast<double>(r.streak));
+  o["streakDay"] = picojson::value(static_cast<double>(std::max<int64_t>(r.streakDay, 0)));
+  return picojson::value(std::move(o));
+}
+
+bool recordDaily(int64_t day, int stars, int steps, int version) {
+  DailyResult had;
+  const bool first = !getDailyBest(day, had);
+  addDailyClear(record.daily, DailyResult{day, std::clamp(stars, 0, 3), std::max(steps, 0), version});
+  save();
+  return first;
+}
+
+bool getDailyBest(int64_t day, DailyResult& out) {
+  for (const DailyResult& d : record.daily.best)
+    if (d.day == day) {
+      out = d;
+      return true;
+    }
+  return false;
+}
+
+int getDailyStreak(int64_t today) { return currentStreak(record.daily, today); }
 
 // ---- inspection and tests ----
 

@@ -10,9 +10,12 @@
 // of the stage records' best ranks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <picojson.h>
 
 namespace SaveData {
 
@@ -23,6 +26,26 @@ struct StageSaveData {
   int playNum = 0;
   bool hint = false;
 };
+
+// The daily stage's results. Days are UTC day numbers (days since
+// 1970-01-01). `best` holds the best clear of each day played (most stars,
+// then fewest steps), oldest first and at most kMaxDailyDays of them; the
+// streak is kept apart so that a run longer than that window still counts:
+// `streak` consecutive days were cleared, the last of them `streakDay`.
+struct DailyResult {
+  int64_t day = 0;
+  int stars = 0;
+  int steps = 0;
+  int version = 0;  // the daily generator's version that made the day's stage
+  bool operator==(const DailyResult&) const = default;
+};
+struct DailyRecord {
+  std::vector<DailyResult> best;
+  int streak = 0;
+  int64_t streakDay = -1;
+  bool operator==(const DailyRecord&) const = default;
+};
+inline constexpr size_t kMaxDailyDays = 400;
 
 struct SaveData {
   int bgm = 50;
@@ -42,6 +65,7 @@ struct SaveData {
   bool review = false;
   bool signin = false;
   bool signinDialog = false;
+  DailyRecord daily;
 };
 
 // ---- loading, saving, cloud ----
@@ -133,6 +157,30 @@ void gameclear(int level, int stage, int starRank, int score);
 void gameover(int level, int stage);
 void gameclearTest(int level, int stage, int starRank, int score);
 void deleteStageData(int level, int stage);
+
+// ---- the daily stage ----
+// Keeps a clear of `day`'s stage if it beats that day's best, moves the
+// streak on and saves. True when it was the day's first clear.
+bool recordDaily(int64_t day, int stars, int steps, int version);
+// The day's best clear; false when the day was not cleared.
+bool getDailyBest(int64_t day, DailyResult& out);
+// Consecutive days cleared up to `today` or the day before (a streak lives
+// on until a whole day goes by without a clear); 0 otherwise.
+int getDailyStreak(int64_t today);
+
+// The rules behind them, on values.
+// A clear beats another with more stars, or as many in fewer steps.
+bool isBetterDaily(const DailyResult& a, const DailyResult& b);
+void addDailyClear(DailyRecord& r, const DailyResult& clear);
+// Both copies' days (the better result of each) and the longest run of
+// cleared days either of them, or the two together, makes up to the latest.
+DailyRecord mergeDaily(const DailyRecord& a, const DailyRecord& b);
+int currentStreak(const DailyRecord& r, int64_t today);
+// The "daily" member of a save as read and written. Reading is lenient: a
+// member or an entry of the wrong shape is skipped (and counted in
+// `damaged`), never the whole save.
+DailyRecord readDaily(const picojson::value* member, int* damaged = nullptr);
+picojson::value writeDaily(const DailyRecord& r);
 
 // ---- inspection and tests ----
 const SaveData& getRecord();
