@@ -61,10 +61,19 @@ Sprite* sheetSprite(const char* file, const puzzle::Rect& r) {
 }
 
 // The block as the board draws it; the cat (whose cell draws nothing) as
-// the first frame of the default cat.
-Sprite* blockIcon(int id) {
-  if (id == puzzle::START) return sheetSprite(Player::kDefaultFile, {0, 0, Player::kFrameSize, Player::kFrameSize});
-  return sheetSprite(kBlockSheet, puzzle::getBlockRect(id));
+// the first frame of the default cat. Centred in a node as big as it is
+// drawn, so a button made of it is pressed where it shows.
+Node* blockIcon(int id, float scale, uint8_t opacity = 255) {
+  Sprite* s = id == puzzle::START ? sheetSprite(Player::kDefaultFile, {0, 0, Player::kFrameSize, Player::kFrameSize})
+                                  : sheetSprite(kBlockSheet, puzzle::getBlockRect(id));
+  const float side = 36 * scale;
+  Node* box = Node::create();
+  box->setContentSize(Size(side, side));
+  s->setScale(scale);
+  s->setOpacity(opacity);
+  s->setPosition(side / 2, side / 2);
+  box->addChild(s);
+  return box;
 }
 
 // ---------------------------------------------------------------- words
@@ -168,6 +177,28 @@ ExMenuItem* button(const char* frame, const char* disabledFrame, float x, float 
   return item;
 }
 
+// A button drawn smaller than its frame; a press zooms from that size.
+ExMenuItem* scaled(ExMenuItem* item, float s) {
+  item->setScale(s);
+  item->setDefScale(s);
+  return item;
+}
+
+// An empty cell walled by whole cubes on four sides with one below: from the
+// camera its floor lies behind the walls in front, so it would read as a
+// grid line; it gets the play screen's shade in its opening.
+bool isOneDeepHole(const puzzle::Board& b, int x, int y, int z) {
+  auto wall = [&](int wx, int wy, int wz) {
+    if (!b.contains(wx, wy, wz)) return false;
+    const int id = b.getId(wx, wy, wz);
+    return puzzle::getBlockKind(id) == puzzle::eBlockKind::SOLID && id != puzzle::JUMP_PAD &&
+           id != puzzle::RED_BLOCK && id != puzzle::RED_BLOCK_MOVING && id != puzzle::BLUE_BLOCK &&
+           id != puzzle::BLUE_BLOCK_MOVING;
+  };
+  return b.contains(x, y, z) && b.getId(x, y, z) == puzzle::EMPTY && wall(x, y - 1, z) && wall(x - 1, y, z) &&
+         wall(x + 1, y, z) && wall(x, y, z - 1) && wall(x, y, z + 1);
+}
+
 // Layout of the screen, from the visible area.
 struct EditorGeometry : ScreenGeometry {
   float headerY() const { return top - TI - 90; }
@@ -201,18 +232,18 @@ bool EditorLayer::init() {
   joinsProof_ = currentRunOptions().headless;
 
   // The proof card under the header.
-  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(1000, 270))) {
+  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(1000, 330))) {
     card->setPosition(g.cx, g.cardY());
     card->setOpacity(235);
     addChild(card, 5);
   }
   verdictLabel_ = label("", 46);
-  verdictLabel_->setPosition(g.cx, g.cardY() + 90);
+  verdictLabel_->setPosition(g.cx, g.cardY() + 118);
   addChild(verdictLabel_, 6);
   detailLabel_ = label("", 32);
   detailLabel_->setAlignment(TextHAlignment::CENTER);
   detailLabel_->setMaxLineWidth(940);
-  detailLabel_->setPosition(g.cx, g.cardY() + 10);
+  detailLabel_->setPosition(g.cx, g.cardY() + 30);
   addChild(detailLabel_, 6);
 
   std::vector<ExMenuItem*> items;
@@ -222,25 +253,27 @@ bool EditorLayer::init() {
   title->setPosition(g.cx + 175, g.headerY());
   addChild(title, 6);
 
-  // Star limits: three steppers along the card's foot.
+  // Star limits: three steppers along the card's foot, each behind what it
+  // limits (three stars, two stars, the steps before the walk fails).
   for (int i = 0; i < 3; ++i) {
-    const float x = g.cx + (float(i) - 1) * 325;
-    const float y = g.cardY() - 82;
+    const float x = g.cx + (float(i) - 1) * 320 + 10;
+    const float y = g.cardY() - 112;
     if (i < 2) {
       auto* stars = Sprite::createWithSpriteFrameName(i == 0 ? "ui_stage_star03.png" : "ui_stage_star02.png");
-      stars->setPosition(x - 120, y + 46);
-      stars->setScale(0.8f);
+      stars->setPosition(x - 125, y);
+      stars->setScale(0.62f);
       addChild(stars, 6);
     } else {
-      Label* steps = label(pick("さいだい", "máximo", "limit"), 26);
-      steps->setPosition(x - 120, y + 46);
+      Label* steps = label(pick("さいだい", "máx.", "limit"), 26);
+      steps->setAnchorPoint(Vec2(1, 0.5f));
+      steps->setPosition(x - 88, y);
       addChild(steps, 6);
     }
     limitLabels_[i] = label("", 40);
-    limitLabels_[i]->setPosition(x, y);
+    limitLabels_[i]->setPosition(x + 18, y);
     addChild(limitLabels_[i], 6);
-    items.push_back(button("ui_edit_btn_minus.png", nullptr, x - 95, y, [this, i] { moveLimit(i, -1); }));
-    items.push_back(button("ui_edit_btn_plus.png", nullptr, x + 95, y, [this, i] { moveLimit(i, 1); }));
+    items.push_back(scaled(button("ui_edit_btn_minus.png", nullptr, x - 50, y, [this, i] { moveLimit(i, -1); }), 0.85f));
+    items.push_back(scaled(button("ui_edit_btn_plus.png", nullptr, x + 86, y, [this, i] { moveLimit(i, 1); }), 0.85f));
     limitItems_.push_back(items[items.size() - 2]);
     limitItems_.push_back(items.back());
   }
@@ -249,13 +282,13 @@ bool EditorLayer::init() {
   const char* sizeNames[3] = {pick("たて", "fondo", "depth"), pick("よこ", "ancho", "width"),
                               pick("たかさ", "alto", "height")};
   for (int i = 0; i < 3; ++i) {
-    const float x = g.cx + (float(i) - 1) * 340;
-    Label* name = label(sizeNames[i], 30);
-    name->setPosition(x - 150, g.sizeY());
-    name->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const float x = g.cx + (float(i) - 1) * 345 + 40;
+    Label* name = label(sizeNames[i], 28);
+    name->setAnchorPoint(Vec2(1, 0.5f));
+    name->setPosition(x - 92, g.sizeY());
     addChild(name, 6);
     sizeLabels_[i] = label("", 40);
-    sizeLabels_[i]->setPosition(x + 30, g.sizeY());
+    sizeLabels_[i]->setPosition(x + 18, g.sizeY());
     addChild(sizeLabels_[i], 6);
     auto sizeBy = [this, i](int d) {
       const puzzle::Board& b = model_.board();
@@ -263,8 +296,8 @@ bool EditorLayer::init() {
       dims[i] += d;
       resizeBoard(dims[0], dims[1], dims[2]);
     };
-    items.push_back(button("ui_edit_btn_minus.png", nullptr, x - 55, g.sizeY(), [sizeBy] { sizeBy(-1); }));
-    items.push_back(button("ui_edit_btn_plus.png", nullptr, x + 115, g.sizeY(), [sizeBy] { sizeBy(1); }));
+    items.push_back(scaled(button("ui_edit_btn_minus.png", nullptr, x - 50, g.sizeY(), [sizeBy] { sizeBy(-1); }), 0.85f));
+    items.push_back(scaled(button("ui_edit_btn_plus.png", nullptr, x + 86, g.sizeY(), [sizeBy] { sizeBy(1); }), 0.85f));
   }
 
   // The tray: the add button, then up to seven slots on a card.
@@ -276,9 +309,6 @@ bool EditorLayer::init() {
     card->setOpacity(225);
     addChild(card, 5);
   }
-  trayLabel_ = label("", 26);
-  trayLabel_->setPosition(trayPoint(3) + Vec2(0, 78));
-  addChild(trayLabel_, 6);
 
   // The palette card, its page arrows and its count.
   if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(kPaletteGap * 8 + 30, 224))) {
@@ -290,8 +320,8 @@ bool EditorLayer::init() {
                          [this] { turnPage(-1); }));
   items.push_back(button("ui_select_btn_right.png", nullptr, g.right() - 52, (g.paletteY(0) + g.paletteY(1)) / 2,
                          [this] { turnPage(1); }));
-  items.back()->setScale(0.85f);
-  items[items.size() - 2]->setScale(0.85f);
+  scaled(items.back(), 0.85f);
+  scaled(items[items.size() - 2], 0.85f);
   pageLabel_ = label("", 26);
   pageLabel_->setPosition(g.cx, g.paletteY(1) - 78);
   addChild(pageLabel_, 6);
@@ -499,14 +529,15 @@ void EditorLayer::rebuildBoard() {
   boardNode_->setPosition(g.cx, g.boardY());
   addChild(boardNode_, 1);
   const puzzle::Board& b = model_.board();
-  // The footprint: a faint tile under every column, so the board's size
-  // shows where nothing stands yet.
+  // The footprint: a faint tile under every empty column, so the board's
+  // size shows where nothing stands yet.
   for (int x = 0; x < b.getRows(); ++x)
     for (int z = 0; z < b.getCols(); ++z) {
+      if (model_.columnHeight(x, z) > 0) continue;
       Sprite* tile = sheetSprite(kBlockSheet, puzzle::getBlockRect(puzzle::kDropTileImage));
       tile->setScale(kBlockScale);
       tile->setPosition(toVec2(puzzle::getStagePosition(x, -1, z)));
-      tile->setOpacity(model_.columnHeight(x, z) == 0 ? 110 : 40);
+      tile->setOpacity(110);
       boardNode_->addChild(tile, -1000 + x + z);
     }
   for (int y = 0; y < b.getLevels(); ++y)
@@ -527,6 +558,15 @@ void EditorLayer::rebuildBoard() {
         s->setScale(kBlockScale);
         s->setPosition(toVec2(puzzle::getStagePosition(x, y, z)));
         boardNode_->addChild(s, order);
+      }
+  for (int y = 1; y < b.getLevels(); ++y)
+    for (int x = 0; x < b.getRows(); ++x)
+      for (int z = 0; z < b.getCols(); ++z) {
+        if (!isOneDeepHole(b, x, y, z)) continue;
+        Sprite* shade = sheetSprite(kBlockSheet, puzzle::getBlockRect(puzzle::kHoleShadeImage));
+        shade->setScale(kBlockScale);
+        shade->setPosition(toVec2(puzzle::getStagePosition(x, y, z)));
+        boardNode_->addChild(shade, puzzle::getStageZorder(x, y, z, true));
       }
   cursorNode_ = Node::create();
   boardNode_->addChild(cursorNode_, 2000);
@@ -560,8 +600,7 @@ void EditorLayer::rebuildPalette() {
   std::vector<ExMenuItem*> items;
   const int first = page_ * kPalettePage;
   for (int i = first; i < std::min<int>(int(ids.size()), first + kPalettePage); ++i) {
-    Sprite* icon = blockIcon(ids[size_t(i)]);
-    icon->setScale(kPaletteScale);
+    Node* icon = blockIcon(ids[size_t(i)], kPaletteScale);
     auto* item = ExMenuItem::create(icon, [this, i](Ref*) { choose(i); });
     item->setZoomScale(0.9f);
     item->setPosition(palettePoint(i));
@@ -574,12 +613,12 @@ void EditorLayer::rebuildPalette() {
   menu->setActivateSoundFileName(kButtonSound);
   paletteNode_->addChild(menu, 1);
   if (chosen_ / kPalettePage == page_) {
-    if (auto* mark = platform::NineSliceSprite::create("ui_simple_bg.png", Size(96, 96))) {
-      mark->setColor(Color3B(255, 214, 120));
-      mark->setPosition(palettePoint(chosen_));
-      paletteNode_->addChild(mark, 0);
-      chosenMark_ = mark;
-    }
+    auto* mark = Sprite::createWithSpriteFrameName("ui_simple_bg.png");
+    mark->setScale(0.55f);
+    mark->setColor(Color3B(255, 205, 110));
+    mark->setPosition(palettePoint(chosen_) + Vec2(0, -4));
+    paletteNode_->addChild(mark, 0);
+    chosenMark_ = mark;
   }
   const int pages = (int(ids.size()) + kPalettePage - 1) / kPalettePage;
   pageLabel_->setString(std::to_string(page_ + 1) + " / " + std::to_string(pages));
@@ -591,12 +630,10 @@ void EditorLayer::rebuildTray() {
   const auto& tray = model_.tray();
   std::vector<ExMenuItem*> items;
   for (size_t i = 0; i < tray.size(); ++i) {
-    Sprite* icon = blockIcon(tray[i]);
-    icon->setScale(kTrayScale);
     // A block the stage clears without is shown faded.
     const bool spare = proofCurrent_ && proof_.verdict == Verdict::Proven && i < proof_.trayNeeded.size() &&
                        !proof_.trayNeeded[i];
-    if (spare) icon->setOpacity(110);
+    Node* icon = blockIcon(tray[i], kTrayScale, spare ? 110 : 255);
     const int index = int(i);
     auto* item = ExMenuItem::create(icon, [this, index](Ref*) { removeTrayBlock(index); });
     item->setZoomScale(0.9f);
@@ -613,8 +650,14 @@ void EditorLayer::rebuildTray() {
   menu->setPosition(0, 0);
   menu->setActivateSoundFileName(kButtonSound);
   trayNode_->addChild(menu, 1);
-  trayLabel_->setString(std::string(pick("トレイ", "Bandeja", "Tray")) + "  " + std::to_string(tray.size()) + " / " +
-                        std::to_string(EditorModel::kMaxTray));
+  // The slots still free, so the tray's size shows without words.
+  for (int i = int(tray.size()); i < EditorModel::kMaxTray; ++i) {
+    Sprite* slot = sheetSprite(kBlockSheet, puzzle::getBlockRect(puzzle::kDropTileImage));
+    slot->setScale(kTrayScale);
+    slot->setOpacity(70);
+    slot->setPosition(trayPoint(i));
+    trayNode_->addChild(slot, 0);
+  }
 }
 
 void EditorLayer::refreshPanel() {

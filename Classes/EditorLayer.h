@@ -155,7 +155,6 @@ class EditorLayer : public ScreenLayer {
   engine::Node* chosenMark_ = nullptr;
   engine::Label* verdictLabel_ = nullptr;
   engine::Label* detailLabel_ = nullptr;
-  engine::Label* trayLabel_ = nullptr;
   engine::Label* limitLabels_[3] = {nullptr, nullptr, nullptr};
   engine::Label* sizeLabels_[3] = {nullptr, nullptr, nullptr};
   engine::Label* pageLabel_ = nullptr;
