@@ -121,7 +121,10 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
 
   const TemplateFile blocks = loadTemplate(opt.contentDir + "/pixel/blocks.txt");
   const TemplateFile catsTf = loadTemplate(opt.contentDir + "/pixel/cats.txt");
-  const TemplateFile themesTf = loadTemplate(opt.contentDir + "/themes/themes.txt");
+  // Each theme's palette lives in its own folder, beside its title layout.
+  std::vector<TemplateFile> themePalettes;
+  for (int i = 0; i < kThemeCount; ++i)
+    themePalettes.push_back(loadTemplate(opt.contentDir + "/themes/theme_" + twoDigits(i) + "/palette.txt"));
   const Catalog catalog = loadCatalog(opt.contentDir + "/catalog.json");
   const CatSources cats = loadCatSources(catsTf);
 
@@ -196,7 +199,7 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
   auto worker = [&]() {
     for (int i = next++; i < kThemeCount; i = next++) {
       try {
-        ThemeArt art = buildTheme(i, themesTf);
+        ThemeArt art = buildTheme(i, themePalettes[static_cast<size_t>(i)]);
         assetgen::AtlasBuilder atlas("tp_textureset_" + twoDigits(i));
         for (const auto& f : art.frames)
           if (!atlas.addFrame(f.name, f.image)) throw std::runtime_error("theme " + twoDigits(i) + ": cannot add " + f.name);
