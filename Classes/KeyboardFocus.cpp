@@ -12,6 +12,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Slider.h"
 
 using namespace engine;
 
@@ -53,13 +54,32 @@ std::vector<std::pair<int, unsigned>> drawPath(const Node* n) {
   return path;
 }
 
-void collect(Node* n, std::vector<ExMenuItem*>& out) {
+void collect(Node* n, std::vector<Node*>& out) {
   if (!n->isVisible()) return;
-  if (auto* item = dynamic_cast<ExMenuItem*>(n)) {
-    out.push_back(item);
+  if (dynamic_cast<ExMenuItem*>(n) || dynamic_cast<ui::Slider*>(n)) {
+    out.push_back(n);
     return;
   }
   for (Node* c : n->getChildren()) collect(c, out);
+}
+
+bool usable(const Node* n) {
+  if (auto* item = dynamic_cast<const ExMenuItem*>(n)) {
+    const ExMenu* menu = menuOf(item);
+    return item->isEnabled() && menu && menu->isEnabled();
+  }
+  auto* slider = dynamic_cast<const ui::Slider*>(n);
+  return slider && slider->isEnabled() && slider->isTouchEnabled();
+}
+
+bool isMoveKey(EventKeyboard::KeyCode key) {
+  using K = EventKeyboard::KeyCode;
+  return key == K::KEY_LEFT_ARROW || key == K::KEY_RIGHT_ARROW || key == K::KEY_UP_ARROW || key == K::KEY_DOWN_ARROW ||
+         key == K::KEY_TAB;
+}
+
+bool isPressKey(EventKeyboard::KeyCode key) {
+  return key == EventKeyboard::KeyCode::KEY_ENTER || key == EventKeyboard::KeyCode::KEY_SPACE;
 }
 
 }  // namespace
@@ -77,40 +97,51 @@ bool KeyboardFocus::init() {
     if (t->getID() != kTouchId) hideRing();
     return false;
   };
-  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+  EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
+  ed->addEventListenerWithSceneGraphPriority(touches, this);
+  // A controller has no pointer to fall back on: its first button of any
+  // kind shows where the focus is. This listener hears a key before the
+  // root's does (the ring is drawn over the root) and never keeps it; the
+  // arrows and the press keep their own first-key rule in onKey().
+  auto* keys = EventListenerKeyboard::create();
+  keys->onKeyPressed = [this, ed](KeyCode key, Event*) {
+    if (shown_ || ed->getLastInput() != InputDevice::CONTROLLER || isMoveKey(key) || isPressKey(key)) return;
+    const std::vector<Node*> items = candidates();
+    if (!items.empty()) show(items);
+  };
+  ed->addEventListenerWithSceneGraphPriority(keys, this);
   scheduleUpdate();
   return true;
 }
 
-std::vector<ExMenuItem*> KeyboardFocus::candidates() const {
-  std::vector<ExMenuItem*> all;
+std::vector<Node*> KeyboardFocus::candidates() const {
+  std::vector<Node*> all;
   if (Scene* scene = Director::getInstance()->getRunningScene()) collect(scene, all);
   const Director* d = Director::getInstance();
   const Vec2 o = d->getVisibleOrigin();
   const Size v = d->getVisibleSize();
   const Rect visible(o.x, o.y, v.width, v.height);
-  std::vector<ExMenuItem*> usable;
-  for (ExMenuItem* item : all) {
-    const ExMenu* menu = menuOf(item);
-    if (!item->isEnabled() || !menu || !menu->isEnabled() || !shownAll(item)) continue;
+  std::vector<Node*> reachable;
+  for (Node* item : all) {
+    if (!usable(item) || !shownAll(item)) continue;
     if (!visible.containsPoint(centre(item))) continue;
-    usable.push_back(item);
+    reachable.push_back(item);
   }
-  if (usable.empty()) return usable;
+  if (reachable.empty()) return reachable;
   // Only the screen on top: the buttons whose screen (the scene's child they
   // are drawn in, and so on down) comes last in drawing order.
-  auto topOf = [](const ExMenuItem* item) {
+  auto topOf = [](const Node* item) {
     std::vector<std::pair<int, unsigned>> p = drawPath(item);
     if (p.size() > 2) p.resize(2);  // the scene's root layer and the screen in it
     return p;
   };
-  std::vector<std::pair<int, unsigned>> top = topOf(usable.front());
-  for (const ExMenuItem* item : usable) top = std::max(top, topOf(item));
-  std::vector<ExMenuItem*> out;
-  for (ExMenuItem* item : usable)
+  std::vector<std::pair<int, unsigned>> top = topOf(reachable.front());
+  for (const Node* item : reachable) top = std::max(top, topOf(item));
+  std::vector<Node*> out;
+  for (Node* item : reachable)
     if (topOf(item) == top) out.push_back(item);
   // Reading order: rows from the top, then left to right.
-  std::stable_sort(out.begin(), out.end(), [](const ExMenuItem* a, const ExMenuItem* b) {
+  std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) {
     const Vec2 pa = centre(a), pb = centre(b);
     if (std::fabs(pa.y - pb.y) > 40) return pa.y > pb.y;
     return pa.x < pb.x;
@@ -118,21 +149,27 @@ std::vector<ExMenuItem*> KeyboardFocus::candidates() const {
   return out;
 }
 
-ExMenuItem* KeyboardFocus::defaultFocus(const std::vector<ExMenuItem*>& items) const {
-  for (ExMenuItem* item : items)
-    if (item->isFocusDefault()) return item;
+Node* KeyboardFocus::defaultFocus(const std::vector<Node*>& items) const {
+  for (Node* n : items)
+    if (auto* item = dynamic_cast<ExMenuItem*>(n); item && item->isFocusDefault()) return item;
   return items.empty() ? nullptr : items.front();
 }
 
-void KeyboardFocus::moveTowards(float dx, float dy, const std::vector<ExMenuItem*>& items) {
+void KeyboardFocus::show(const std::vector<Node*>& items) {
+  shown_ = true;
+  time_ = 0;
+  focused_ = defaultFocus(items);
+}
+
+void KeyboardFocus::moveTowards(float dx, float dy, const std::vector<Node*>& items) {
   if (!focused_) {
     focused_ = defaultFocus(items);
     return;
   }
   const Vec2 from = centre(focused_);
-  ExMenuItem* best = nullptr;
+  Node* best = nullptr;
   float bestScore = 0;
-  for (ExMenuItem* item : items) {
+  for (Node* item : items) {
     if (item == focused_) continue;
     const Vec2 to = centre(item);
     const float along = (to.x - from.x) * dx + (to.y - from.y) * dy;
@@ -149,20 +186,32 @@ void KeyboardFocus::moveTowards(float dx, float dy, const std::vector<ExMenuItem
 }
 
 bool KeyboardFocus::onKey(KeyCode key) {
-  const bool move = key == KeyCode::KEY_LEFT_ARROW || key == KeyCode::KEY_RIGHT_ARROW ||
-                    key == KeyCode::KEY_UP_ARROW || key == KeyCode::KEY_DOWN_ARROW || key == KeyCode::KEY_TAB;
-  const bool press = key == KeyCode::KEY_ENTER || key == KeyCode::KEY_SPACE;
+  const bool move = isMoveKey(key);
+  const bool press = isPressKey(key);
   if (!move && !press) return false;
-  const std::vector<ExMenuItem*> items = candidates();
+  const std::vector<Node*> items = candidates();
   if (items.empty()) return false;
   if (!focused_ || std::find(items.begin(), items.end(), focused_) == items.end()) focused_ = nullptr;
   if (!shown_ || !focused_) {
     // The first key shows where the focus is; on a screen's main action a
     // press goes straight through (Enter, Enter, ... through the menus).
-    shown_ = true;
-    time_ = 0;
-    focused_ = defaultFocus(items);
+    show(items);
     if (move || !focused_) return true;
+  }
+  time_ = 0;
+  if (auto* slider = dynamic_cast<ui::Slider*>(focused_)) {
+    // Left and right move the knob to the next tenth that way (the same
+    // change a drag there makes); a press has nothing to do.
+    const int p = slider->getPercent();
+    if (key == KeyCode::KEY_RIGHT_ARROW) {
+      slider->changePercent((p / kSliderStep + 1) * kSliderStep);
+      return true;
+    }
+    if (key == KeyCode::KEY_LEFT_ARROW) {
+      slider->changePercent(((p + kSliderStep - 1) / kSliderStep - 1) * kSliderStep);
+      return true;
+    }
+    if (press) return true;
   }
   switch (key) {
     case KeyCode::KEY_LEFT_ARROW: moveTowards(-1, 0, items); break;
@@ -175,15 +224,17 @@ bool KeyboardFocus::onKey(KeyCode key) {
       break;
     }
     default: {
-      // Exactly a tap on the button: the same menu, sounds and rules.
+      // Exactly a tap on the button: the same menu, sounds and rules. The
+      // tap is the keys' doing, not the pointer's.
       const Vec2 p = centre(focused_);
       EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
+      const InputDevice by = ed->getLastInput();
       ed->touchBegan(kTouchId, p);
+      ed->setLastInput(by);  // before the button's action, which may open a screen that asks
       ed->touchEnded(kTouchId, p);
       break;
     }
   }
-  time_ = 0;
   return true;
 }
 
@@ -195,8 +246,13 @@ void KeyboardFocus::hideRing() {
 void KeyboardFocus::update(float dt) {
   time_ += dt;
   if (!shown_) return;
+  // The mouse moved: the player points again.
+  if (Director::getInstance()->getEventDispatcher()->getLastInput() == InputDevice::POINTER) {
+    hideRing();
+    return;
+  }
   // The screen changed under the ring: start again on the new screen's main action.
-  const std::vector<ExMenuItem*> items = candidates();
+  const std::vector<Node*> items = candidates();
   if (!focused_ || std::find(items.begin(), items.end(), focused_) == items.end()) focused_ = defaultFocus(items);
 }
 
@@ -245,4 +301,44 @@ void KeyboardFocus::draw(Renderer* renderer, const Affine& t) {
   band(-3, 11, SDL_Color{90, 63, 46, alpha});   // warm dark outline
   band(0, 8, SDL_Color{255, 212, 90, alpha});   // gold
   band(2, 4, SDL_Color{255, 243, 176, alpha});  // light
+}
+
+InputWay currentInputWay() {
+  switch (Director::getInstance()->getEventDispatcher()->getLastInput()) {
+    case InputDevice::KEYBOARD: return InputWay::KEYS;
+    case InputDevice::CONTROLLER: return InputWay::PAD;
+    case InputDevice::POINTER: break;
+  }
+  return InputWay::POINTER;
+}
+
+// Controller buttons go by the names printed on the common pads (A B X Y,
+// LB RB, Start); the d-pad is "十字キー" and "cruceta" to the players who
+// use those words.
+std::string dropKeysCaption(InputWay way, int language) {
+  const bool ja = language == 9, es = language == 5;
+  switch (way) {
+    case InputWay::KEYS:
+      return ja ? "1〜7 えらぶ　やじるし うごかす　Enter おとす　S スタート"
+             : es ? "1–7 elegir   flechas mover   Enter soltar   S empezar"
+                  : "1–7 pick   arrows move   Enter drop   S start";
+    case InputWay::PAD:
+      return ja ? "LB/RB えらぶ　十字キー うごかす　A おとす　Start スタート"
+             : es ? "LB/RB elegir   cruceta mover   A soltar   Start empezar"
+                  : "LB/RB pick   D-pad move   A drop   Start go";
+    case InputWay::POINTER: break;
+  }
+  return "";
+}
+
+std::string retryKeysCaption(InputWay way, int language) {
+  const bool ja = language == 9, es = language == 5;
+  switch (way) {
+    case InputWay::KEYS:
+      return ja ? "Z ひとつもどす　H ヒント" : es ? "Z deshacer   H pista" : "Z undo   H hint";
+    case InputWay::PAD:
+      return ja ? "X ひとつもどす　Y ヒント" : es ? "X deshacer   Y pista" : "X undo   Y hint";
+    case InputWay::POINTER: break;
+  }
+  return "";
 }

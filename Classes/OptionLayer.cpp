@@ -123,6 +123,9 @@ bool OptionLayer::insidePanel(const Vec2& world) const {
 void OptionLayer::open() {
   openPanel(panel_);
   menu_->setEnabled(true);
+  // The sliders answer the keys only while the panel is open, like its buttons.
+  musicSlider_->setEnabled(true);
+  effectSlider_->setEnabled(true);
 }
 
 void OptionLayer::close() {
@@ -130,6 +133,8 @@ void OptionLayer::close() {
   SaveData::save();
   closePanel(panel_);
   menu_->setEnabled(false);
+  musicSlider_->setEnabled(false);
+  effectSlider_->setEnabled(false);
 }
 
 void OptionLayer::hide() { setVisible(false); }

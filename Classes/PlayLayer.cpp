@@ -11,6 +11,7 @@
 #include "Extension/ExSound.h"
 #include "Gauge.h"
 #include "Helper.h"
+#include "KeyboardFocus.h"
 #include "MainScene.h"
 #include "PlayLayerLayout.h"
 #include "Player.h"
@@ -78,14 +79,6 @@ bool isOneDeepHole(const puzzle::Board& b, int x, int y, int z) {
 }
 
 constexpr const char* kCaptionFont = "fonts/rounded-mplus-2p-bold.ttf";
-
-std::string keysCaptionText(int language) {
-  switch (language) {
-    case 9: return "1〜7 えらぶ　やじるし うごかす　Enter おとす　S スタート";
-    case 5: return "1–7 elegir   flechas mover   Enter soltar   S empezar";
-    default: return "1–7 pick   arrows move   Enter drop   S start";
-  }
-}
 
 ExMenuItem* button(const char* frame, const char* disabledFrame, bool emptyDisabled, float x, float y,
                    const std::function<void()>& action) {
@@ -209,7 +202,7 @@ bool PlayLayer::init() {
   addChild(menu, 50);
 
   // On a first play by keys, the keys are shown where the finger would point.
-  keysCaption = Label::createWithTTF(keysCaptionText(Helper::getCurrentLanguage()), kCaptionFont, 32);
+  keysCaption = Label::createWithTTF(dropKeysCaption(InputWay::KEYS, Helper::getCurrentLanguage()), kCaptionFont, 32);
   keysCaption->setTextColor(Color4B(90, 63, 46, 255));
   keysCaption->enableOutline(Color4B(255, 250, 236, 255), 4);
   keysCaption->setAlignment(TextHAlignment::CENTER);
@@ -478,6 +471,9 @@ void PlayLayer::open() {
     fingerIcon->setOpacity(0);
     fingerIcon->setVisible(true);
     startFingerLoop();
+    // Come this far by keys or a controller: their way shows from the start,
+    // where the finger shows a touch's.
+    if (currentInputWay() != InputWay::POINTER) startKeyboard();
   }
 }
 
@@ -583,7 +579,13 @@ void PlayLayer::update(float) {
     const int order = getStageZorder(p.x, p.y, p.z);
     if (player->getLocalZOrder() != order) player->setLocalZOrder(order);
   }
-  if (keysCaption) keysCaption->setVisible(keyboard && phase == PLACING && SaveData::isFirstPlay());
+  if (keysCaption) {
+    keysCaption->setVisible(keyboard && phase == PLACING && SaveData::isFirstPlay());
+    // In the words of what the player holds: a controller's buttons, else the keys.
+    const InputWay way = currentInputWay() == InputWay::PAD ? InputWay::PAD : InputWay::KEYS;
+    const std::string text = dropKeysCaption(way, Helper::getCurrentLanguage());
+    if (keysCaption->isVisible() && keysCaption->getString() != text) keysCaption->setString(text);
+  }
   if (trayNode) {
     const Block* picked = keyboard && phase == PLACING ? getSelectedBlock() : nullptr;
     for (Block* b : trayInSlotOrder())

@@ -3,12 +3,14 @@
 #include "Catalog.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Extension/ExMenu.h"
 #include "Extension/ExMenuItem.h"
 #include "Extension/ExSound.h"
 #include "Gauge.h"
 #include "Helper.h"
+#include "KeyboardFocus.h"
 #include "MainScene.h"
 #include "Player.h"
 #include "ScreenButton.h"
@@ -69,6 +71,17 @@ const Vec2 kBoxRest(0, -5);
 const Vec2 kBoxLifted(0, 500);
 const Vec2 kCanAway(-300, 700);
 constexpr int kBoxZorder = 100;
+constexpr float kKeysLineSize = 32;
+constexpr float kKeysLineGap = 24;     // between the caption's last line and the keys
+constexpr float kKeysLineLift = 36;    // how far the caption moves up to make room
+
+// What a page's keys line says in the player's way of playing; empty on the
+// pages without one, and for the pointer (the pages show the touch's way).
+std::string keysLineText(int page, InputWay way, int language) {
+  if (page == 0) return dropKeysCaption(way, language);
+  if (page == TutorialLayer::kPageCount - 1) return retryKeysCaption(way, language);
+  return "";
+}
 
 Sprite* blockSprite(int id) {
   Texture2D* tex = TextureCache::getInstance()->addImage(TutorialLayer::kBlockSheet);
@@ -222,6 +235,7 @@ void TutorialLayer::open() {
   outsideTap.cancelled();
 
   for (int p = 0; p < kPageCount; ++p) buildPage(p);
+  refreshKeysLines();
 }
 
 void TutorialLayer::buildPage(int p) {
@@ -234,6 +248,17 @@ void TutorialLayer::buildPage(int p) {
   caption->setLineSpacing(-10);
   caption->setPosition(Helper::createCenterPointWithParent(0, -150, page));
   page->addChild(caption);
+
+  // Pages 1 and 4 name the keys or buttons under their caption: how to drop,
+  // and what to do after a failure.
+  if (!keysLineText(p, InputWay::KEYS, 0).empty()) {
+    Label* line = Label::createWithTTF("", kFont, kKeysLineSize, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::TOP);
+    line->setTextColor(kTextColor);
+    line->setAnchorPoint(Vec2(0.5f, 1.0f));
+    line->setVisible(false);
+    page->addChild(line);
+    keysLines.push_back({p, line, caption, caption->getPositionY()});
+  }
 
   Node* board = Node::create();
   board->setPosition(Helper::createCenterPointWithParent(0, 150, page));
@@ -346,10 +371,57 @@ void TutorialLayer::restartDemonstration() {
                                     nullptr));
 }
 
+Label* TutorialLayer::getKeysLine(int page) const {
+  for (const KeysLine& k : keysLines)
+    if (k.page == page) return k.line;
+  return nullptr;
+}
+
+void TutorialLayer::refreshKeysLines() {
+  const InputWay way = currentInputWay();
+  if (int(way) == keysWay) return;
+  keysWay = int(way);
+  const int language = Helper::getCurrentLanguage();
+  const float room = pageView->getContentSize().width - 40;
+  for (const KeysLine& k : keysLines) {
+    std::string text = keysLineText(k.page, way, language);
+    const bool shown = !text.empty();
+    k.line->setVisible(shown);
+    k.caption->setPositionY(k.captionY + (shown ? kKeysLineLift : 0));
+    if (!shown) continue;
+    k.line->setString(text);
+    if (k.line->getContentSize().width > room) {
+      // Too wide for one line: two, broken between two key-and-word pairs
+      // (never inside one), the one nearest the middle.
+      size_t best = std::string::npos;
+      size_t bestLen = 0;
+      for (const char* gap : {"   ", "\u3000"}) {
+        const size_t len = std::string(gap).size();
+        for (size_t at = text.find(gap); at != std::string::npos; at = text.find(gap, at + len)) {
+          const long off = long(at) - long(text.size() / 2);
+          if (best == std::string::npos || std::labs(off) < std::labs(long(best) - long(text.size() / 2))) {
+            best = at;
+            bestLen = len;
+          }
+        }
+      }
+      if (best != std::string::npos) {
+        text = text.substr(0, best) + "\n" + text.substr(best + bestLen);
+        k.line->setString(text);
+      }
+    }
+    const float captionBottom =
+        k.caption->getPositionY() - k.caption->getContentSize().height * k.caption->getAnchorPoint().y;
+    k.line->setPosition(k.caption->getPositionX(), captionBottom - kKeysLineGap);
+  }
+}
+
 void TutorialLayer::clearPages() {
   pageView->removeAllPages();
   // The pages held the cats and page 1's pieces; forget them with the pages.
   cats.clear();
+  keysLines.clear();
+  keysWay = -1;
   dropBlock = can = box = nullptr;
 }
 
@@ -376,6 +448,8 @@ void TutorialLayer::hide() {
 
 void TutorialLayer::update(float) {
   if (!isVisible()) return;
+  // The player may put the mouse down or pick up a controller on any page.
+  refreshKeysLines();
   const int count = int(pageView->getPageCount());
   const int index = int(pageView->getCurrentPageIndex());
   if (count > 0 && index != curPage) {

@@ -85,6 +85,9 @@ class TutorialLayer : public ScreenLayer {
   engine::Sprite* getDropBlock() const { return dropBlock; }
   engine::Sprite* getCan() const { return can; }
   engine::Sprite* getBox() const { return box; }
+  // The line under a page's caption naming the keys or controller buttons
+  // for what the page shows (pages 1 and 4; hidden while the player points).
+  engine::Label* getKeysLine(int page) const;
   // The band beside which a tap leaves: the full visible width at the
   // panel's height (layer coordinates).
   engine::Rect getBand() const;
@@ -98,6 +101,7 @@ class TutorialLayer : public ScreenLayer {
   void leave();
   void startDemonstration();
   void restartDemonstration();
+  void refreshKeysLines();
   bool isOutsideBand(engine::Touch* touch) const;
 
   engine::Sprite* panel = nullptr;
@@ -118,4 +122,14 @@ class TutorialLayer : public ScreenLayer {
   engine::Sprite* dropBlock = nullptr;
   engine::Sprite* can = nullptr;
   engine::Sprite* box = nullptr;
+  // The pages that have a keys line: the line and the caption it stands
+  // under (the pages hold both), and where the caption stands without it.
+  struct KeysLine {
+    int page;
+    engine::Label* line;
+    engine::Label* caption;
+    float captionY;
+  };
+  std::vector<KeysLine> keysLines;
+  int keysWay = -1;  // the InputWay the lines were laid out for
 };

@@ -18,6 +18,7 @@
 #include "Extension/ExSaveData.h"
 #include "Gauge.h"
 #include "Helper.h"
+#include "KeyboardFocus.h"
 #include "MainScene.h"
 #include "PlayLayer.h"
 #include "Player.h"
@@ -28,6 +29,8 @@
 #include "engine/asset/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/PageView.h"
 #include "neko_deployment.h"
@@ -128,6 +131,115 @@ class TutorialTest : public ToolkitFixture {
     return Vec2(540, b.getMaxY() - 20);
   }
 };
+
+// ---------------------------------------------------------------- keys
+
+// Pages 1 and 4 name the keys, or the controller's buttons, for what they
+// show, in the words of what the player used last; a touch or a mouse move
+// takes the lines away again, and a change of hands changes the words while
+// the page is open.
+TEST_F(TutorialTest, TheKeysLinesFollowWhatThePlayerLastUsed) {
+  using engine::InputDevice;
+  boot();
+  openTutorial();
+  engine::EventDispatcher* ed = engine::Director::getInstance()->getEventDispatcher();
+  const struct {
+    InputDevice device;
+    InputWay way;
+  } cases[] = {{InputDevice::KEYBOARD, InputWay::KEYS},
+               {InputDevice::CONTROLLER, InputWay::PAD},
+               {InputDevice::POINTER, InputWay::POINTER},
+               {InputDevice::KEYBOARD, InputWay::KEYS}};
+  const int en = Helper::getCurrentLanguage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.device));
+    ed->setLastInput(c.device);
+    frames(1);
+    for (int page = 0; page < TutorialLayer::kPageCount; ++page) {
+      engine::Label* line = tut()->getKeysLine(page);
+      if (page == 1 || page == 2) {
+        EXPECT_EQ(line, nullptr) << "page " << page + 1 << " shows the cat, not the player";
+        continue;
+      }
+      ASSERT_NE(line, nullptr) << "page " << page + 1;
+      EXPECT_EQ(line->isVisible(), c.way != InputWay::POINTER) << "page " << page + 1;
+      if (c.way == InputWay::POINTER) continue;
+      EXPECT_EQ(line->getString(), page == 0 ? dropKeysCaption(c.way, en) : retryKeysCaption(c.way, en));
+    }
+  }
+  // The controller's words name its buttons, the keyboard's its keys.
+  EXPECT_NE(dropKeysCaption(InputWay::PAD, en).find("A drop"), std::string::npos);
+  EXPECT_NE(dropKeysCaption(InputWay::KEYS, en).find("Enter drop"), std::string::npos);
+}
+
+// A new player who came by keys (or a controller) and goes on to the first
+// stage with Enter (the focus ring's press is a tap, but not the pointer's)
+// finds the stage in their way: the drop cursor and the keys caption, not
+// the finger; one who came by touch gets the finger.
+TEST_F(TutorialTest, EnterOnToTheFirstStageStartsItInTheKeysWay) {
+  using K = engine::EventKeyboard::KeyCode;
+  for (const bool byKeys : {true, false}) {
+    SCOPED_TRACE(byKeys ? "keys" : "touch");
+    boot();
+    root->runStageSelect();
+    openTutorial("stage/stage_01_01.dat", 0, 0);
+    engine::EventDispatcher* ed = engine::Director::getInstance()->getEventDispatcher();
+    if (byKeys) {
+      ed->keyPressed(K::KEY_ENTER);  // the main action: on to the stage
+      ed->keyReleased(K::KEY_ENTER);
+    } else {
+      tapItem(tut()->getBackItem());
+    }
+    ASSERT_EQ(root->getState(), S::PLAY);
+    seconds(1.5f);
+    PlayLayer* play = root->getPlayLayer();
+    EXPECT_EQ(play->isKeyboardMode(), byKeys);
+    EXPECT_EQ(play->getKeysCaption()->isVisible(), byKeys);
+    engine::Sprite* finger = play->getFingerIcon();
+    EXPECT_EQ(finger->isVisible() && (finger->getOpacity() > 0 || finger->getNumberOfRunningActions() > 0), !byKeys);
+    root->removeFromParent();
+    MainScene::resetInstanceForTests();
+  }
+}
+
+// Each language has its own words for both ways; none runs off the page or
+// into the back button, and a line too long for one is broken between two
+// key-and-word pairs, never inside one.
+TEST_F(TutorialTest, TheKeysLinesFitThePageInEveryLanguage) {
+  for (const char* language : {"ja", "es", "en"}) {
+    SCOPED_TRACE(language);
+    boot(language);
+    openTutorial();
+    for (engine::InputDevice d : {engine::InputDevice::KEYBOARD, engine::InputDevice::CONTROLLER}) {
+      engine::Director::getInstance()->getEventDispatcher()->setLastInput(d);
+      frames(1);
+      for (int page : {0, TutorialLayer::kPageCount - 1}) {
+        engine::Label* line = tut()->getKeysLine(page);
+        ASSERT_NE(line, nullptr);
+        const std::string text = line->getString();
+        EXPECT_FALSE(text.empty());
+        EXPECT_LE(line->getStringNumLines(), 2) << text;
+        EXPECT_LE(line->getContentSize().width, tut()->getPageView()->getContentSize().width - 40) << text;
+        const size_t cut = text.find('\n');
+        if (cut != std::string::npos) {
+          const InputWay way = d == engine::InputDevice::CONTROLLER ? InputWay::PAD : InputWay::KEYS;
+          const std::string whole = page == 0 ? dropKeysCaption(way, Helper::getCurrentLanguage())
+                                              : retryKeysCaption(way, Helper::getCurrentLanguage());
+          const std::string gap = whole.substr(cut, 3);  // both separators are three bytes
+          EXPECT_TRUE(gap == "   " || gap == "\u3000") << "broken inside a pair: " << text;
+        }
+        const engine::Rect ink = line->getBoundingBox();
+        const engine::Vec2 bottom = line->getParent()->convertToWorldSpace(engine::Vec2(ink.getMidX(), ink.getMinY()));
+        const engine::Rect back = tut()->getBackItem()->getBoundingBox();
+        const engine::Vec2 backTop =
+            tut()->getBackItem()->getParent()->convertToWorldSpace(engine::Vec2(back.getMidX(), back.getMaxY()));
+        EXPECT_GT(bottom.y, backTop.y) << "into the back button: " << text;
+      }
+    }
+    root->removeFromParent();
+    MainScene::resetInstanceForTests();
+  }
+}
 
 // ---------------------------------------------------------------- paging
 
