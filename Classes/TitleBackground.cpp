@@ -683,6 +683,12 @@ void build(Node* root, int textureSet) {
     parseLayout(files->getStringFromFile(file), layout, error);
   if (!error.empty()) {
     NEKO_LOGW("title background: %s: %s; showing the theme's base picture alone", file.c_str(), error.c_str());
+    // On a warm plain ground: some bases are small tiles, meant to be tiled
+    // or covered, that would otherwise sit alone on black.
+    const Geo g;
+    auto* ground = LayerColor::create(Color4B(255, 254, 251, 255), g.W, g.H);
+    ground->setPosition(0, 0);
+    root->addChild(ground);
     layout = Layout();
   }
   build(root, layout);

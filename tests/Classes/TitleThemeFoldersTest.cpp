@@ -2,7 +2,7 @@
 // layout reads, names only frames its theme's atlas has, is packaged as
 // written, and every catalogue theme has a folder and every folder a
 // catalogue line. A broken layout logs one line and leaves the base picture
-// alone on the screen.
+// alone on a plain ground.
 #include <picojson.h>
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "ToolkitFixture.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "neko_deployment.h"
 
@@ -117,8 +118,8 @@ TEST_F(TitleThemeFolders, EveryLayoutReadsAndNamesOnlyItsThemesFrames) {
 }
 
 // A broken layout is refused whole, with one line naming the file and the
-// fault, and the title shows the base picture as it is, alone: no layer of
-// the part that did read.
+// fault, and the title shows the base picture as it is, alone on a plain
+// ground: no layer of the part that did read.
 TEST_F(TitleThemeFolders, ABrokenLayoutLogsOneLineAndLeavesTheBasePictureAlone) {
   struct Case {
     const char* name;
@@ -170,8 +171,10 @@ TEST_F(TitleThemeFolders, ABrokenLayoutLogsOneLineAndLeavesTheBasePictureAlone) 
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("themes/theme_05/title.json"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
-    ASSERT_EQ(root->getChildrenCount(), 1u);
-    auto* base = dynamic_cast<engine::Sprite*>(root->getChildren()[0]);
+    // A plain ground, then the base picture as it is.
+    ASSERT_EQ(root->getChildrenCount(), 2u);
+    EXPECT_NE(dynamic_cast<engine::LayerColor*>(root->getChildren()[0]), nullptr);
+    auto* base = dynamic_cast<engine::Sprite*>(root->getChildren()[1]);
     ASSERT_NE(base, nullptr);
     EXPECT_TRUE(base->isVisible());
     EXPECT_EQ(base->getScaleX(), 1.0f);
