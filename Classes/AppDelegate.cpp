@@ -97,6 +97,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
   // Show the launch frame first and do the heavy part on the next frame, so
   // the window has a picture at once instead of staying blank while the
   // atlases, the save and the title are prepared.
+  // Sound opens once the title is up (see startGame): SDL_mixer, its codec
+  // libraries and the device would otherwise hold the first screens back.
+  ExSound::getInstance()->deferAudio();
   Scene* launch = createLaunchScene();
   director->runWithScene(launch);
   launch->scheduleOnce(
@@ -141,6 +144,13 @@ bool AppDelegate::startGame() {
   director->replaceScene(TransitionCrossFade::create(kLaunchFade, scene));
   // The launch sprite keeps its picture for the fade; nothing needs it after.
   TextureCache::getInstance()->removeTextureForKey(kLaunchPicture);
+  // This frame's present is the first with the title in it (the cross-fade
+  // starts now): sound opens right after it, and the title's tune, asked for
+  // by the root layer above, starts then.
+  director->afterNextPresent([] {
+    markMoment("title");
+    ExSound::getInstance()->openAudio();
+  });
   return true;
 }
 

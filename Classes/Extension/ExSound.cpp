@@ -30,8 +30,10 @@ void ExSound::preloadBackgroundMusic(const std::string& file) { AudioEngine::pre
 void ExSound::playBackgroundMusic(const std::string& file, bool loop) {
   if (file == musicFile_) return;
   if (!musicFile_.empty()) AudioEngine::stop(musicId_);
-  musicId_ = AudioEngine::play2d(file, loop, musicVolume_);
   musicFile_ = file;
+  musicLoop_ = loop;
+  musicQueued_ = AudioEngine::isOpenDeferred();
+  musicId_ = musicQueued_ ? AudioEngine::INVALID_AUDIO_ID : AudioEngine::play2d(file, loop, musicVolume_);
 }
 
 void ExSound::stopBackgroundMusic(bool release) {
@@ -41,6 +43,7 @@ void ExSound::stopBackgroundMusic(bool release) {
   }
   musicId_ = -1;
   musicFile_.clear();
+  musicQueued_ = false;
 }
 
 void ExSound::preloadEffect(const std::string& file) { AudioEngine::preload(file); }
@@ -55,8 +58,26 @@ unsigned int ExSound::playVoice(const std::string& file) {
   return static_cast<unsigned int>(AudioEngine::play2d(file, false, voiceVolume_));
 }
 
-void ExSound::pause() { AudioEngine::pauseAll(); }
-void ExSound::resume() { AudioEngine::resumeAll(); }
+void ExSound::pause() {
+  paused_ = true;
+  AudioEngine::pauseAll();
+}
+
+void ExSound::resume() {
+  paused_ = false;
+  AudioEngine::resumeAll();
+}
+
+void ExSound::deferAudio() { AudioEngine::deferOpen(); }
+
+void ExSound::openAudio() {
+  const bool on = AudioEngine::openDeferred();
+  if (!musicQueued_) return;
+  musicQueued_ = false;
+  if (!on || musicFile_.empty()) return;
+  musicId_ = AudioEngine::play2d(musicFile_, musicLoop_, musicVolume_);
+  if (paused_) AudioEngine::pause(musicId_);
+}
 
 void ExSound::setBackgroundMusicVolume(float volume) {
   musicVolume_ = clampVolume(volume);

@@ -2,6 +2,14 @@
 // voice) over the engine's id-based audio engine. Asking for the music that
 // is already the current one never restarts it, so screens can simply ask
 // for their music on every entry.
+//
+// Start-up opens no sound: deferAudio() holds the device back until
+// openAudio(), which the game calls once the title is on screen. Asked for
+// in between: the latest tune is kept (with its loop flag and the music
+// volume of the moment it starts) and starts when sound opens, unless it was
+// stopped meanwhile; effects and voices are dropped, since they belong to a
+// moment that has passed. If sound never opens, nothing plays and nothing
+// breaks.
 #pragma once
 
 #include <string>
@@ -23,6 +31,11 @@ class ExSound {
   void pause();
   void resume();
 
+  void deferAudio();
+  // Opens the sound held back by deferAudio() and starts the tune asked for
+  // meanwhile (paused if pause() came last). Harmless when sound is open.
+  void openAudio();
+
   void setBackgroundMusicVolume(float volume);
   float getBackgroundMusicVolume() const { return musicVolume_; }
   void setEffectVolume(float volume);
@@ -41,6 +54,9 @@ class ExSound {
   static ExSound* _instance;
 
   int musicId_ = 0;
+  bool musicLoop_ = true;
+  bool musicQueued_ = false;  // musicFile_ waits for sound to open
+  bool paused_ = false;
   float musicVolume_ = 1.0f;
   float effectVolume_ = 1.0f;
   float voiceVolume_ = 1.0f;
