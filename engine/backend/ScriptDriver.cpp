@@ -151,6 +151,14 @@ bool ScriptDriver::parse(const std::string& text, std::vector<ScriptCommand>& ou
           return fail("key wants back, enter, space, tab, backspace, left, right, up, down, pageup, pagedown, "
                       "a letter, a digit or f1 to f12, not '" + c.text + "'");
       }
+    } else if (op == "type") {
+      // The text is the rest of the line as written, inner spaces and all.
+      c.kind = ScriptCommand::Kind::TYPE;
+      const size_t at = raw.find("type") + 4;
+      const size_t from = raw.find_first_not_of(" \t", at);
+      const size_t to = raw.find_last_not_of(" \t");
+      if (from == std::string::npos || to < from) return fail("type wants some TEXT");
+      c.text = raw.substr(from, to - from + 1);
     } else if (op == "pad") {
       c.kind = ScriptCommand::Kind::PAD;
       if (w.size() != 2) return fail("pad wants one controller button name");
@@ -247,6 +255,13 @@ bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>
         if (phase_ == 0) {
           ed->keyPressed(keyCodeFromName(c.text));
           ed->keyReleased(keyCodeFromName(c.text));
+          ++phase_;
+          return true;
+        }
+        break;
+      case ScriptCommand::Kind::TYPE:
+        if (phase_ == 0) {
+          ed->textInput(c.text);
           ++phase_;
           return true;
         }

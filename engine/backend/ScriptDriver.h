@@ -10,6 +10,8 @@
 //   dump FILE.json            write the layout of the current screen (no
 //                             frame passes; see LayoutDump.h)
 //   key back                  back key pressed and released this frame
+//   type TEXT                 TEXT (the rest of the line) typed into the
+//                             text field that listens, this frame
 //   pad NAME                  a game controller's button (SDL's name: a, b,
 //                             x, y, start, leftshoulder, dpleft, ...) pressed
 //                             this frame, released the next, through the
@@ -34,11 +36,11 @@
 namespace engine {
 
 struct ScriptCommand {
-  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, KEY, PAD, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED };
+  enum class Kind { WAIT, TAP, DRAG, KEY_BACK, KEY, PAD, SHOT, EXPECT, QUIT, PRESS, MOVE, RELEASE, DUMP, TAP_NAMED, TYPE };
   Kind kind;
   int line = 0;
   std::vector<float> numbers;      // wait: s; tap, press: x y; drag: x1 y1 x2 y2 s; move: x y s
-  std::string text;                // shot, dump: file; expect: what; tap @NAME: the name; key, pad: its name
+  std::string text;                // type: the text; shot, dump: file; expect: what; tap @NAME: the name; key, pad: its name
   std::vector<std::string> args;   // expect: the words after what
 };
 

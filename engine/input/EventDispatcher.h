@@ -10,6 +10,8 @@
 // removed during a dispatch (or whose node dies) are not called again.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/input/Event.h"
@@ -57,6 +59,13 @@ class EventDispatcher {
   InputDevice getLastInput() const { return lastInput_; }
   void setLastInput(InputDevice d) { lastInput_ = d; }
 
+  // Text typed or pasted (UTF-8) goes to the one text field listening
+  // (none by default: the text is dropped). Keys still arrive as keys.
+  void setTextInputFunc(std::function<void(const std::string&)> func) { textInputFunc_ = std::move(func); }
+  void textInput(const std::string& text) {
+    if (textInputFunc_ && enabled_) textInputFunc_(text);
+  }
+
  private:
   void add(EventListener* l);
   std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
@@ -69,6 +78,7 @@ class EventDispatcher {
   unsigned addCounter_ = 0;
   int dispatching_ = 0;
   bool enabled_ = true;
+  std::function<void(const std::string&)> textInputFunc_;
   Touch* touch_ = nullptr;
   InputDevice lastInput_ = InputDevice::POINTER;
 };

@@ -165,10 +165,20 @@ class SdlBackend : public Backend {
         case SDL_KEYDOWN:
           if (isFullscreenKey(e.key.keysym)) {
             if (!e.key.repeat) setFullscreen(!fullscreen_);
+          } else if (((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v) ||
+                     ((e.key.keysym.mod & KMOD_SHIFT) && e.key.keysym.sym == SDLK_INSERT)) {
+            // Paste: the clipboard's text reaches the text field as if typed.
+            if (char* text = SDL_GetClipboardText()) {
+              if (*text) ed->textInput(text);
+              SDL_free(text);
+            }
           } else if (!e.key.repeat) {
             mouseTravel_ = 0;
             ed->keyPressed(mapKey(e.key.keysym.sym));
           }
+          break;
+        case SDL_TEXTINPUT:
+          ed->textInput(e.text.text);
           break;
         case SDL_KEYUP:
           if (!isFullscreenKey(e.key.keysym)) ed->keyReleased(mapKey(e.key.keysym.sym));

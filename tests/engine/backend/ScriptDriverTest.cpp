@@ -49,6 +49,7 @@ TEST(ScriptParseTest, EachMalformedLineIsReportedWithItsNumber) {
       "expect",           "quit now",      "tap 1e999 2",      "wait nan",       "press 1",
       "move 1 2",         "release",       "dump",             "dump a.png",    "dump a.json b",
       "tap @",            "pad",           "pad a b",          "pad jump",      "pad guide",
+      "type",             "type   ",
   };
   for (const char* line : bad) {
     SCOPED_TRACE(line);
@@ -137,6 +138,18 @@ TEST_F(ScriptRunTest, PadPressesAButtonAsTheControllerWould) {
   EXPECT_EQ(seen, (std::vector<std::string>{"down " + enter + " 0 pad", "up " + enter + " 1", "down " + left + " 2 pad",
                                             "up " + left + " 3", "down " + e + " 4 pad", "up " + e + " 5",
                                             "down " + enter + " 6 keys", "up " + enter + " 6"}));
+}
+
+// `type` hands the rest of its line to the text field that listens, one
+// command a frame, inner spaces kept; with no field listening it goes nowhere.
+TEST_F(ScriptRunTest, TypeHandsItsTextToTheListeningFieldOneCommandAFrame) {
+  std::vector<std::string> typed;
+  EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
+  EXPECT_EQ(run("type lost\n"), 0);
+  ed->setTextInputFunc([&](const std::string& t) { typed.push_back(t + "@" + std::to_string(frame_)); });
+  EXPECT_EQ(run("type AUSy-_9\ntype   two  words here  \nwait 0.05\ntype #not a comment\n"), 0);
+  ed->setTextInputFunc(nullptr);
+  EXPECT_EQ(typed, (std::vector<std::string>{"AUSy-_9@0", "two  words here@1", "#not a comment@5"}));
 }
 
 TEST(ScriptParseTest, HeldTouchesMustBePressedAndReleasedInTurn) {
