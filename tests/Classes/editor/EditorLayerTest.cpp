@@ -58,7 +58,10 @@ class EditorLayerTest : public ToolkitFixture {
     editorLayer->setJoinsProof(true);
     editorLayer->onSaved = [this](const std::string& id) { saved.push_back(id); };
     editorLayer->onLeave = [this] { ++left; };
-    scene->addChild(editorLayer);
+    // Inside a root layer, as the game holds its screens.
+    auto* root = engine::Node::create();
+    scene->addChild(root);
+    root->addChild(editorLayer);
     editorLayer->edit("");
     editorLayer->open();
     frames(15);
@@ -229,6 +232,22 @@ TEST_F(EditorLayerTest, KeysMoveTheCursorStackAndUndo) {
   editorLayer->onKey(K::KEY_T);
   EXPECT_EQ(editorLayer->getModel().tray().size(), 1u);
   EXPECT_FALSE(editorLayer->onKey(K::KEY_ESCAPE));  // back belongs to the root
+}
+
+TEST_F(EditorLayerTest, TabShowsTheRingOnSaveAndEnterPressesIt) {
+  using K = EditorLayer::KeyCode;
+  editorLayer->setErasing(true);
+  editorLayer->tapColumn(2, 2);
+  editorLayer->addChosenToTray();
+  frames(1);
+  ASSERT_EQ(verdict(), Verdict::Proven);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_TAB));
+  // While the ring shows, Enter is the focused button's, not the board's.
+  const int before = editorLayer->getModel().columnHeight(0, 0);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_ENTER));
+  frames(2);
+  EXPECT_EQ(saved.size(), 1u);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(0, 0), before);
 }
 
 TEST_F(EditorLayerTest, AFolderThatCannotBeWrittenKeepsTheEdit) {
