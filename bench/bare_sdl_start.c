@@ -4,10 +4,25 @@
  *                             renderer (the game's --headless backend)
  *   bare_sdl_start --window   a 540 x 960 window and its renderer (the game's
  *                             desktop backend; any SDL video driver)
- * It clears, draws one rectangle, presents once and quits. */
+ * It clears, draws one rectangle, presents once, marks that moment (the
+ * marks of engine/base/Log.h: "mark launch MICROSECONDS" on standard output
+ * when NEKO_MARKS=1) and quits. */
 #include <SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static void mark(const char* name) {
+  const char* on = getenv("NEKO_MARKS");
+  if (!on || strcmp(on, "1") != 0) return;
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  char line[128];
+  const int n = snprintf(line, sizeof line, "mark %s %lld\n", name, (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000);
+  if (n > 0 && write(1, line, (size_t)n) < 0) perror("bare_sdl_start: mark");
+}
 
 int main(int argc, char** argv) {
   const int window = argc > 1 && strcmp(argv[1], "--window") == 0;
@@ -44,6 +59,7 @@ int main(int argc, char** argv) {
   SDL_SetRenderDrawColor(r, 244, 162, 89, 255);
   SDL_RenderFillRect(r, &rect);
   SDL_RenderPresent(r);
+  mark("launch");
 
   SDL_DestroyRenderer(r);
   if (surface) SDL_FreeSurface(surface);

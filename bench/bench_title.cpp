@@ -1,13 +1,18 @@
 // Frame cost of the game's title screen against bare SDL drawing the same
 // quads, in the same run, on the software renderer the headless backend uses.
 //
+// Each iteration is one pair, run back to back so that both halves see the
+// same machine:
 // game: the real root layer (MainScene) on the packaged resources, with the
-//       title theme chosen through the save, stepped and drawn every frame
-//       (what `nekomichi --headless --render-every-frame` pays per frame).
-// bare: the quads that the game's last frame handed to the renderer,
-//       recorded, then drawn again each iteration with plain
+//       title theme chosen through the save, stepped and drawn for 20 frames
+//       (what `nekomichi --headless --render-every-frame` pays per frame);
+//       the quads each frame hands to the renderer are recorded as it goes.
+// bare: those same 20 frames drawn again from the recording with plain
 //       SDL_RenderGeometry calls (one per run of quads sharing a texture and
 //       blend mode), with no scene graph, actions or layout.
+// The figures are medians over the pairs of the time per frame, and the
+// median (lowest, highest) of the pairs' ratios: twenty frames of moving
+// decorations, not one frame that may catch a sparse or a busy moment.
 // Both draw into a 540x960 ARGB8888 surface through SDL_CreateSoftwareRenderer.
 // Themes measured: the busiest backgrounds (7, 12, 20, 22). Also the play
 // screen of the largest board (level 27, stage 4: 144 cubes).
@@ -15,16 +20,21 @@
 //   bench_title [--benchmark_min_time=S] [google benchmark flags]
 // NEKO_BENCH_RESOURCES: the packaged resource folder (default: the build's).
 // NEKO_BENCH_SHOT_DIR: also write each theme's picture there (title_NN.png).
+// NEKO_BENCH_PAIRS: pairs per screen (default 15; --benchmark_min_time does
+// not change it).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -45,6 +55,7 @@ namespace {
 
 constexpr int kW = 540, kH = 960;
 constexpr int kWarmUpFrames = 60;  // one second: every page decoded, decorations spread out
+constexpr int kPairFrames = 20;    // frames the game draws, and bare SDL draws again, per pair
 const int kThemes[] = {7, 12, 20, 22};
 
 void sdlSavePng(SDL_Surface* s, const std::string& path) { IMG_SavePNG(s, path.c_str()); }
@@ -131,7 +142,6 @@ struct Game {
 // The largest board of the stage set, as the stage select opens it.
 constexpr const char* kLargestBoardFile = "stage/stage_27_04.dat";
 constexpr int kLargestBoardLevel = 26, kLargestBoardStage = 3;  // from 0
-constexpr int kPlayKey = -1;  // recorded() key of the play screen
 
 // The board as the player first sees it, two seconds in: tray full, the drop
 // grid over the board, the cat idling, the theme's decorations moving.
@@ -148,32 +158,89 @@ Game& game() {
   return g;
 }
 
-// The quads of the game's last frame of each theme, for the bare loop.
-std::map<int, std::vector<engine::Renderer::RecordedQuad>>& recorded() {
-  static std::map<int, std::vector<engine::Renderer::RecordedQuad>> r;
-  return r;
-}
+using Quads = std::vector<engine::Renderer::RecordedQuad>;
 
-// Steps and draws the screen on show once per iteration, then records one
-// more frame's quads under `key` for the bare loop, and writes the picture
-// as `shot` when NEKO_BENCH_SHOT_DIR is set.
-void measureScreen(benchmark::State& state, Game& g, int key, const std::string& shot) {
-  auto* d = engine::Director::getInstance();
-  for (auto _ : state) {
-    d->stepFrame(1.0f / 60, true);
-    benchmark::DoNotOptimize(g.target.surface->pixels);
+// One recorded frame drawn with plain SDL calls, as a bare program would.
+void drawBare(SDL_Renderer* sdl, const Quads& quads, std::vector<SDL_Vertex>& verts, std::vector<int>& idx) {
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+  SDL_RenderClear(sdl);
+  size_t i = 0;
+  while (i < quads.size()) {
+    SDL_Texture* tex = quads[i].texture;
+    const SDL_BlendMode blend = quads[i].blend;
+    verts.clear();
+    idx.clear();
+    for (; i < quads.size() && quads[i].texture == tex && quads[i].blend == blend; ++i) {
+      const int b = static_cast<int>(verts.size());
+      verts.insert(verts.end(), quads[i].v, quads[i].v + 4);
+      const int k[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+      idx.insert(idx.end(), k, k + 6);
+    }
+    if (tex)
+      SDL_SetTextureBlendMode(tex, blend);
+    else
+      SDL_SetRenderDrawBlendMode(sdl, blend);
+    SDL_RenderGeometry(sdl, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
   }
-  auto& quads = recorded()[key];
-  quads.clear();
-  g.renderer.setQuadRecorder(&quads);
-  d->stepFrame(1.0f / 60, true);
-  g.renderer.setQuadRecorder(nullptr);
-  state.counters["quads"] = static_cast<double>(quads.size());
-  state.counters["draw_calls"] = g.renderer.getDrawCalls();
-  if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) sdlSavePng(g.target.surface, std::string(dir) + "/" + shot);
 }
 
-void BM_TitleFrame(benchmark::State& state) {
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Pairs on the screen on show: the game's kPairFrames frames, recorded, then
+// the same frames drawn bare (the game must stay as it is meanwhile: the
+// quads point at its textures). Writes the picture as `shot` when
+// NEKO_BENCH_SHOT_DIR is set.
+void measurePairs(benchmark::State& state, Game& g, const std::string& shot) {
+  using Clock = std::chrono::steady_clock;
+  auto* d = engine::Director::getInstance();
+  std::vector<Quads> frames(kPairFrames);
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> idx;
+  std::vector<double> game, bare, ratio;
+  double quads = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (auto& f : frames) {
+      f.clear();
+      g.renderer.setQuadRecorder(&f);
+      d->stepFrame(1.0f / 60, true);
+    }
+    g.renderer.setQuadRecorder(nullptr);
+    benchmark::DoNotOptimize(g.target.surface->pixels);
+    const auto t1 = Clock::now();
+    for (const auto& f : frames) drawBare(g.target.sdl, f, verts, idx);
+    benchmark::DoNotOptimize(g.target.surface->pixels);
+    const auto t2 = Clock::now();
+    const double gm = std::chrono::duration<double, std::milli>(t1 - t0).count() / kPairFrames;
+    const double bm = std::chrono::duration<double, std::milli>(t2 - t1).count() / kPairFrames;
+    game.push_back(gm);
+    bare.push_back(bm);
+    ratio.push_back(gm / bm);
+    quads = 0;
+    for (const auto& f : frames) quads += static_cast<double>(f.size());
+  }
+  state.counters["game_ms"] = median(game);
+  state.counters["bare_ms"] = median(bare);
+  state.counters["ratio"] = median(ratio);
+  state.counters["ratio_lo"] = ratio.empty() ? 0 : *std::min_element(ratio.begin(), ratio.end());
+  state.counters["ratio_hi"] = ratio.empty() ? 0 : *std::max_element(ratio.begin(), ratio.end());
+  state.counters["pairs"] = static_cast<double>(ratio.size());
+  state.counters["quads"] = quads / kPairFrames;
+  state.counters["draw_calls"] = g.renderer.getDrawCalls();
+  if (const char* dir = std::getenv("NEKO_BENCH_SHOT_DIR")) {
+    d->stepFrame(1.0f / 60, true);
+    sdlSavePng(g.target.surface, std::string(dir) + "/" + shot);
+  }
+}
+
+void BM_TitlePairs(benchmark::State& state) {
   const int theme = static_cast<int>(state.range(0));
   Game& g = game();
   if (!g.ok) {
@@ -183,115 +250,66 @@ void BM_TitleFrame(benchmark::State& state) {
   g.showTitle(theme);
   char name[32];
   std::snprintf(name, sizeof name, "title_%02d.png", theme);
-  measureScreen(state, g, theme, name);
+  measurePairs(state, g, name);
 }
 
-void BM_PlayFrame(benchmark::State& state) {
+void BM_PlayPairs(benchmark::State& state) {
   Game& g = game();
   if (!g.ok) {
     state.SkipWithError("no resources");
     return;
   }
   showPlay(g);
-  measureScreen(state, g, kPlayKey, "play_largest.png");
+  measurePairs(state, g, "play_largest.png");
 }
 
-// Draws the recorded quads of the theme's title, or of the play screen for
-// kPlayKey (the game must stay as it was: the quads point at its textures).
-void BM_BareSdlTitleFrame(benchmark::State& state) {
-  const int theme = static_cast<int>(state.range(0));
-  Game& g = game();
-  auto it = recorded().find(theme);
-  if (!g.ok || it == recorded().end() || it->second.empty()) {
-    state.SkipWithError("run BM_TitleFrame of this theme first");
-    return;
-  }
-  const auto& quads = it->second;
-  std::vector<SDL_Vertex> verts;
-  std::vector<int> idx;
-  verts.reserve(quads.size() * 4);
-  idx.reserve(quads.size() * 6);
-  SDL_Renderer* sdl = g.target.sdl;
-  for (auto _ : state) {
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-    size_t i = 0;
-    while (i < quads.size()) {
-      SDL_Texture* tex = quads[i].texture;
-      const SDL_BlendMode blend = quads[i].blend;
-      verts.clear();
-      idx.clear();
-      for (; i < quads.size() && quads[i].texture == tex && quads[i].blend == blend; ++i) {
-        const int b = static_cast<int>(verts.size());
-        verts.insert(verts.end(), quads[i].v, quads[i].v + 4);
-        const int k[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
-        idx.insert(idx.end(), k, k + 6);
-      }
-      if (tex)
-        SDL_SetTextureBlendMode(tex, blend);
-      else
-        SDL_SetRenderDrawBlendMode(sdl, blend);
-      SDL_RenderGeometry(sdl, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
-                         static_cast<int>(idx.size()));
-    }
-    benchmark::DoNotOptimize(g.target.surface->pixels);
-  }
-  state.counters["quads"] = static_cast<double>(quads.size());
-}
-
-// Game then bare, theme by theme, so each bare run draws what the game just drew.
+// Each benchmark runs its own pairs: game frames, then the same frames bare.
 void registerAll() {
-  benchmark::RegisterBenchmark("BM_PlayFrame/largest", BM_PlayFrame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_BareSdlPlayFrame/largest", BM_BareSdlTitleFrame)
-      ->Arg(kPlayKey)
-      ->Unit(benchmark::kMillisecond);
-  for (int t : kThemes) {
-    benchmark::RegisterBenchmark(("BM_TitleFrame/" + std::to_string(t)).c_str(), BM_TitleFrame)
+  const char* env = std::getenv("NEKO_BENCH_PAIRS");
+  const int pairs = env && std::atoi(env) > 0 ? std::atoi(env) : 15;
+  benchmark::RegisterBenchmark("BM_PlayPairs/largest", BM_PlayPairs)->Unit(benchmark::kMillisecond)->Iterations(pairs);
+  for (int t : kThemes)
+    benchmark::RegisterBenchmark(("BM_TitlePairs/" + std::to_string(t)).c_str(), BM_TitlePairs)
         ->Arg(t)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_BareSdlTitleFrame/" + std::to_string(t)).c_str(), BM_BareSdlTitleFrame)
-        ->Arg(t)
-        ->Unit(benchmark::kMillisecond);
-  }
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(pairs);
 }
 
-// Console output plus one ratio line per theme.
+// Console output plus one ratio line per screen, from the pairs' counters.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean"))
-        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+        Figures f;
+        for (const char* k : {"game_ms", "bare_ms", "ratio", "ratio_lo", "ratio_hi", "pairs"}) {
+          auto it = r.counters.find(k);
+          f[k] = it == r.counters.end() ? 0.0 : static_cast<double>(it->second);
+        }
+        figures_.emplace_back(r.benchmark_name(), f);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    {
-      double game = 0, bare = 0;
-      for (const auto& [name, v] : times_) {
-        if (name.rfind("BM_PlayFrame/", 0) == 0) game = v;
-        if (name.rfind("BM_BareSdlPlayFrame/", 0) == 0) bare = v;
+    for (const auto& [name, f] : figures_) {
+      std::string what;
+      if (name.rfind("BM_PlayPairs/", 0) == 0) what = "play largest board";
+      if (name.rfind("BM_TitlePairs/", 0) == 0) {
+        const size_t a = name.find('/') + 1;
+        what = "title theme " + name.substr(a, name.find('/', a) - a);
       }
-      if (game > 0 && bare > 0)
-        std::printf("play largest board: game %.3f ms, bare SDL %.3f ms, ratio %.2fx (goal <= 1.30x)\n", game, bare,
-                    game / bare);
-    }
-    for (int t : kThemes) {
-      double game = 0, bare = 0;
-      for (const auto& [name, v] : times_) {
-        if (name.rfind("BM_TitleFrame/" + std::to_string(t) + "/", 0) == 0) game = v;
-        if (name.rfind("BM_BareSdlTitleFrame/" + std::to_string(t) + "/", 0) == 0) bare = v;
-      }
-      if (game > 0 && bare > 0)
-        std::printf("title theme %d: game %.3f ms, bare SDL %.3f ms, ratio %.2fx (goal <= 1.30x)\n", t, game, bare,
-                    game / bare);
+      if (what.empty() || f.at("pairs") <= 0) continue;
+      std::printf("%s: game %.3f ms, bare SDL %.3f ms, ratio %.2fx (goal <= 1.30x; pairs %.2f-%.2f, %d pairs of %d frames)\n",
+                  what.c_str(), f.at("game_ms"), f.at("bare_ms"), f.at("ratio"), f.at("ratio_lo"), f.at("ratio_hi"),
+                  static_cast<int>(f.at("pairs")), kPairFrames);
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  using Figures = std::map<std::string, double>;
+  std::vector<std::pair<std::string, Figures>> figures_;  // in the order they ran
 };
 
 }  // namespace
