@@ -203,7 +203,9 @@ bool isOneDeepHole(const puzzle::Board& b, int x, int y, int z) {
 struct EditorGeometry : ScreenGeometry {
   float headerY() const { return top - TI - 90; }
   float cardY() const { return top - TI - 330; }
-  float boardY() const { return oy + TI + 1170; }
+  // The band the board is fitted into, between the size row and the card.
+  float boardBottom() const { return oy + TI + 668; }
+  float boardTop() const { return top - TI - 510; }
   float sizeY() const { return oy + TI + 610; }
   float trayY() const { return oy + TI + 495; }
   float paletteY(int row) const { return oy + TI + 365 - 100 * float(row); }
@@ -476,10 +478,31 @@ int groundHeight(const EditorModel& m, int x, int z) {
 }  // namespace
 
 Vec2 EditorLayer::columnPoint(int x, int z) const {
-  const EditorGeometry g;
   // The top face of the column's top cube; an empty column's floor tile.
-  return Vec2(g.cx, g.boardY()) + toVec2(puzzle::getStagePosition(x, groundHeight(model_, x, z) - 1, z)) +
-         Vec2(0, kTopFaceRise);
+  const Vec2 local = toVec2(puzzle::getStagePosition(x, groundHeight(model_, x, z) - 1, z)) + Vec2(0, kTopFaceRise);
+  return boardOrigin_ + local * boardScale_;
+}
+
+void EditorLayer::fitBoard() {
+  const EditorGeometry g;
+  const puzzle::Board& b = model_.board();
+  const float rows = float(b.getRows()), cols = float(b.getCols()), levels = float(b.getLevels());
+  // The box as drawn at full size: cubes reach 16 texels either side of
+  // their cell's centre, the footprint lies one level under the floor.
+  const float cube = 16 * kBlockScale;
+  const float left = -54 * (rows - 1) - cube, right = 54 * (cols - 1) + cube;
+  const float bottom = -27 * (rows + cols - 2) - kLevelHeight - cube;
+  const float topY = kLevelHeight * (levels - 1) + cube;
+  const float band = g.boardTop() - g.boardBottom();
+  // A bigger box is drawn at a smaller whole or half texel size, so the
+  // pixels stay even.
+  boardScale_ = 1;
+  for (float texel : {3.375f, 3.0f, 2.5f, 2.0f}) {
+    boardScale_ = texel / kBlockScale;
+    if ((topY - bottom) * boardScale_ <= band && (right - left) * boardScale_ <= g.W - 40) break;
+  }
+  const float midY = (g.boardTop() + g.boardBottom()) / 2;
+  boardOrigin_ = Vec2(g.cx - (left + right) / 2 * boardScale_, midY - (topY + bottom) / 2 * boardScale_);
 }
 
 bool EditorLayer::columnAt(const Vec2& world, int& outX, int& outZ) const {
@@ -489,14 +512,15 @@ bool EditorLayer::columnAt(const Vec2& world, int& outX, int& outZ) const {
   for (int x = 0; x < b.getRows(); ++x)
     for (int z = 0; z < b.getCols(); ++z) {
       const Vec2 c = columnPoint(x, z);
+      const float half = 54 * boardScale_;
       const float dx = std::fabs(world.x - c.x);
-      if (dx >= 54) continue;
+      if (dx >= half) continue;
       const float dy = world.y - c.y;
-      const float rim = 27 * (1 - dx / 54);
+      const float rim = 27 * boardScale_ * (1 - dx / half);
       const int h = groundHeight(model_, x, z);
       // The top face, or the column's front sides under it.
       const bool top = std::fabs(dy) <= rim;
-      const bool side = h > 0 && dy < 0 && dy >= -rim - kLevelHeight * float(h);
+      const bool side = h > 0 && dy < 0 && dy >= -rim - kLevelHeight * boardScale_ * float(h);
       if (!top && !side) continue;
       const int order = (x + z) * 16 + h;
       if (order > best) {
@@ -523,10 +547,11 @@ Vec2 EditorLayer::trayPoint(int index) const {
 // ---------------------------------------------------------------- drawing
 
 void EditorLayer::rebuildBoard() {
-  const EditorGeometry g;
   if (boardNode_) boardNode_->removeFromParent();
+  fitBoard();
   boardNode_ = Node::create();
-  boardNode_->setPosition(g.cx, g.boardY());
+  boardNode_->setPosition(boardOrigin_);
+  boardNode_->setScale(boardScale_);
   addChild(boardNode_, 1);
   const puzzle::Board& b = model_.board();
   // The footprint: a faint tile under every empty column, so the board's
@@ -537,7 +562,7 @@ void EditorLayer::rebuildBoard() {
       Sprite* tile = sheetSprite(kBlockSheet, puzzle::getBlockRect(puzzle::kDropTileImage));
       tile->setScale(kBlockScale);
       tile->setPosition(toVec2(puzzle::getStagePosition(x, -1, z)));
-      tile->setOpacity(110);
+      tile->setOpacity(80);
       boardNode_->addChild(tile, -1000 + x + z);
     }
   for (int y = 0; y < b.getLevels(); ++y)

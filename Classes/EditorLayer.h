@@ -115,6 +115,8 @@ class EditorLayer : public ScreenLayer {
 
  private:
   void changed();
+  // Places and sizes the board in its band for the box's size.
+  void fitBoard();
   void rebuildBoard();
   void rebuildTray();
   void rebuildPalette();
@@ -147,6 +149,8 @@ class EditorLayer : public ScreenLayer {
   float touchTime_ = 0;
   engine::Vec2 touchStart_;
 
+  engine::Vec2 boardOrigin_;
+  float boardScale_ = 1;
   engine::Node* boardNode_ = nullptr;
   engine::Node* cursorNode_ = nullptr;
   engine::Sprite* cursorSprite_ = nullptr;
