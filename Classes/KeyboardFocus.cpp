@@ -262,8 +262,12 @@ void KeyboardFocus::draw(Renderer* renderer, const Affine& t) {
   if (!shown_ || !focused_ || !renderer) return;
   const Rect box = worldBox(focused_);
   const float pulse = 0.5f + 0.5f * std::sin(time_ * 5.0f);
-  const float pad = 10 + 3 * pulse;
-  const float x0 = box.getMinX() - pad, y0 = box.getMinY() - pad, x1 = box.getMaxX() + pad, y1 = box.getMaxY() + pad;
+  // A slider's box already has room above and below its bar, where its
+  // label sits close; its end caps stand out beyond it at the sides.
+  const bool slider = dynamic_cast<ui::Slider*>(focused_) != nullptr;
+  const float padX = (slider ? 16 : 10) + 3 * pulse, padY = (slider ? 0 : 10) + 3 * pulse;
+  const float x0 = box.getMinX() - padX, y0 = box.getMinY() - padY, x1 = box.getMaxX() + padX,
+              y1 = box.getMaxY() + padY;
   const float radius = std::min(28.0f, std::min(x1 - x0, y1 - y0) / 2);
   constexpr int kCornerSteps = 8;
   // The outline of a rounded rectangle, counter-clockwise from the right edge.

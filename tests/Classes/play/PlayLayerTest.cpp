@@ -2,6 +2,8 @@
 
 #include "Extension/ExMenu.h"
 #include "Extension/ExNumber.h"
+#include "Helper.h"
+#include "KeyboardFocus.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -730,4 +732,29 @@ TEST_F(PlayLayerTest, TheKeysPlayAStageFromPickToClear) {
   pressKey(K::KEY_ENTER);  // skips the clear's wait
   frames(2);
   EXPECT_EQ(root->getState(), S::RESULT);
+}
+
+// A first play reached with a controller names its buttons from the start
+// (no finger: the player has no pointer in hand); the words follow the
+// hands, to the keys' when a key is pressed and back at the next button.
+TEST_F(PlayLayerTest, TheFirstPlaysCaptionNamesWhatThePlayerHolds) {
+  using K = engine::EventKeyboard::KeyCode;
+  engine::EventDispatcher* ed = engine::Director::getInstance()->getEventDispatcher();
+  ed->setLastInput(engine::InputDevice::CONTROLLER);
+  start(bridgeStage(true, "[1, 2]", "[3, 5, 8]", "[[1, 0, 0], [0, 1, 2]]"));
+  PlayLayer* p = play();
+  frames(1);
+  ASSERT_TRUE(p->isKeyboardMode());
+  ASSERT_TRUE(p->getKeysCaption()->isVisible());
+  const int language = Helper::getCurrentLanguage();
+  EXPECT_EQ(p->getKeysCaption()->getString(), dropKeysCaption(InputWay::PAD, language));
+  EXPECT_EQ(p->getCursorCell(), Vec2(1, 0));  // on the hint's first cell
+  pressKey(K::KEY_RIGHT_ARROW);
+  frames(1);
+  EXPECT_EQ(p->getKeysCaption()->getString(), dropKeysCaption(InputWay::KEYS, language));
+  ed->keyPressed(K::KEY_LEFT_ARROW, engine::InputDevice::CONTROLLER);
+  ed->keyReleased(K::KEY_LEFT_ARROW);
+  frames(1);
+  EXPECT_EQ(p->getKeysCaption()->getString(), dropKeysCaption(InputWay::PAD, language));
+  EXPECT_NE(dropKeysCaption(InputWay::PAD, language), dropKeysCaption(InputWay::KEYS, language));
 }
