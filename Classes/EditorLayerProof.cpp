@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <system_error>
+
+#include "engine/base/Log.h"
 
 #include "puzzle/Solver.h"
 #include "puzzle/Strategy.h"
@@ -108,7 +111,16 @@ std::vector<int> stepLimit(const std::vector<int>& limits, int which, int delta,
 
 // ---------------------------------------------------------------- worker
 
-ProofWorker::ProofWorker() : thread_([this] { run(); }) {}
+ProofWorker::ProofWorker() {
+#ifndef NEKO_NO_WORKER_THREADS
+  try {
+    thread_ = std::thread([this] { run(); });
+    threaded_ = true;
+  } catch (const std::system_error& e) {
+    NEKO_LOGW("the editor's proof runs on the frame loop: no worker thread (%s)", e.what());
+  }
+#endif
+}
 
 ProofWorker::~ProofWorker() {
   {
@@ -116,7 +128,15 @@ ProofWorker::~ProofWorker() {
     quit_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ProofWorker::proveHere() {
+  if (!hasJob_) return;
+  hasJob_ = false;
+  Proof p = prove(job_);
+  p.generation = posted_;
+  answer_ = std::move(p);
 }
 
 uint64_t ProofWorker::post(const puzzle::StageData& stage) {
@@ -135,6 +155,7 @@ uint64_t ProofWorker::generation() const {
 
 std::optional<Proof> ProofWorker::take() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!threaded_) proveHere();
   if (!answer_ || answer_->generation != posted_) return std::nullopt;
   std::optional<Proof> out = std::move(answer_);
   answer_.reset();
@@ -144,6 +165,7 @@ std::optional<Proof> ProofWorker::take() {
 std::optional<Proof> ProofWorker::wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (posted_ == 0) return std::nullopt;
+  if (!threaded_) proveHere();
   done_.wait(lock, [this] { return answer_ && answer_->generation == posted_; });
   std::optional<Proof> out = std::move(answer_);
   answer_.reset();

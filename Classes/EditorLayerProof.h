@@ -72,7 +72,9 @@ std::vector<int> stepLimit(const std::vector<int>& limits, int which, int delta,
 // take() hands over an answer for the newest generation once there is one
 // (older ones are dropped); wait() blocks until the newest posted board is
 // answered (headless runs join the worker so that the answer arrives at a
-// fixed frame).
+// fixed frame). Where there are no worker threads (the browser build) or one
+// cannot be started, take() and wait() prove the newest board themselves:
+// the answer then costs the frame that asks for it.
 class ProofWorker {
  public:
   ProofWorker();
@@ -88,6 +90,8 @@ class ProofWorker {
 
  private:
   void run();
+  // Without a thread: proves the posted board now (lock held by the caller).
+  void proveHere();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -97,6 +101,7 @@ class ProofWorker {
   puzzle::StageData job_;
   std::optional<Proof> answer_;
   bool quit_ = false;
+  bool threaded_ = false;
   std::thread thread_;
 };
 
