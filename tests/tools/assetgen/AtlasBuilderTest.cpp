@@ -164,4 +164,114 @@ TEST(AtlasBuilder, WritesScrambledJsonAndPagesThatReadBack) {
   std::filesystem::remove_all(dir);
 }
 
+picojson::value readJson(const std::filesystem::path& file, const char* key) {
+  const auto bytes = assetgen::readScrambledFile(file.string(), key);
+  picojson::value v;
+  const std::string err = picojson::parse(v, std::string(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(err.empty()) << file << ": " << err;
+  return v;
+}
+
+std::pair<int, int> pngSize(const std::filesystem::path& file, const char* key) {
+  const auto png = assetgen::readScrambledFile(file.string(), key);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {0, 0};
+  const std::pair<int, int> size{static_cast<int>(image.width), static_cast<int>(image.height)};
+  png_image_free(&image);
+  return size;
+}
+
+// The half-size variant: every frame of a table of odd and even sizes keeps
+// its design size (the half figures over "scale"), and the pages are half
+// the full ones, an odd side rounded up.
+TEST(AtlasBuilder, HalfSizeVariantKeepsEveryFramesDesignSize) {
+  const auto dir = std::filesystem::temp_directory_path() / "neko_atlas_half_test";
+  std::filesystem::remove_all(dir);
+  struct Frame {
+    const char* name;
+    int w, h;
+  };
+  const Frame frames[] = {{"even.png", 40, 20}, {"odd.png", 31, 17}, {"thin.png", 1, 57},
+                          {"wide.png", 301, 2}, {"square.png", 64, 64}};
+  assetgen::AtlasBuilder b("tp_h");
+  for (const auto& f : frames) {
+    cairo_surface_t* s = solid(f.w, f.h, 0xff336699);
+    ASSERT_TRUE(b.addFrame(f.name, s));
+    cairo_surface_destroy(s);
+  }
+  ASSERT_TRUE(b.write(dir.string(), "k3y"));
+  const auto full = readJson(dir / "tp_h.dat", "k3y");
+  const auto half = readJson(dir / "half" / "tp_h.dat", "k3y");
+  EXPECT_FALSE(full.contains("scale"));
+  ASSERT_TRUE(half.get("scale").is<double>());
+  const double scale = half.get("scale").get<double>();
+  EXPECT_EQ(scale, 0.5);
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.name);
+    const auto& a = full.get("frames").get(f.name);
+    const auto& h = half.get("frames").get(f.name);
+    EXPECT_EQ(a.get("w").get<double>(), f.w);
+    EXPECT_EQ(a.get("h").get<double>(), f.h);
+    for (const char* k : {"x", "y", "w", "h", "sw", "sh", "ox", "oy"})
+      EXPECT_EQ(h.get(k).get<double>() / scale, a.get(k).get<double>()) << k;
+    EXPECT_EQ(h.get("page").get<double>(), a.get("page").get<double>());
+  }
+  const auto& pages = full.get("pages").get<picojson::array>();
+  ASSERT_EQ(half.get("pages").get<picojson::array>().size(), pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::string name = half.get("pages").get<picojson::array>()[i].get<std::string>();
+    EXPECT_EQ(name, pages[i].get<std::string>());
+    const auto [fw, fh] = pngSize(dir / name, "k3y");
+    const auto [hw, hh] = pngSize(dir / "half" / name, "k3y");
+    ASSERT_GT(fw, 0);
+    EXPECT_EQ(hw, (fw + 1) / 2);
+    EXPECT_EQ(hh, (fh + 1) / 2);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Painted art halves through a box of two by two; pixel art keeps hard
+// edges, one texel of each two by two. A frame of one-texel stripes shows
+// which: grey from the box, pure black or white from the pixel art.
+TEST(AtlasBuilder, HalfPagesResampleEachFrameAsItAsks) {
+  struct Case {
+    assetgen::Resample resample;
+    bool hardEdges;
+  };
+  const Case cases[] = {{assetgen::Resample::Box, false}, {assetgen::Resample::Nearest, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hardEdges ? "nearest" : "box");
+    cairo_surface_t* s = solid(8, 8, 0xffffffff);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; x += 2)
+        std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4, "\0\0\0\xff", 4);
+    cairo_surface_mark_dirty(s);
+    assetgen::AtlasBuilder b("t");
+    ASSERT_TRUE(b.addFrame("stripes.png", s, c.resample));
+    // A second, plain frame beside it: always boxed.
+    cairo_surface_t* plain = solid(6, 6, 0xff204060);
+    ASSERT_TRUE(b.addFrame("plain.png", plain));
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(s);
+    const auto layout = b.pack();
+    auto pages = b.renderPages(layout);
+    for (const auto& p : layout.frames) {
+      cairo_surface_t* half = b.halvePage(pages[p.page], p.page, layout);
+      // The texel wholly inside the frame's middle.
+      const int hx = (p.x + 3) / 2, hy = (p.y + 3) / 2;
+      const uint32_t v = pixel(half, hx, hy);
+      if (p.name == "plain.png") {
+        EXPECT_EQ(v, 0xff204060u);
+      } else if (c.hardEdges) {
+        EXPECT_TRUE(v == 0xff000000u || v == 0xffffffffu) << std::hex << v;
+      } else {
+        EXPECT_EQ(v & 0xff, 0x80u) << std::hex << v;  // black and white, averaged
+      }
+      cairo_surface_destroy(half);
+    }
+    for (auto* pg : pages) cairo_surface_destroy(pg);
+  }
+}
+
 }  // namespace

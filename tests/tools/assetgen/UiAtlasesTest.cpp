@@ -189,15 +189,18 @@ TEST_F(UiAtlases, AFreshRunGivesIdenticalBytes) {
   ASSERT_TRUE(gen) << err;
   ASSERT_TRUE(gen->writeAll(dir.string(), &err)) << err;
   size_t files = 0;
-  for (auto& e : fs::directory_iterator(dir / "texture")) {
-    const auto shipped = texture() / e.path().filename();
+  // The half-size variant in texture/half/ too.
+  for (auto& e : fs::recursive_directory_iterator(dir / "texture")) {
+    if (!e.is_regular_file()) continue;
+    const auto rel = fs::relative(e.path(), dir / "texture");
+    const auto shipped = texture() / rel;
     ASSERT_TRUE(fs::exists(shipped)) << shipped;
     std::ifstream fa(e.path(), std::ios::binary), fb(shipped, std::ios::binary);
     const std::string a((std::istreambuf_iterator<char>(fa)), {}), b((std::istreambuf_iterator<char>(fb)), {});
-    EXPECT_TRUE(a == b) << e.path().filename() << " differs between runs";
+    EXPECT_TRUE(a == b) << rel << " differs between runs";
     ++files;
   }
-  EXPECT_GE(files, 42u);  // 3 languages x 7 atlases, each a JSON and at least one page
+  EXPECT_GE(files, 84u);  // 3 languages x 7 atlases, each a JSON and at least one page, at two sizes
   fs::remove_all(dir);
 }
 

@@ -14,7 +14,8 @@ AtlasBuilder::~AtlasBuilder() {
   for (auto& [n, s] : frames_) cairo_surface_destroy(s);
 }
 
-AtlasBuilder::AtlasBuilder(AtlasBuilder&& o) noexcept : name_(std::move(o.name_)), frames_(std::move(o.frames_)) {
+AtlasBuilder::AtlasBuilder(AtlasBuilder&& o) noexcept
+    : name_(std::move(o.name_)), frames_(std::move(o.frames_)), resample_(std::move(o.resample_)) {
   o.frames_.clear();
 }
 
@@ -23,12 +24,13 @@ AtlasBuilder& AtlasBuilder::operator=(AtlasBuilder&& o) noexcept {
     for (auto& [n, s] : frames_) cairo_surface_destroy(s);
     name_ = std::move(o.name_);
     frames_ = std::move(o.frames_);
+    resample_ = std::move(o.resample_);
     o.frames_.clear();
   }
   return *this;
 }
 
-bool AtlasBuilder::addFrame(const std::string& frameName, cairo_surface_t* image) {
+bool AtlasBuilder::addFrame(const std::string& frameName, cairo_surface_t* image, Resample resample) {
   if (!image || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
     std::fprintf(stderr, "assetgen: %s: frame %s is not an image surface\n", name_.c_str(), frameName.c_str());
     return false;
@@ -43,6 +45,7 @@ bool AtlasBuilder::addFrame(const std::string& frameName, cairo_surface_t* image
     return false;
   }
   frames_[frameName] = cairo_surface_reference(image);
+  resample_[frameName] = resample;
   return true;
 }
 
@@ -159,43 +162,117 @@ std::vector<cairo_surface_t*> AtlasBuilder::renderPages(const AtlasLayout& layou
   return pages;
 }
 
-std::string AtlasBuilder::atlasJson(const AtlasLayout& layout) const {
+namespace {
+// The frame list at `scale` texels per design unit: every figure scaled, so
+// that dividing by "scale" gives the design rectangle back exactly (a frame
+// of odd design size ends on a half texel).
+std::string jsonAtScale(const std::string& name, const AtlasLayout& layout, double scale) {
   picojson::array pages;
   for (size_t i = 0; i < layout.pageSizes.size(); ++i) {
-    pages.emplace_back(name_ + "." + std::to_string(i) + ".png.dat");
+    pages.emplace_back(name + "." + std::to_string(i) + ".png.dat");
   }
   picojson::object frames;
   for (const auto& p : layout.frames) {
     picojson::object f;
     f["page"] = picojson::value(static_cast<double>(p.page));
-    f["x"] = picojson::value(static_cast<double>(p.x));
-    f["y"] = picojson::value(static_cast<double>(p.y));
-    f["w"] = picojson::value(static_cast<double>(p.w));
-    f["h"] = picojson::value(static_cast<double>(p.h));
+    f["x"] = picojson::value(p.x * scale);
+    f["y"] = picojson::value(p.y * scale);
+    f["w"] = picojson::value(p.w * scale);
+    f["h"] = picojson::value(p.h * scale);
     f["rotated"] = picojson::value(false);
     f["ox"] = picojson::value(0.0);
     f["oy"] = picojson::value(0.0);
-    f["sw"] = picojson::value(static_cast<double>(p.w));
-    f["sh"] = picojson::value(static_cast<double>(p.h));
+    f["sw"] = picojson::value(p.w * scale);
+    f["sh"] = picojson::value(p.h * scale);
     frames[p.name] = picojson::value(f);
   }
   picojson::object root;
   root["format"] = picojson::value(std::string("neko-atlas-1"));
+  if (scale != 1.0) root["scale"] = picojson::value(scale);
   root["pages"] = picojson::value(pages);
   root["frames"] = picojson::value(frames);
   return picojson::value(root).serialize();
 }
 
+uint32_t pixelAt(const unsigned char* data, int stride, int x, int y) {
+  uint32_t v;
+  std::memcpy(&v, data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 4, 4);
+  return v;
+}
+}  // namespace
+
+std::string AtlasBuilder::atlasJson(const AtlasLayout& layout) const { return jsonAtScale(name_, layout, 1.0); }
+
+std::string AtlasBuilder::halfAtlasJson(const AtlasLayout& layout) const { return jsonAtScale(name_, layout, 0.5); }
+
+cairo_surface_t* AtlasBuilder::halvePage(cairo_surface_t* page, int pageIndex, const AtlasLayout& layout) const {
+  cairo_surface_flush(page);
+  const int W = cairo_image_surface_get_width(page), H = cairo_image_surface_get_height(page);
+  const int sstride = cairo_image_surface_get_stride(page);
+  const unsigned char* src = cairo_image_surface_get_data(page);
+  const int hw = (W + 1) / 2, hh = (H + 1) / 2;
+  cairo_surface_t* half = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, hw, hh);
+  cairo_surface_flush(half);
+  const int dstride = cairo_image_surface_get_stride(half);
+  unsigned char* dst = cairo_image_surface_get_data(half);
+  // A box of two by two on premultiplied texels: what a filter at exactly
+  // 2:1 does, with no ringing or blur beyond the box. The row or column past
+  // an odd side repeats the last one.
+  for (int y = 0; y < hh; ++y) {
+    const int y0 = 2 * y, y1 = std::min(2 * y + 1, H - 1);
+    for (int x = 0; x < hw; ++x) {
+      const int x0 = 2 * x, x1 = std::min(2 * x + 1, W - 1);
+      const uint32_t q[4] = {pixelAt(src, sstride, x0, y0), pixelAt(src, sstride, x1, y0),
+                             pixelAt(src, sstride, x0, y1), pixelAt(src, sstride, x1, y1)};
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = 2;
+        for (uint32_t v : q) sum += (v >> shift) & 255;
+        out |= (sum / 4) << shift;
+      }
+      std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstride + static_cast<ptrdiff_t>(x) * 4, &out, 4);
+    }
+  }
+  // Pixel art keeps hard edges: one texel of each two by two, the one at an
+  // even place in the frame, so that art drawn at an even scale halves exactly.
+  for (const auto& p : layout.frames) {
+    if (p.page != pageIndex) continue;
+    auto mode = resample_.find(p.name);
+    if (mode == resample_.end() || mode->second != Resample::Nearest) continue;
+    const int left = p.x - kPadding, right = p.x + p.w + kPadding;  // the frame and its gutter, in page pixels
+    const int top = p.y - kPadding, bottom = p.y + p.h + kPadding;
+    for (int y = std::max(0, top / 2); y < std::min(hh, (bottom + 1) / 2); ++y) {
+      const int sy = std::clamp(2 * y + (p.y & 1), std::max(0, top), std::min(H, bottom) - 1);
+      for (int x = std::max(0, left / 2); x < std::min(hw, (right + 1) / 2); ++x) {
+        const int sx = std::clamp(2 * x + (p.x & 1), std::max(0, left), std::min(W, right) - 1);
+        const uint32_t v = pixelAt(src, sstride, sx, sy);
+        std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstride + static_cast<ptrdiff_t>(x) * 4, &v, 4);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(half);
+  return half;
+}
+
 bool AtlasBuilder::write(const std::string& dir, const char* key) const {
   const AtlasLayout layout = pack();
   auto pages = renderPages(layout);
+  const std::string halfDir = dir + "/" + kHalfFolder;
   bool ok = true;
   for (size_t i = 0; i < pages.size(); ++i) {
-    ok = writeScrambledPng(pages[i], dir + "/" + name_ + "." + std::to_string(i) + ".png.dat", key) && ok;
+    const std::string file = name_ + "." + std::to_string(i) + ".png.dat";
+    ok = writeScrambledPng(pages[i], dir + "/" + file, key) && ok;
+    cairo_surface_t* half = halvePage(pages[i], static_cast<int>(i), layout);
+    ok = writeScrambledPng(half, halfDir + "/" + file, key) && ok;
+    cairo_surface_destroy(half);
     cairo_surface_destroy(pages[i]);
   }
   const std::string json = atlasJson(layout);
   ok = writeScrambledFile(std::vector<uint8_t>(json.begin(), json.end()), dir + "/" + name_ + ".dat", key) && ok;
+  const std::string halfJson = halfAtlasJson(layout);
+  ok = writeScrambledFile(std::vector<uint8_t>(halfJson.begin(), halfJson.end()), halfDir + "/" + name_ + ".dat",
+                          key) &&
+       ok;
   return ok;
 }
 

@@ -175,7 +175,9 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
     gameCat.blit(big, (item.index % 10) * kGameCatCell + (kGameCatCell - big.width()) / 2,
                  (item.index / 10) * kGameCatCell + (kGameCatCell - maxH * gs) / 2 + (maxH - portrait.height()) * gs);
     cairo_surface_t* t = catThumb(portrait, ts, maxH);
-    if (!thumbs.addFrame(item.thumb, t)) throw SourceError(catalog.path, item.line, "cannot add thumbnail " + item.thumb);
+    // The cat is pixel art at a whole scale: it halves with hard edges.
+    if (!thumbs.addFrame(item.thumb, t, assetgen::Resample::Nearest))
+      throw SourceError(catalog.path, item.line, "cannot add thumbnail " + item.thumb);
     cairo_surface_destroy(t);
   }
   writeSheet(gameCat, out, "texture/ui_game_cat.dat", written);
