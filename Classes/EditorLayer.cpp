@@ -576,6 +576,9 @@ void EditorLayer::rebuildBoard() {
           cat->setScale(kBlockScale);
           cat->setPos(float(x), float(y), float(z));
           cat->setPosition(toVec2(puzzle::getStagePosition(x, y, z)) + cat->getOffset());
+          // The cat treads on the spot, facing the way it will set out.
+          cat->setDirection(Player::eDirection(model_.startFacing()));
+          cat->setState(Player::WALK_IN_PLACE);
           boardNode_->addChild(cat, order);
           continue;
         }
@@ -756,7 +759,11 @@ void EditorLayer::setErasing(bool on) {
 }
 
 void EditorLayer::tapColumn(int x, int z) {
-  const bool done = erasing_ ? model_.removeTop(x, z) : model_.stack(x, z, editor::paletteIds()[size_t(chosen_)]);
+  // A tap on the cat turns it; anything else stacks (or, erasing, takes off).
+  const bool onCat = !erasing_ && model_.topId(x, z) == puzzle::START;
+  const bool done = onCat ? model_.turnStart()
+                    : erasing_ ? model_.removeTop(x, z)
+                               : model_.stack(x, z, editor::paletteIds()[size_t(chosen_)]);
   if (!done) return;
   ExSound::getInstance()->playEffect(erasing_ ? game::sound::kPut : game::sound::kLand);
   changed();

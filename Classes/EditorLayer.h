@@ -82,7 +82,7 @@ class EditorLayer : public ScreenLayer {
   void setErasing(bool on);
   bool isErasing() const { return erasing_; }
   // A tap on a column: stacks the chosen block, or with the eraser takes the
-  // top one off.
+  // top one off; a tap on the cat turns the way it sets out.
   void tapColumn(int x, int z);
   void undo();
   void redo();

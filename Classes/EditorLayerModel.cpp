@@ -105,6 +105,38 @@ bool EditorModel::stack(int x, int z, int id) {
   return true;
 }
 
+eDirection EditorModel::startFacing() const {
+  const std::vector<Cell> cats = board_.find(START);
+  if (cats.empty()) return FRONT_LEFT;
+  const Cell c = cats.front();
+  const int d = arrowDirection(board_.getId(c.x, c.y - 1, c.z));
+  return d >= 0 ? eDirection(d) : FRONT_LEFT;
+}
+
+bool EditorModel::turnStart() {
+  const std::vector<Cell> cats = board_.find(START);
+  if (cats.empty() || cats.front().y == 0) return false;
+  const Cell under{cats.front().x, cats.front().y - 1, cats.front().z};
+  const int ground = board_.getId(under);
+  const bool plain = (ground >= 1 && ground <= 5) || ground == SNOW;
+  const bool arrow = ground >= ARROW_BACK_LEFT && ground <= ARROW_FRONT_LEFT;
+  if (!plain && !arrow) return false;
+  // Clockwise on screen: down-left, up-left, up-right, down-right.
+  eDirection next = BACK_LEFT;
+  switch (startFacing()) {
+    case FRONT_LEFT: next = BACK_LEFT; break;
+    case BACK_LEFT: next = BACK_RIGHT; break;
+    case BACK_RIGHT: next = FRONT_RIGHT; break;
+    case FRONT_RIGHT: next = FRONT_LEFT; break;
+  }
+  static constexpr int kArrowOf[4] = {ARROW_BACK_LEFT, ARROW_BACK_RIGHT, ARROW_FRONT_LEFT, ARROW_FRONT_RIGHT};
+  static_assert(arrowDirection(ARROW_BACK_LEFT) == BACK_LEFT && arrowDirection(ARROW_BACK_RIGHT) == BACK_RIGHT &&
+                arrowDirection(ARROW_FRONT_LEFT) == FRONT_LEFT && arrowDirection(ARROW_FRONT_RIGHT) == FRONT_RIGHT);
+  record();
+  board_.setId(under, kArrowOf[int(next)]);
+  return true;
+}
+
 bool EditorModel::removeTop(int x, int z) {
   const int h = columnHeight(x, z);
   if (h == 0) return false;

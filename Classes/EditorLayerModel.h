@@ -47,6 +47,14 @@ class EditorModel {
   // Stacks `id` on the column. The cat and the can are one each: placing
   // one moves it. False (nothing changes) when the column refuses it.
   bool stack(int x, int z, int id);
+  // The way the cat sets out: the direction of an arrow it stands on, else
+  // the rules' own start (FRONT_LEFT, towards larger x).
+  puzzle::eDirection startFacing() const;
+  // Turns the cat a quarter round (clockwise on screen). The stage has no
+  // facing of its own: a cat standing on an arrow sets out its way, so the
+  // block under the cat becomes the arrow (undo gives the block back). False
+  // when there is no cat or it does not stand on a plain block or an arrow.
+  bool turnStart();
   // Removes the column's topmost block; false on an empty column.
   bool removeTop(int x, int z);
   // The topmost filled cell's id of a column, 0 when it is empty.

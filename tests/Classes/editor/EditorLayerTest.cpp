@@ -160,6 +160,21 @@ TEST_F(EditorLayerTest, TheAnswerForAnOlderBoardIsNeverShown) {
   EXPECT_TRUE(UserStages::list().empty());
 }
 
+TEST_F(EditorLayerTest, ATapOnTheCatTurnsIt) {
+  const puzzle::Cell cat = editorLayer->getModel().board().find(puzzle::START).front();
+  const int blocks = int(editorLayer->getModel().board().find(2).size());
+  tapColumn(cat.x, cat.z);
+  EXPECT_EQ(editorLayer->getModel().startFacing(), puzzle::BACK_LEFT);
+  EXPECT_EQ(editorLayer->getModel().board().find(puzzle::START).front(), cat);  // turned, not moved
+  // The eraser still takes the cat off.
+  editorLayer->setErasing(true);
+  tapColumn(cat.x, cat.z);
+  frames(1);
+  EXPECT_TRUE(editorLayer->getModel().board().find(puzzle::START).empty());
+  EXPECT_EQ(verdict(), Verdict::NoStart);
+  EXPECT_EQ(int(editorLayer->getModel().board().find(2).size()), blocks - 1);  // its block became the arrow
+}
+
 TEST_F(EditorLayerTest, ALongPressTakesTheTopBlockOff) {
   const engine::Vec2 p = editorLayer->columnPoint(1, 1);
   input()->touchBegan(0, p);

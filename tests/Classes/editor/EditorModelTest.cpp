@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorLayerModel.h"
+#include "puzzle/Play.h"
 
 namespace {
 
@@ -155,6 +156,72 @@ TEST(EditorModel, ALoadedStageKeepsItsLimitsAndFitsTheEditor) {
   EXPECT_EQ(m.tray().size(), size_t(EditorModel::kMaxTray));
   EXPECT_EQ(m.limits(), (std::vector<int>{4, 6, 9}));
   EXPECT_TRUE(m.limitsChosen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorModel, TurningTheCatPutsTheArrowItSetsOutByUnderIt) {
+  // A corridor along x with the cat in the middle and the can behind it.
+  StageData s;
+  s.board = Board(3, 5, 1);
+  for (int x = 0; x < 5; ++x) s.board.setId(x, 0, 0, 3);
+  s.board.setId(2, 1, 0, START);
+  s.board.setId(0, 1, 0, GOAL);
+  s.starRank = {99, 99, 99};
+  EditorModel m(s);
+  EXPECT_EQ(m.startFacing(), FRONT_LEFT);
+  const int away = simulate(m.stage(), {}).steps;  // out to the edge and back
+  // Clockwise on screen: up-left, up-right, down-right, down-left.
+  const std::vector<std::pair<eDirection, int>> turns = {
+      {BACK_LEFT, ARROW_BACK_LEFT}, {BACK_RIGHT, ARROW_BACK_RIGHT},
+      {FRONT_RIGHT, ARROW_FRONT_RIGHT}, {FRONT_LEFT, ARROW_FRONT_LEFT}};
+  for (const auto& [facing, arrow] : turns) {
+    ASSERT_TRUE(m.turnStart());
+    EXPECT_EQ(m.startFacing(), facing);
+    EXPECT_EQ(m.board().getId(2, 0, 0), arrow);
+    if (facing == BACK_RIGHT) {
+      // Straight to the can behind it.
+      const SimResult r = simulate(m.stage(), {});
+      EXPECT_TRUE(r.cleared());
+      EXPECT_EQ(r.steps, 2);
+      EXPECT_LT(r.steps, away);
+    }
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(m.undo());
+  EXPECT_EQ(m.board().getId(2, 0, 0), 3);  // the block it stood on, back
+}
+
+TEST(EditorModel, ACatWithNothingPlainUnderItDoesNotTurn) {
+  struct Case {
+    const char* name;
+    int ground;  // what the cat stands on (0: it stands on level 0)
+    bool turns;
+  };
+  const std::vector<Case> cases = {
+      {"on the floor of the box", 0, false},
+      {"on a material", 5, true},
+      {"on snow", SNOW, true},
+      {"on a red arrow (a switch turns it)", RED_ARROW_BACK_LEFT, false},
+      {"on a jump pad", JUMP_PAD, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageData s;
+    s.board = Board(3, 3, 3);
+    if (c.ground) {
+      s.board.setId(1, 0, 1, c.ground);
+      s.board.setId(1, 1, 1, START);
+    } else {
+      s.board.setId(1, 0, 1, START);
+    }
+    EditorModel m(s);
+    EXPECT_EQ(m.turnStart(), c.turns);
+    EXPECT_EQ(m.canUndo(), c.turns);
+  }
+  EditorModel none(StageData{});
+  EXPECT_FALSE(none.turnStart());
 }
 
 }  // namespace
