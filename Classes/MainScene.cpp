@@ -3,6 +3,10 @@
 
 #include "Ad.h"
 #include "AlertLayer.h"
+#include "EditorLayer.h"
+#include "FreeStageText.h"
+#include "MyStagesLayer.h"
+#include "UserStages.h"
 #include "Extension/ExMenu.h"
 #include "Extension/ExNumber.h"
 #include "Extension/ExSound.h"
@@ -28,12 +32,18 @@
 #include "platform/PrivacyPolicyPage.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/SpriteFrameCache.h"
+#include "engine/backend/RunOptions.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "puzzle/StageCode.h"
+
+#include <ctime>
 
 using namespace engine;
 
@@ -59,9 +69,13 @@ enum Closes : unsigned {
   TUTORIAL_PAGES = 1u << 5,
   NOTICE = 1u << 6,
   REVIEW_PROMPT = 1u << 7,
+  MY_LIST = 1u << 8,
+  EDITING = 1u << 9,
 };
 
-enum class Back { QUIT, TO_TITLE, TO_STAGE_SELECT, NOTHING };
+// LEAVE_PLAY goes where the stage was chosen (stage select, the player's
+// list, the title for the daily stage).
+enum class Back { QUIT, TO_TITLE, TO_STAGE_SELECT, NOTHING, LEAVE_PLAY, LEAVE_EDITOR, CLOSE_CODE };
 
 // The root's states, in eState order: the name scripts and logs use, the
 // screen analytics hears on entering it (none for the dialogs over another
@@ -76,35 +90,47 @@ struct StateRow {
   Back back;
 };
 const StateRow kStates[] = {
-    {"TITLE", true, Ad::eScreen::TITLE, kTitleMusic, SELECT | OPTIONS | COLLECTION | RESULTS | TUTORIAL_PAGES,
-     Back::QUIT},
+    {"TITLE", true, Ad::eScreen::TITLE, kTitleMusic,
+     SELECT | OPTIONS | COLLECTION | RESULTS | TUTORIAL_PAGES | PLAYING | MY_LIST | EDITING, Back::QUIT},
     {"STAGE_SELECT", true, Ad::eScreen::STAGE_SELECT, kTitleMusic,
      PLAYING | RESULTS | TUTORIAL_PAGES | REVIEW_PROMPT | COLLECTION | NOTICE, Back::TO_TITLE},
     {"OPTION", true, Ad::eScreen::OPTION, kTitleMusic, NONE, Back::TO_TITLE},
     {"SHOP", true, Ad::eScreen::SHOP, kTitleMusic, SELECT, Back::TO_TITLE},
-    {"PLAY", true, Ad::eScreen::PLAY, kPlayMusic, SELECT | RESULTS | NOTICE | TUTORIAL_PAGES, Back::TO_STAGE_SELECT},
-    {"RESULT", true, Ad::eScreen::RESULT, nullptr, NONE, Back::TO_STAGE_SELECT},
+    {"PLAY", true, Ad::eScreen::PLAY, kPlayMusic, SELECT | RESULTS | NOTICE | TUTORIAL_PAGES | MY_LIST,
+     Back::LEAVE_PLAY},
+    {"RESULT", true, Ad::eScreen::RESULT, nullptr, NONE, Back::LEAVE_PLAY},
     {"HINT", false, Ad::eScreen::HINT, nullptr, NONE, Back::NOTHING},
     {"TUTORIAL", true, Ad::eScreen::TUTORIAL, kTitleMusic, SELECT, Back::TO_TITLE},
     {"ALERT", false, Ad::eScreen::ALERT, nullptr, NONE, Back::TO_STAGE_SELECT},
     {"REVIEW", false, Ad::eScreen::TITLE, nullptr, SELECT | PLAYING | RESULTS | NOTICE, Back::NOTHING},
     {"GACHA", false, Ad::eScreen::TITLE, nullptr, NONE, Back::NOTHING},
+    // The screens around the player's own stages and the daily stage have
+    // no screen of their own in analytics.
+    {"MY_STAGES", false, Ad::eScreen::TITLE, kTitleMusic, PLAYING | RESULTS | EDITING | SELECT, Back::TO_TITLE},
+    {"EDITOR", false, Ad::eScreen::TITLE, kTitleMusic, MY_LIST, Back::LEAVE_EDITOR},
+    {"CODE", false, Ad::eScreen::TITLE, nullptr, NONE, Back::CLOSE_CODE},
+    {"DAILY", false, Ad::eScreen::TITLE, nullptr, NONE, Back::TO_TITLE},
 };
-static_assert(sizeof kStates / sizeof kStates[0] == MainScene::GACHA + 1, "one row per state");
+static_assert(sizeof kStates / sizeof kStates[0] == MainScene::kStateCount, "one row per state");
 
 const StateRow& rowOf(MainScene::eState s) {
   const int i = static_cast<int>(s);
-  return kStates[(i >= 0 && i <= MainScene::GACHA) ? i : 0];
+  return kStates[(i >= 0 && i < MainScene::kStateCount) ? i : 0];
 }
+
+constexpr const char* kCaptionFont = "fonts/rounded-mplus-2p-bold.ttf";
+// The date of the daily stage when a run fixes it, and a code to play at start.
+puzzle::CivilDate g_todayOverride{0, 0, 0};
+std::string g_startCode;
 }  // namespace
 
 const char* MainScene::stateName(eState s) {
   const int i = static_cast<int>(s);
-  return (i >= 0 && i <= GACHA) ? kStates[i].name : "?";
+  return (i >= 0 && i < kStateCount) ? kStates[i].name : "?";
 }
 
 bool MainScene::stateFromName(const std::string& name, eState& out) {
-  for (int i = 0; i <= GACHA; ++i)
+  for (int i = 0; i < kStateCount; ++i)
     if (name == kStates[i].name) {
       out = static_cast<eState>(i);
       return true;
@@ -134,7 +160,8 @@ void MainScene::switchTo(eState to) {
   const std::pair<unsigned, ScreenLayer*> screens[] = {
       {PLAYING, playLayer},        {SELECT, stageSelectLayer},      {OPTIONS, optionLayer},
       {COLLECTION, shopLayer},     {RESULTS, resultLayer},          {TUTORIAL_PAGES, tutorialLayer},
-      {NOTICE, alertLayer},        {REVIEW_PROMPT, reviewLayer},
+      {NOTICE, alertLayer},        {REVIEW_PROMPT, reviewLayer},    {MY_LIST, myStagesLayer},
+      {EDITING, editorLayer},
   };
   for (const auto& [bit, layer] : screens)
     if ((row.closes & bit) && layer) layer->close();
@@ -229,9 +256,40 @@ bool MainScene::init() {
   gachaLayer->setPosition(0, 0);
   addChild(gachaLayer, 30);
 
-  // A cloud save that replaced the local one changes points and stars.
+  myStagesLayer = MyStagesLayer::create(&catalog);
+  myStagesLayer->setPosition(0, 0);
+  addChild(myStagesLayer, 25);
+  myStagesLayer->onBack = [this] { runTitleMenu(); };
+  myStagesLayer->onEdit = [this](const std::string& id) { runEditor(id); };
+  myStagesLayer->onPlay = [this](const UserStages::Entry& e) {
+    lastUserStage = e.id;
+    runFreeStage(e.stage, PlayLayer::ePlayOrigin::USER_STAGE,
+                 e.name.empty() ? free_text::unnamed(Helper::getCurrentLanguage()) : e.name);
+  };
+  myStagesLayer->onPlayCode = [this](const puzzle::StageData& stage) {
+    runFreeStage(stage, PlayLayer::ePlayOrigin::CODE, free_text::codeTitle(Helper::getCurrentLanguage()));
+  };
+  myStagesLayer->onCodeField = [this](bool open) {
+    if (open && state == MY_STAGES) state = CODE;
+    if (!open && state == CODE) state = MY_STAGES;
+  };
+  editorLayer = EditorLayer::create(&catalog);
+  editorLayer->setPosition(0, 0);
+  addChild(editorLayer, 25);
+  editorLayer->onSaved = [this](const std::string& id) {
+    lastUserStage = id;
+    runMyStages(id);
+  };
+  editorLayer->onLeave = [this] { runMyStages(lastUserStage); };
+  playLayer->onFreeClear = [this](int rank, int steps) { onFreeClear(rank, steps); };
+
+  // A cloud save that replaced the local one changes points and stars (and
+  // may bring the daily streak of another device).
   SaveData::setAfterCloudLoadFunc([] {
-    if (MainScene* root = MainScene::getInstance()) root->updateInfo();
+    if (MainScene* root = MainScene::getInstance()) {
+      root->updateInfo();
+      root->updateStreak();
+    }
   });
 
   textureSetFile.clear();
@@ -256,6 +314,39 @@ bool MainScene::init() {
 
   ExSound::getInstance()->preloadBackgroundMusic(kTitleMusic);
   ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
+
+  // Said over the title while the daily stage is being made.
+  dailyLabel = Label::createWithTTF("", kCaptionFont, 44);
+  dailyLabel->setTextColor(Color4B(90, 63, 46, 255));
+  dailyLabel->enableOutline(Color4B(255, 250, 236, 255), 5);
+  dailyLabel->setAlignment(TextHAlignment::CENTER);
+  dailyLabel->setMaxLineWidth(900);
+  dailyNotice = Node::create();
+  dailyNotice->setPosition(g.cx, g.cy - 10 - 380);
+  dailyNotice->setVisible(false);
+  addChild(dailyNotice, 40);
+  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(780, 130))) dailyNotice->addChild(card);
+  dailyLabel->setPosition(0, 0);
+  dailyNotice->addChild(dailyLabel, 1);
+  // A notice on a card between the header and the title box (a bad code).
+  titleNotice = Node::create();
+  titleNotice->setPosition(g.cx, g.cy - 10 + 440);
+  titleNotice->setVisible(false);
+  titleNotice->setCascadeOpacityEnabled(true);
+  addChild(titleNotice, 40);
+  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(800, 150))) titleNotice->addChild(card);
+  titleNoticeLabel = Label::createWithTTF("", kCaptionFont, 38);
+  titleNoticeLabel->setTextColor(Color4B(196, 72, 60, 255));
+  titleNoticeLabel->setAlignment(TextHAlignment::CENTER);
+  titleNoticeLabel->setMaxLineWidth(740);
+  titleNotice->addChild(titleNoticeLabel, 1);
+  updateStreak();
+
+  if (!g_startCode.empty()) {
+    const std::string code = g_startCode;
+    g_startCode.clear();
+    runIfStillCurrent(0.0f, [this, code] { playCode(code); });
+  }
   return true;
 }
 
@@ -406,6 +497,16 @@ void MainScene::buildTitleMenu() {
   add("ui_btn_stage.png", g.cx, boxY - 192, true, [this] { runStageSelect(); });
   items.back()->setFocusDefault(true);
   add("ui_btn_zukan.png", g.cx, boxY - 382, true, [this] { runShop(); });
+  // Under them, as wide as the two together: the player's own stages and
+  // today's stage (its streak written under it).
+  add("ui_btn_make.png", g.cx - 152, boxY - 552, true, [this] { runMyStages(); });
+  add("ui_btn_daily.png", g.cx + 152, boxY - 552, true, [this] { runDaily(); });
+  streakLabel = Label::createWithTTF("", kCaptionFont, 34);
+  streakLabel->setTextColor(Color4B(90, 63, 46, 255));
+  streakLabel->enableOutline(Color4B(255, 250, 236, 255), 4);
+  streakLabel->setAlignment(TextHAlignment::CENTER);
+  streakLabel->setPosition(g.cx + 152, boxY - 552 - 88);
+  streakLabel->setVisible(false);
   add("ui_btn_option.png", g.ox + g.W - 120 - g.SI, g.top - 360 - g.TI, true, [this] { runOption(); });
   add("ui_btn_tutorial.png", g.cx, g.oy + 188 + BI, true, [this] {
     tutorialLayer->reset("", -1, -1);
@@ -428,6 +529,7 @@ void MainScene::buildTitleMenu() {
   add("ui_btn_app01.png", g.ox + 149 + g.SI, japanese ? g.top - 604 - g.TI : g.top - 374 - g.TI, true,
       openStore(neko::deployment::kSISTER_APP1_URL));
   titleMenu = ExMenu::createWithArray(items);
+  titleMenu->addChild(streakLabel, 1);  // fades with the buttons
 }
 
 void MainScene::resetTextureSet(bool animated) {
@@ -588,6 +690,8 @@ void MainScene::visitPlayLayer() {
     }
   }
   lettering->visit(renderer, Affine(), true);
+  // A free stage has no level and stage to show.
+  if (!playLayer->isCampaign()) return;
 
   Node* labels = Node::create();
   if (Sprite* s = Sprite::createWithSpriteFrameName("tweet_level.png")) {
@@ -626,6 +730,8 @@ void MainScene::runIfStillCurrent(float delay, const std::function<void()>& step
 void MainScene::runTitleMenu() {
   if (state == TITLE) return;
   switchTo(TITLE);
+  dailyNotice->setVisible(false);
+  updateStreak();
   boxDown();
   showMenu(0.3f);
   showInfo(0.3f, true);
@@ -718,8 +824,14 @@ void MainScene::retry(const std::string& file, int level, int stage) {
   // player is still on this retry (not gone home meanwhile).
   const unsigned armed = screenEpoch;
   PlayLayer* play = playLayer;
-  playLayer->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this, armed, play, file, level, stage] {
-                                          if (armed == screenEpoch) play->reset(file, level, stage);
+  // A free stage (no file) is played again from what the screen was given.
+  const bool replay = file.empty() && !playLayer->isCampaign();
+  playLayer->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this, armed, play, file, level, stage, replay] {
+                                          if (armed != screenEpoch) return;
+                                          if (replay)
+                                            play->reset(puzzle::StageData(play->getStageData()), play->getOrigin());
+                                          else
+                                            play->reset(file, level, stage);
                                         }),
                                         DelayTime::create(0.5f), CallFunc::create([this, armed, play] {
                                           if (armed == screenEpoch) play->open();
@@ -738,7 +850,27 @@ void MainScene::runResult(bool, int points, int rank, int level, int stage) {
   switchTo(RESULT);
   showInfo(0.3f, true);
   updateInfo();
-  resultLayer->reset(level, stage, points, rank);
+  if (playLayer->isCampaign()) {
+    resultLayer->reset(level, stage, points, rank);
+  } else {
+    const int lang = Helper::getCurrentLanguage();
+    const puzzle::StageData& played = playLayer->getStageData();
+    const std::string code = puzzle::encodeStageCode(played);
+    std::string share, note;
+    if (playLayer->getOrigin() == PlayLayer::ePlayOrigin::DAILY) {
+      SaveData::DailyResult best;
+      const int64_t day = puzzle::daysFromCivil(dailyDate.year, dailyDate.month, dailyDate.day);
+      if (!SaveData::getDailyBest(day, best)) best = SaveData::DailyResult{day, freeRank, freeSteps, 0};
+      note = free_text::dailyBest(lang, best.stars, best.steps, SaveData::getDailyStreak(day));
+      share = free_text::dailyShareText(lang, dailyDate, freeRank, code);
+    } else {
+      share = free_text::codeShareText(lang, playLayer->getOrigin() == PlayLayer::ePlayOrigin::USER_STAGE
+                                                 ? playLayer->getFreeTitle()
+                                                 : std::string(),
+                                       code);
+    }
+    resultLayer->resetFree(freePoints, rank, share, note);
+  }
   resultLayer->open();
   state = RESULT;
 }
@@ -785,6 +917,190 @@ void MainScene::endGacha() {
   state = RESULT;
 }
 
+// ---------------------------------------------------------------- free stages
+
+void MainScene::runMyStages(const std::string& showId) {
+  if (state == MY_STAGES) return;
+  switchTo(MY_STAGES);
+  boxDown();
+  hideMenu();
+  showInfo(0.3f, true);
+  updateInfo();
+  myStagesLayer->openShowing(showId);
+  hideCat();
+  state = MY_STAGES;
+}
+
+void MainScene::runEditor(const std::string& id) {
+  if (state == EDITOR) return;
+  switchTo(EDITOR);
+  const Geometry g;
+  if (!id.empty()) lastUserStage = id;
+  editorLayer->edit(id);
+  editorLayer->open();
+  titleBox->stopAllActions();
+  titleBox->runAction(Spawn::create(MoveTo::create(0.3f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
+  hideMenu();
+  hideInfo();
+  hideCat();
+  state = EDITOR;
+}
+
+void MainScene::runCodeEntry() {
+  if (state == CODE) return;
+  if (state != MY_STAGES) runMyStages();
+  if (state == MY_STAGES) myStagesLayer->openCodeField();
+}
+
+void MainScene::runFreeStage(const puzzle::StageData& stage, PlayLayer::ePlayOrigin origin, const std::string& title) {
+  if (state == PLAY) return;
+  if (stage.isEmpty()) {
+    NEKO_LOGW("play: an empty stage was chosen; nothing to play");
+    return;
+  }
+  switchTo(PLAY);
+  const Geometry g;
+  freeRank = freeSteps = freePoints = 0;
+  playLayer->setFreeTitle(title);
+  playLayer->reset(puzzle::StageData(stage), origin);
+  playLayer->open();
+  titleBox->stopAllActions();
+  titleBox->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)),
+                                       FadeOut::create(0.2f), nullptr));
+  dailyNotice->setVisible(false);
+  hideMenu();
+  hideInfo();
+  hideCat();
+  state = PLAY;
+}
+
+void MainScene::leavePlay() {
+  switch (playLayer->getOrigin()) {
+    case PlayLayer::ePlayOrigin::CAMPAIGN: runStageSelect(); break;
+    case PlayLayer::ePlayOrigin::USER_STAGE:
+    case PlayLayer::ePlayOrigin::CODE: runMyStages(lastUserStage); break;
+    case PlayLayer::ePlayOrigin::DAILY: runTitleMenu(); break;
+  }
+}
+
+bool MainScene::playCode(const std::string& code) {
+  puzzle::StageData stage;
+  std::string error;
+  puzzle::eCodeRefusal why = puzzle::eCodeRefusal::NONE;
+  if (!puzzle::decodeStageCode(code, stage, &error, &why)) {
+    NEKO_LOGW("stage code refused: %s", error.c_str());
+    showTitleNotice(free_text::codeRefusal(Helper::getCurrentLanguage(),
+                                           why == puzzle::eCodeRefusal::NONE ? puzzle::eCodeRefusal::NOT_A_CODE : why));
+    return false;
+  }
+  if (state != TITLE) runTitleMenu();
+  runFreeStage(stage, PlayLayer::ePlayOrigin::CODE, free_text::codeTitle(Helper::getCurrentLanguage()));
+  return true;
+}
+
+void MainScene::showTitleNotice(const std::string& text) {
+  titleNoticeText = text;
+  titleNoticeLabel->setString(text);
+  titleNotice->stopAllActions();
+  titleNotice->setOpacity(255);
+  titleNotice->setVisible(true);
+  titleNotice->runAction(Sequence::create(DelayTime::create(4.0f), FadeOut::create(0.5f), Hide::create(),
+                                          CallFunc::create([this] { titleNoticeText.clear(); }), nullptr));
+}
+
+void MainScene::onFreeClear(int rank, int steps) {
+  freeRank = rank;
+  freeSteps = steps;
+  freePoints = 0;
+  if (playLayer->getOrigin() != PlayLayer::ePlayOrigin::DAILY || rank <= 0) return;
+  // The day's first clear earns a clear's points, once; later ones only
+  // better the day's best.
+  const int64_t day = puzzle::daysFromCivil(dailyDate.year, dailyDate.month, dailyDate.day);
+  if (SaveData::recordDaily(day, rank, steps, puzzle::kDailyVersion)) {
+    freePoints = rank * 10;
+    SaveData::addPoint(freePoints);
+  }
+  updateStreak();
+}
+
+void MainScene::updateStreak() {
+  if (!streakLabel) return;
+  const puzzle::CivilDate d = today();
+  const int days = SaveData::getDailyStreak(puzzle::daysFromCivil(d.year, d.month, d.day));
+  streakLabel->setString(free_text::streak(Helper::getCurrentLanguage(), days));
+  streakLabel->setVisible(days > 0);
+}
+
+bool MainScene::setToday(const std::string& date) {
+  puzzle::CivilDate d;
+  if (!puzzle::parseDate(date, d)) return false;
+  g_todayOverride = d;
+  return true;
+}
+
+puzzle::CivilDate MainScene::today() {
+  if (g_todayOverride.year > 0) return g_todayOverride;
+  return puzzle::utcDateOf(static_cast<int64_t>(std::time(nullptr)));
+}
+
+void MainScene::setStartCode(const std::string& code) { g_startCode = code; }
+
+void MainScene::runDaily() {
+  if (state == DAILY || state == PLAY) return;
+  const puzzle::CivilDate day = today();
+  switchTo(DAILY);
+  hideMenu();
+  state = DAILY;
+  dailyDate = day;
+  if (dailyMadeFor == day && !dailyStage.isEmpty()) {
+    runFreeStage(dailyStage, PlayLayer::ePlayOrigin::DAILY, free_text::dailyTitle(Helper::getCurrentLanguage(), day));
+    return;
+  }
+  dailyLabel->setString(free_text::dailyMaking(Helper::getCurrentLanguage()));
+  dailyNotice->setVisible(true);
+  dailyWaitFrames = 0;
+  // Made off the frame loop; a run without worker threads makes it at the
+  // first poll instead.
+  if (!dailyWorker.valid()) {
+#ifdef NEKO_NO_WORKER_THREADS
+    dailyWorker = std::async(std::launch::deferred, [day] { return puzzle::dailyStage(day); });
+#else
+    dailyWorker = std::async(std::launch::async, [day] { return puzzle::dailyStage(day); });
+#endif
+  }
+  unschedule("daily.poll");
+  schedule([this](float) { pollDaily(); }, 0.0f, "daily.poll");
+}
+
+void MainScene::pollDaily() {
+  if (!dailyWorker.valid()) {
+    unschedule("daily.poll");
+    return;
+  }
+  ++dailyWaitFrames;
+  // A headless run joins at a fixed frame, so its scripts see the stage at
+  // the same moment on every machine; a window takes it once it is ready.
+  bool ready;
+  if (engine::currentRunOptions().headless)
+    ready = dailyWaitFrames >= kDailyJoinFrames;
+  else
+    ready = dailyWorker.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  if (!ready) return;
+  unschedule("daily.poll");
+  const puzzle::CivilDate made = dailyDate;
+  dailyStage = dailyWorker.get();
+  dailyMadeFor = made;
+  if (state != DAILY) return;  // left while it was being made: kept for the next visit
+  dailyNotice->setVisible(false);
+  if (dailyStage.isEmpty()) {
+    NEKO_LOGW("daily stage: none could be made for %s", puzzle::formatDate(made).c_str());
+    showTitleNotice(free_text::dailyUnavailable(Helper::getCurrentLanguage()));
+    runTitleMenu();
+    return;
+  }
+  runFreeStage(dailyStage, PlayLayer::ePlayOrigin::DAILY, free_text::dailyTitle(Helper::getCurrentLanguage(), made));
+}
+
 void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {
   if (SaveData::isFirstPlay()) {
     tutorialLayer->reset(file, level, stage);
@@ -801,17 +1117,23 @@ void MainScene::onKey(EventKeyboard::KeyCode code) {
     onBackKey();
     return;
   }
+  if (state == CODE && myStagesLayer->onCodeKey(code)) return;
+  if (state == EDITOR && editorLayer->onKey(code)) return;
   if (state == PLAY && playLayer->onKey(code)) {
-    // The play screen shows its own cursor and picked block.
-    if (keyboardFocus) keyboardFocus->hideRing();
+    // The play screen shows its own cursor and picked block; the hint dialog
+    // a key opened shows the ring on it at once.
+    if (keyboardFocus && playLayer->getHintPanel()) keyboardFocus->showRing();
+    else if (keyboardFocus) keyboardFocus->hideRing();
     return;
   }
   // Pages of stage select and the collection: PageUp/PageDown, Q/E.
   const int page = (code == K::KEY_PG_UP || code == K::KEY_Q) ? -1 : (code == K::KEY_PG_DOWN || code == K::KEY_E) ? 1 : 0;
-  if (page != 0 && (state == STAGE_SELECT || state == SHOP)) {
+  if (page != 0 && (state == STAGE_SELECT || state == SHOP || state == MY_STAGES)) {
     ExSound::getInstance()->playEffect(game::sound::kPage);
     if (state == STAGE_SELECT)
       stageSelectLayer->turnPage(page);
+    else if (state == MY_STAGES)
+      myStagesLayer->turnPage(page);
     else
       shopLayer->turnPage(page);
     return;
@@ -823,6 +1145,11 @@ void MainScene::onKey(EventKeyboard::KeyCode code) {
 void MainScene::onBackKey() {
   // The privacy page is a page over the screen: back closes it first.
   if (platform::PrivacyPolicyPage::pressBack(this)) return;
+  // The delete question over the list: back keeps the stage.
+  if (state == MY_STAGES && myStagesLayer->isDeleteAsked()) {
+    myStagesLayer->cancelDelete();
+    return;
+  }
   switch (rowOf(state).back) {
     case Back::QUIT:
       // A desktop asks first; the back key then answers "keep playing".
@@ -840,6 +1167,15 @@ void MainScene::onBackKey() {
       runStageSelect();
       break;
     case Back::NOTHING:
+      break;
+    case Back::LEAVE_PLAY:
+      leavePlay();
+      break;
+    case Back::LEAVE_EDITOR:
+      editorLayer->leave();
+      break;
+    case Back::CLOSE_CODE:
+      myStagesLayer->closeCodeField();
       break;
   }
 }

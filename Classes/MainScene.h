@@ -7,21 +7,28 @@
 // MainScene::getInstance().
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "Catalog.h"
+#include "PlayLayer.h"
+#include "puzzle/Daily.h"
 #include "engine/input/Event.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Label;
 class LayerColor;
 class Node;
 class Sprite;
 }  // namespace engine
 
 class AlertLayer;
+class EditorLayer;
+class MyStagesLayer;
 class ExMenu;
 class ExNumber;
 class GachaLayer;
@@ -51,7 +58,12 @@ class MainScene : public engine::Layer {
     ALERT = 8,
     REVIEW = 9,
     GACHA = 10,
+    MY_STAGES = 11,  // the player's own stages
+    EDITOR = 12,     // the stage editor
+    CODE = 13,       // the code field over the list
+    DAILY = 14,      // today's stage being made
   };
+  static constexpr int kStateCount = DAILY + 1;
   static const char* stateName(eState s);
   // Accepts the names above ("TITLE", ...); false when unknown.
   static bool stateFromName(const std::string& name, eState& out);
@@ -71,6 +83,8 @@ class MainScene : public engine::Layer {
   virtual TutorialLayer* getTutorialLayer() const { return tutorialLayer; }
   virtual GachaLayer* getGachaLayer() const { return gachaLayer; }
   QuitLayer* getQuitLayer() const { return quitLayer; }
+  MyStagesLayer* getMyStagesLayer() const { return myStagesLayer; }
+  EditorLayer* getEditorLayer() const { return editorLayer; }
   const Catalog& getCatalog() const { return catalog; }
   virtual eState getState() const { return state; }
   virtual void setState(eState s) { state = s; }
@@ -89,6 +103,32 @@ class MainScene : public engine::Layer {
   void runReview();
   void runGacha();
   void endGacha();
+  // The player's stages, on the page of `showId` when given.
+  void runMyStages(const std::string& showId = "");
+  // The editor on the player's stage `id` ("" = a new one).
+  void runEditor(const std::string& id);
+  // The code field over the list.
+  void runCodeEntry();
+  // Today's stage (UTC): made on a worker the first time, then played.
+  void runDaily();
+  // A stage from outside the stage list on the play screen.
+  void runFreeStage(const puzzle::StageData& stage, PlayLayer::ePlayOrigin origin, const std::string& title);
+  // Home from the play screen or the result: where the stage was chosen.
+  void leavePlay();
+  // Plays the stage of `code`; a bad code says why on the title instead.
+  bool playCode(const std::string& code);
+  // What the title says under its buttons for a moment ("" while nothing).
+  const std::string& getTitleNotice() const { return titleNoticeText; }
+
+  // The day the daily stage is made for: today in UTC, or the day given
+  // with setToday (tests and scripts, "YYYY-MM-DD"; false for a bad date).
+  static bool setToday(const std::string& date);
+  static puzzle::CivilDate today();
+  // A code to play as soon as the title is up (--play-code).
+  static void setStartCode(const std::string& code);
+  // Frames a headless run waits before it joins the daily worker, so a
+  // script sees the stage at the same frame on every machine.
+  static constexpr int kDailyJoinFrames = 30;
 
   // Header bar and title menu.
   void showInfo(float delay, bool showCats);
@@ -134,6 +174,10 @@ class MainScene : public engine::Layer {
   void boxDown();
   void stageSelectEntryStep();
   void onRunStagePlay(const std::string& file, int level, int stage);
+  void onFreeClear(int rank, int steps);
+  void pollDaily();
+  void showTitleNotice(const std::string& text);
+  void updateStreak();
   // The common part of every screen switch, from the state table.
   void switchTo(eState to);
   // Runs `step` after `delay` seconds on this layer, only if the screen is
@@ -150,6 +194,8 @@ class MainScene : public engine::Layer {
   TutorialLayer* tutorialLayer = nullptr;
   GachaLayer* gachaLayer = nullptr;
   QuitLayer* quitLayer = nullptr;
+  MyStagesLayer* myStagesLayer = nullptr;
+  EditorLayer* editorLayer = nullptr;
   eState state = TITLE;
   // Read before any screen is built; every screen gets it at creation.
   Catalog catalog;
@@ -174,6 +220,22 @@ class MainScene : public engine::Layer {
   bool stageSelectPending = false;
   int barCount = 0;
   int bandCount = 0;
+  // Free stages: what the last clear earned, and where to come back to.
+  int freeRank = 0, freeSteps = 0, freePoints = 0;
+  std::string lastUserStage;
+  // The daily stage: the worker making it, the day it is for, the stage
+  // once made (kept for the rest of the run), and the wait so far.
+  std::future<puzzle::StageData> dailyWorker;
+  puzzle::CivilDate dailyDate;
+  puzzle::CivilDate dailyMadeFor{0, 0, 0};
+  puzzle::StageData dailyStage;
+  int dailyWaitFrames = 0;
+  engine::Node* dailyNotice = nullptr;  // the card and its words
+  engine::Label* dailyLabel = nullptr;
+  engine::Label* streakLabel = nullptr;
+  engine::Node* titleNotice = nullptr;
+  engine::Label* titleNoticeLabel = nullptr;
+  std::string titleNoticeText;
 
   static MainScene* s_instance;
 };

@@ -250,10 +250,33 @@ void PlayLayer::clearBoard() {
 }
 
 void PlayLayer::reset(const std::string& file, int lvl, int stg) {
-  const PlayLayout g;
   stageFile = file;
   level = lvl;
   stage = stg;
+  origin = ePlayOrigin::CAMPAIGN;
+  puzzle::StageData data;
+  std::string error;
+  const std::string text = FileUtils::getInstance()->getStringFromFile(file);
+  if (text.empty() || !puzzle::parseStage(text, data, &error)) {
+    // An unreadable stage leaves an empty board; the buttons still lead away.
+    NEKO_LOGW("stage %s unreadable: %s", file.c_str(), text.empty() ? "no such file or empty" : error.c_str());
+    data = puzzle::StageData();
+  }
+  build(data);
+}
+
+void PlayLayer::reset(const puzzle::StageData& data, ePlayOrigin from) {
+  stageFile.clear();
+  level = -1;
+  stage = -1;
+  origin = from;
+  if (data.isEmpty()) NEKO_LOGW("play: an empty stage handed over; the board stays empty");
+  build(data);
+}
+
+void PlayLayer::build(const puzzle::StageData& data) {
+  const PlayLayout g;
+  stageData = data;
   phase = PLACING;
   cursorCell = Vec2(-1, -1);
   cursorValid = false;
@@ -263,12 +286,7 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
   shownIds.clear();
   if (hintPanel) closeHintDialog(false);
 
-  puzzle::StageData data;
-  std::string error;
-  const std::string text = FileUtils::getInstance()->getStringFromFile(file);
-  if (text.empty() || !puzzle::parseStage(text, data, &error)) {
-    // An unreadable stage leaves an empty board; the buttons still lead away.
-    NEKO_LOGW("stage %s unreadable: %s", file.c_str(), text.empty() ? "no such file or empty" : error.c_str());
+  if (data.isEmpty()) {
     clearBoard();
     gauge->setThumbIndex(catalog().shop.getCharacterIndex(-1));
     gauge->setStarRank(session.getStarRank());
@@ -400,10 +418,27 @@ void PlayLayer::buildHeader() {
   header->setCascadeOpacityEnabled(true);
   header->setVisible(false);
   addChild(header, 50);
-  auto* bg = Sprite::createWithSpriteFrameName("ui_game_bg02.png");
-  bg->setPosition(g.cx, g.top - 81 - g.inset);
-  header->addChild(bg);
+  if (!isCampaign()) {
+    // No level and stage to show: the pink header card carries the stage's
+    // title (the player's name for it, or the day) instead.
+    if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(860, 130))) {
+      card->setPosition(g.cx + 70, g.top - 88 - g.inset);
+      header->addChild(card);
+    }
+    auto* title = Label::createWithTTF(freeTitle, kCaptionFont, 46);
+    title->setTextColor(Color4B(90, 63, 46, 255));
+    title->setAlignment(TextHAlignment::CENTER);
+    title->setMaxLineWidth(800);
+    title->setPosition(g.cx + 70, g.top - 88 - g.inset);
+    header->addChild(title, 1);
+  }
+  auto* bg = isCampaign() ? Sprite::createWithSpriteFrameName("ui_game_bg02.png") : nullptr;
+  if (bg) {
+    bg->setPosition(g.cx, g.top - 81 - g.inset);
+    header->addChild(bg);
+  }
   auto number = [&](int value, float x) {
+    if (!bg) return;
     for (const char* suffix : {"_b", "_a"}) {
       auto* n = ExNumber::createWithSpriteFrameName(2, "ui_stage_num0", suffix, true, -22);
       n->setNum(value);
@@ -415,7 +450,7 @@ void PlayLayer::buildHeader() {
   number(stage + 1, g.cx + 374);
   number(level + 1, g.cx - 85);
   homeItem = button("ui_game_btn_home.png", nullptr, false, g.cx - 450, g.top - 88 - g.inset, [] {
-    if (MainScene* root = MainScene::getInstance()) root->runStageSelect();
+    if (MainScene* root = MainScene::getInstance()) root->leavePlay();
   });
   auto* homeMenu = ExMenu::createWithArray({homeItem});
   homeMenu->setPosition(0, 0);

@@ -69,12 +69,29 @@ class PlayLayer : public ScreenLayer {
   static constexpr int kEndStepTag = 0x504c0001;
   static constexpr int kStartWalkTag = 0x504c0002;
 
+  // Where the stage being played came from. Only the campaign's stages keep
+  // records, earn points and sell hints; the player's own stages and stages
+  // from a code show their proven solution as a free hint, and the daily
+  // stage keeps its own result (SaveData::recordDaily).
+  enum class ePlayOrigin { CAMPAIGN, USER_STAGE, CODE, DAILY };
+
   static PlayLayer* create(Catalog* catalog = nullptr);
   ~PlayLayer() override;
   bool init() override;
   void update(float dt) override;
 
   void reset(const std::string& file, int level, int stage);
+  // A stage that is not in the stage list (level and stage are -1).
+  void reset(const puzzle::StageData& data, ePlayOrigin origin);
+  ePlayOrigin getOrigin() const { return origin; }
+  bool isCampaign() const { return origin == ePlayOrigin::CAMPAIGN; }
+  // The stage as it was handed over (retries of a free stage replay it).
+  const puzzle::StageData& getStageData() const { return stageData; }
+  // A free stage cleared (the campaign's clears go to accountClear).
+  std::function<void(int rank, int steps)> onFreeClear;
+  // What the header of a free stage says; set before reset().
+  void setFreeTitle(const std::string& title) { freeTitle = title; }
+  const std::string& getFreeTitle() const { return freeTitle; }
   void open() override;
   void close() override;
   void hide() override;
@@ -158,6 +175,7 @@ class PlayLayer : public ScreenLayer {
  private:
   void buildHeader();
   void buildHintMarkers(const puzzle::StageData& data);
+  void build(const puzzle::StageData& data);
   void clearBoard();
   void start();
   void switchFast(bool on);
@@ -189,6 +207,9 @@ class PlayLayer : public ScreenLayer {
 
   // Board.
   std::string stageFile;
+  ePlayOrigin origin = ePlayOrigin::CAMPAIGN;
+  puzzle::StageData stageData;
+  std::string freeTitle;
   int level = 0;
   int stage = 0;
   ePhase phase = PLACING;

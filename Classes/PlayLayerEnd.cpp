@@ -141,7 +141,10 @@ void PlayLayer::gameClear() {
   }
   const int rank = session.getStars();
   clearRank = rank;
-  accountClear(level, stage, rank);
+  if (isCampaign())
+    accountClear(level, stage, rank);
+  else if (onFreeClear)
+    onFreeClear(rank, session.getCount());
   Vec2 can = Vec2(g.cx, g.cy);
   for (const puzzle::Cell& c : session.getBoard().find(puzzle::GOAL))
     if (Sprite* s = getSpriteAt(c.x, c.y, c.z)) {
@@ -171,7 +174,7 @@ void PlayLayer::gameClear() {
   end->setTag(kEndStepTag);
   runAction(end);
   ExSound::getInstance()->playEffect(game::sound::kPrize);
-  Ad::getInstance()->logProgress(level, stage, SaveData::getPlayNum(level, stage));
+  if (isCampaign()) Ad::getInstance()->logProgress(level, stage, SaveData::getPlayNum(level, stage));
 }
 
 void PlayLayer::accountClear(int level, int stage, int rank) {
@@ -218,5 +221,5 @@ void PlayLayer::gameOver() {
                                  nullptr);
   end->setTag(kEndStepTag);
   runAction(end);
-  SaveData::gameover(level, stage);
+  if (isCampaign()) SaveData::gameover(level, stage);
 }

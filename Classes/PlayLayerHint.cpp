@@ -54,7 +54,8 @@ void PlayLayer::showHeader() {
 
 void PlayLayer::showHintDialog() {
   if (phase != PLACING) return;
-  if (SaveData::isHint(level, stage)) {
+  // A free stage's hint is its proven solution, given away.
+  if (!isCampaign() || SaveData::isHint(level, stage)) {
     markersOn();
     return;
   }

@@ -23,6 +23,7 @@
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "neko_deployment.h"
 
@@ -80,6 +81,12 @@ bool ResultLayer::init() {
     n->setNum(0);
     background_->addChild(n, 2);
   }
+  noteLabel_ = Label::createWithTTF("", "fonts/rounded-mplus-2p-bold.ttf", 40);
+  noteLabel_->setTextColor(Color4B(90, 63, 46, 255));
+  noteLabel_->setAlignment(TextHAlignment::CENTER);
+  noteLabel_->setPosition(Helper::createCenterPointWithParent(0, 40, background_));
+  noteLabel_->setVisible(false);
+  background_->addChild(noteLabel_, 2);
   for (auto*& star : stars_) {
     star = Sprite::createWithSpriteFrameName("ui_result_star.png");
     star->setVisible(false);
@@ -138,6 +145,8 @@ Rect ResultLayer::getTouchArea() const {
 // ---------------------------------------------------------------- reset
 
 void ResultLayer::reset(int level, int stage, int points, int rank) {
+  free_ = false;
+  noteLabel_->setVisible(false);
   level_ = level;
   stage_ = stage;
   points_ = points;
@@ -193,6 +202,20 @@ void ResultLayer::reset(int level, int stage, int points, int rank) {
   shareText_ = makeShareText(Helper::getCurrentLanguage(), level, stage);
 }
 
+void ResultLayer::resetFree(int points, int rank, const std::string& shareText, const std::string& note) {
+  reset(-1, -1, points, rank);
+  free_ = true;
+  noteLabel_->setString(note);
+  noteLabel_->setLineSpacing(6);
+  noteLabel_->setVisible(!note.empty());
+  nextFile_.clear();
+  retryFile_.clear();
+  screen::placeButton(nextButton_, 200, -120, background_);
+  screen::showButton(nextButton_, true);
+  screen::showButton(backButton_, false);
+  shareText_ = shareText;
+}
+
 // ---------------------------------------------------------------- open / close
 
 bool ResultLayer::isHandOverPending() const { return getActionByTag(kHandOverTag) != nullptr; }
@@ -216,7 +239,8 @@ void ResultLayer::open() {
   const int count = SaveData::getRecord().clearCount;
   Ad* ad = Ad::getInstance();
   const bool video = ad && ad->isAvailableVideo();
-  const Opening opening = openingFor(count, video, SaveData::getPoint());
+  // Free stages count no clears: they never hand over to the capsule draw.
+  const Opening opening = free_ ? Opening::ORDINARY : openingFor(count, video, SaveData::getPoint());
   stopVideoBtn();
   shareButton_->stopAllActions();
   shareButton_->setScale(1.0f, 0.0f);
@@ -267,13 +291,23 @@ void ResultLayer::logCancelledOffer() {
 void ResultLayer::onHome() {
   if (!isOpen()) return;
   logCancelledOffer();
-  if (MainScene* root = MainScene::getInstance()) root->runStageSelect();
+  if (MainScene* root = MainScene::getInstance()) {
+    if (free_)
+      root->leavePlay();
+    else
+      root->runStageSelect();
+  }
   close();
 }
 
 void ResultLayer::onNext() {
   if (!isOpen()) return;
   logCancelledOffer();
+  if (free_) {
+    if (MainScene* root = MainScene::getInstance()) root->leavePlay();
+    close();
+    return;
+  }
   if (nextFile_.empty()) return;
   if (MainScene* root = MainScene::getInstance()) root->retry(nextFile_, level_, stage_ + 1);
   close();
@@ -282,6 +316,11 @@ void ResultLayer::onNext() {
 void ResultLayer::onRetry() {
   if (!isOpen()) return;
   logCancelledOffer();
+  if (free_) {
+    if (MainScene* root = MainScene::getInstance()) root->retry("", -1, -1);
+    close();
+    return;
+  }
   if (retryFile_.empty()) return;
   if (MainScene* root = MainScene::getInstance()) root->retry(retryFile_, level_, stage_);
   close();

@@ -17,6 +17,7 @@
 #include "VideoOfferButton.h"
 
 namespace engine {
+class Label;
 class Sprite;
 class Touch;
 }  // namespace engine
@@ -39,6 +40,12 @@ class ResultLayer : public ScreenLayer {
   bool init() override;
 
   void reset(int level, int stage, int points, int rank);
+  // A stage from outside the stage list (the player's own, a code, the
+  // daily stage): no records, no capsule draw; next and home lead back to
+  // where it was chosen, retry plays it again, share posts `shareText`;
+  // `note` (the daily stage's best and streak) shows under the points.
+  void resetFree(int points, int rank, const std::string& shareText, const std::string& note = "");
+  bool isFree() const { return free_; }
   void open() override;
   void close() override;
   void hide() override;
@@ -69,6 +76,7 @@ class ResultLayer : public ScreenLayer {
   ExMenuItem* getShareButton() const { return shareButton_; }
   ExMenuItem* getBackButton() const { return backButton_; }
   ExNumber* getPointNumber() const { return pointsFront_; }
+  engine::Label* getNoteLabel() const { return noteLabel_; }
   engine::Sprite* getStar(int i) const { return stars_[i]; }
   bool isHandOverPending() const;
 
@@ -100,12 +108,14 @@ class ResultLayer : public ScreenLayer {
   VideoOfferButton videoOffer_;  // videoButton_ with its clapper and badge
   ExNumber* pointsFront_ = nullptr;
   ExNumber* pointsBack_ = nullptr;
+  engine::Label* noteLabel_ = nullptr;
   engine::Sprite* stars_[3] = {nullptr, nullptr, nullptr};
   std::string nextFile_;
   std::string retryFile_;
   std::string shareText_;
   DialogTap tap_;  // the outside tap that goes home
   bool sharing_ = false;
+  bool free_ = false;
   // The video reward belongs to one showing; closing the screen disarms it.
   unsigned videoSerial_ = 0;
   bool videoArmed_ = false;

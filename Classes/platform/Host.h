@@ -35,6 +35,13 @@ class Host {
   // Offers a post of `text` with the picture at `imagePath` to the player.
   virtual void postTweet(const std::string& text, const std::string& imagePath) {}
 
+  // ---- clipboard ----
+  // Puts `text` on the system clipboard (a shared stage's code, ready to
+  // paste into a message).
+  virtual void setClipboardText(const std::string& text) {}
+  // The clipboard's text ("" when it holds none).
+  virtual std::string getClipboardText() { return {}; }
+
   // ---- game service ----
   // The game never starts a sign-in itself; these are for a host-side menu
   // or tests. The result comes back as HostCallbacks::onSignin/onSignout.

@@ -179,6 +179,24 @@ void DesktopHost::postTweet(const std::string& text, const std::string& imagePat
   showNotice(savedForSharingText() + dir);
 }
 
+void DesktopHost::setClipboardText(const std::string& text) {
+  clipboard_ = text;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !engine::currentRunOptions().headless && SDL_SetClipboardText(text.c_str()) != 0)
+    NEKO_LOGW("clipboard: %s", SDL_GetError());
+}
+
+std::string DesktopHost::getClipboardText() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !engine::currentRunOptions().headless && SDL_HasClipboardText()) {
+    std::string text;
+    if (char* t = SDL_GetClipboardText()) {
+      text = t;
+      SDL_free(t);
+    }
+    return text;
+  }
+  return clipboard_;
+}
+
 // ---- game service ----
 
 void DesktopHost::signIn() {

@@ -45,6 +45,9 @@ class DesktopHost : public Host {
   void removeStaleTemporaries();
 
   void postTweet(const std::string& text, const std::string& imagePath) override;
+  // The window system's clipboard when there is a window; a headless run
+  // keeps the text for getClipboardText() alone.
+  void setClipboardText(const std::string& text) override;
   void signIn() override;
   void signOut() override;
   void unlockAchievement(const std::string& id) override;
@@ -80,6 +83,7 @@ class DesktopHost : public Host {
   // Where the privacy page's links go, as the text view follows them.
   void followLink(const std::string& url);
   const std::string& getLastPostPath() const { return lastPostPath_; }
+  std::string getClipboardText() override;
 
  private:
   void playClip();
@@ -91,6 +95,7 @@ class DesktopHost : public Host {
   std::optional<std::set<std::string>> unlocked_;  // read from the file on first use
   std::string lastPostPath_;
   int postCounter_ = 0;
+  std::string clipboard_;
 };
 
 }  // namespace platform

@@ -280,6 +280,10 @@ class Autoplay {
       case MainScene::GACHA: onGacha(); break;
       case MainScene::SHOP: onShop(); break;
       case MainScene::OPTION: fail("the options screen opened, nothing asked for it"); break;
+      case MainScene::MY_STAGES:
+      case MainScene::EDITOR:
+      case MainScene::CODE:
+      case MainScene::DAILY: fail(std::string(MainScene::stateName(root_->getState())) + " opened, nothing asked for it"); break;
     }
   }
 

@@ -731,6 +731,39 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
     outlineFill(cr, accent, lw);
   } else if (name == "fish") {
     fishShape(cr, cx, cy, s * 0.9, accent);
+  } else if (name == "pencil") {
+    // Lying from the lower left (its point) to the upper right (its eraser).
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, -kPi / 4);
+    roundRectPath(cr, -s * 0.22, -s * 0.12, s * 0.50, s * 0.24, s * 0.03);
+    outlineFill(cr, white, lw);
+    roundRectPath(cr, s * 0.28, -s * 0.12, s * 0.14, s * 0.24, s * 0.06);
+    outlineFill(cr, accent, lw);
+    cairo_move_to(cr, -s * 0.22, -s * 0.12);
+    cairo_line_to(cr, -s * 0.44, 0);
+    cairo_line_to(cr, -s * 0.22, s * 0.12);
+    cairo_close_path(cr);
+    outlineFill(cr, {0.98, 0.86, 0.66}, lw);
+    cairo_move_to(cr, -s * 0.37, -s * 0.04);
+    cairo_line_to(cr, -s * 0.44, 0);
+    cairo_line_to(cr, -s * 0.37, s * 0.04);
+    cairo_close_path(cr);
+    setColour(cr, palette::kOutline);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  } else if (name == "calendar") {
+    roundRectPath(cr, cx - s * 0.38, cy - s * 0.30, s * 0.76, s * 0.68, s * 0.08);
+    outlineFill(cr, white, lw);
+    roundRectPath(cr, cx - s * 0.38, cy - s * 0.30, s * 0.76, s * 0.20, s * 0.08);
+    outlineFill(cr, accent, lw);
+    for (const double rx : {-0.20, 0.20}) {
+      roundRectPath(cr, cx + s * (rx - 0.04), cy - s * 0.42, s * 0.08, s * 0.20, s * 0.04);
+      outlineFill(cr, white, lw * 0.8);
+    }
+    pawPath(cr, cx, cy + s * 0.12, s * 0.36);
+    setColour(cr, accent);
+    cairo_fill(cr);
   } else if (name == "heart") {
     heartPath(cr, cx, cy + s * 0.04, s * 0.8);
     outlineFill(cr, accent, lw);

@@ -1,0 +1,70 @@
+# Scenarios of stages from outside the stage list that need more than one
+# fixed command line: the daily stage on given days (--today) and a stage
+# code carried from one data folder to another (--play-code). Each step is
+# the real game, headless, driven by a script of this folder; a failed
+# `expect` fails the test, and every `shot` must produce its PNG.
+#   MODE=daily  three starts on one data folder: 2026-12-26 (cleared),
+#               the 27th (the streak holds), the 29th (a day missed: gone)
+#   MODE=code   the owner shares a stage of their list; its code, read from
+#               the post, starts a second data folder straight into the same
+#               stage; a mistyped code starts at the title, saying why
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+
+function(run_step name data script)
+  execute_process(COMMAND ${GAME} --headless --seed 1 --lang en --data-dir ${OUT}/${data} --shot-dir ${OUT}
+                          --script ${SRC}/${script} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${name}: ${script} failed (exit ${rc}):\n${out}\n${err}")
+  endif()
+  file(STRINGS ${SRC}/${script} shots REGEX "^shot ")
+  foreach(line ${shots})
+    string(REGEX REPLACE "^shot +" "" png "${line}")
+    string(STRIP "${png}" png)
+    if(NOT EXISTS ${OUT}/${png})
+      message(FATAL_ERROR "${name}: ${script} did not write ${png}")
+    endif()
+  endforeach()
+  set(step_log "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+if(MODE STREQUAL "daily")
+  run_step(first_day data daily_first_day.txt --today 2026-12-26)
+  run_step(next_day data daily_next_day.txt --today 2026-12-27)
+  run_step(day_missed data daily_day_missed.txt --today 2026-12-29)
+elseif(MODE STREQUAL "code")
+  file(COPY ${SRC}/../my_stages_play.data/ DESTINATION ${OUT}/owner)
+  run_step(share owner share_from_list.txt)
+  file(GLOB posts ${OUT}/owner/shares/post-*.txt)
+  list(LENGTH posts n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "share: ${n} posts in ${OUT}/owner/shares, not one")
+  endif()
+  file(STRINGS ${posts} lines)
+  set(code "")
+  foreach(line ${lines})
+    if(line MATCHES "^[A-Za-z0-9_-]+$")
+      set(code "${line}")
+    endif()
+  endforeach()
+  if(code STREQUAL "")
+    message(FATAL_ERROR "share: no code in the post:\n${lines}")
+  endif()
+  run_step(play_code friend play_code_start.txt --play-code ${code})
+  # One character changed: refused with its reason, at the title.
+  string(SUBSTRING "${code}" 0 5 head)
+  string(SUBSTRING "${code}" 5 1 one)
+  string(SUBSTRING "${code}" 6 -1 tail)
+  if(one STREQUAL "A")
+    set(typo "${head}B${tail}")
+  else()
+    set(typo "${head}A${tail}")
+  endif()
+  run_step(bad_code second_friend bad_code_start.txt --play-code ${typo})
+  if(NOT step_log MATCHES "stage code refused: the code is damaged")
+    message(FATAL_ERROR "bad_code: no refusal in the log:\n${step_log}")
+  endif()
+else()
+  message(FATAL_ERROR "MODE must be daily or code")
+endif()
