@@ -7,6 +7,7 @@
 
 #include "Extension/ExMenu.h"
 #include "Extension/ExMenuItem.h"
+#include "MainScene.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -238,6 +239,11 @@ bool KeyboardFocus::onKey(KeyCode key) {
   return true;
 }
 
+void KeyboardFocus::showRing() {
+  const std::vector<Node*> items = candidates();
+  if (!items.empty()) show(items);
+}
+
 void KeyboardFocus::hideRing() {
   shown_ = false;
   focused_ = nullptr;
@@ -251,9 +257,16 @@ void KeyboardFocus::update(float dt) {
     hideRing();
     return;
   }
-  // The screen changed under the ring: start again on the new screen's main action.
+  // The screen changed under the ring: start again on the new screen's main
+  // action; back on the play screen (a dialog over it closed), its own
+  // cursor and picked block show where the keys act, so the ring goes.
   const std::vector<Node*> items = candidates();
-  if (!focused_ || std::find(items.begin(), items.end(), focused_) == items.end()) focused_ = defaultFocus(items);
+  const bool lost = !focused_ || std::find(items.begin(), items.end(), focused_) == items.end();
+  if (lost && MainScene::getInstance() && MainScene::getInstance()->getState() == MainScene::PLAY) {
+    hideRing();
+    return;
+  }
+  if (lost) focused_ = defaultFocus(items);
 }
 
 // A rounded ring around the focused button: a warm dark outline under a

@@ -27,6 +27,8 @@ class KeyboardFocus : public engine::Node {
   bool onKey(KeyCode key);
   // A touch or a mouse click: the player is pointing again.
   void hideRing();
+  // A screen the keys opened: the ring on its main action at once.
+  void showRing();
   bool isShown() const { return shown_; }
   // A button (ExMenuItem) or a slider (engine::ui::Slider).
   engine::Node* getFocused() const { return focused_; }

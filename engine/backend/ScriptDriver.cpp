@@ -41,6 +41,11 @@ std::map<std::string, ScriptDriver::Expectation>& registry() {
   return r;
 }
 
+ScriptDriver::PadSink& padSink() {
+  static ScriptDriver::PadSink s;
+  return s;
+}
+
 ScriptDriver::LayoutProvider& layoutProvider() {
   static ScriptDriver::LayoutProvider p;
   return p;
@@ -70,6 +75,7 @@ void ScriptDriver::registerExpectation(const std::string& what, Expectation chec
 void ScriptDriver::clearExpectations() { registry().clear(); }
 
 void ScriptDriver::setLayoutProvider(LayoutProvider provider) { layoutProvider() = std::move(provider); }
+void ScriptDriver::setPadSink(PadSink sink) { padSink() = std::move(sink); }
 
 bool ScriptDriver::fail(const ScriptCommand& c, const std::string& why) {
   std::fprintf(stderr, "script:%d: %s\n", c.line, why.c_str());
@@ -269,7 +275,8 @@ bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>
       case ScriptCommand::Kind::PAD:
         // Down this frame, up the next, as a thumb presses a button.
         if (phase_ <= 1) {
-          pad_.button(*ed, controllerButtonFromName(c.text), phase_ == 0);
+          const int b = controllerButtonFromName(c.text);
+          if (!padSink() || !padSink()(b, phase_ == 0)) pad_.button(*ed, b, phase_ == 0);
           ++phase_;
           return true;
         }

@@ -15,7 +15,8 @@
 //   pad NAME                  a game controller's button (SDL's name: a, b,
 //                             x, y, start, leftshoulder, dpleft, ...) pressed
 //                             this frame, released the next, through the
-//                             window backend's own controller mapping
+//                             window backend's own controller mapping (in a
+//                             window, from a virtual controller of SDL's)
 //   shot FILE.png             write the current picture (no frame passes)
 //   expect WHAT ARGS...       ask a registered game check (no frame passes)
 //   quit                      end the run (exit 0)
@@ -54,6 +55,12 @@ class ScriptDriver {
   // current screen. Without one both fail the run.
   using LayoutProvider = std::function<Layout()>;
   static void setLayoutProvider(LayoutProvider provider);
+  // Where `pad` presses go when a backend has a real controller path: the
+  // window backend presses the button on a virtual controller of SDL's, so
+  // the press comes back as the device's own event. True when taken; without
+  // one (or when it declines) the press goes straight to the mapping.
+  using PadSink = std::function<bool(int button, bool down)>;
+  static void setPadSink(PadSink sink);
 
   // Parses a whole script. On failure `error` is "script:LINE: ...".
   static bool parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);

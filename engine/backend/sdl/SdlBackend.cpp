@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/backend/ScriptDriver.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -123,6 +124,8 @@ class SdlBackend : public Backend {
     // keyboard and mouse still play.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
       NEKO_LOGI("no game controller support: %s", SDL_GetError());
+    else
+      ScriptDriver::setPadSink([this](int b, bool down) { return pressVirtualPad(b, down); });
     return true;
   }
 
@@ -313,10 +316,44 @@ class SdlBackend : public Backend {
       NEKO_LOGW("window: cannot remember its place in %s", placementFile().c_str());
   }
 
+  // A script's controller button, pressed on a virtual controller plugged in
+  // at the first: SDL reports it like a real pad's, so the press takes the
+  // device's whole way in (events, the controller mapping, pollInput).
+  bool pressVirtualPad(int button, bool down) {
+    if (!virtualPad_) {
+      SDL_VirtualJoystickDesc desc{};
+      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+      desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+      desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+      desc.name = "script pad";
+      // A scripted window may never have the focus SDL waits for.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      virtualIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+      if (virtualIndex_ >= 0) virtualPad_ = SDL_GameControllerOpen(virtualIndex_);
+      if (!virtualPad_) {
+        NEKO_LOGW("script: no virtual controller (%s); pad presses go to the mapping directly", SDL_GetError());
+        if (virtualIndex_ >= 0) SDL_JoystickDetachVirtual(virtualIndex_);
+        virtualIndex_ = -1;
+        ScriptDriver::setPadSink(nullptr);
+        return false;
+      }
+    }
+    return SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(virtualPad_), button,
+                                        down ? SDL_PRESSED : SDL_RELEASED) == 0;
+  }
+
   void shutdown() override {
+    ScriptDriver::setPadSink(nullptr);
     savePlacement();
     for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
     controllers_.clear();
+    if (virtualPad_) SDL_GameControllerClose(virtualPad_);
+    if (virtualIndex_ >= 0) SDL_JoystickDetachVirtual(virtualIndex_);
+    virtualPad_ = nullptr;
+    virtualIndex_ = -1;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -333,6 +370,8 @@ class SdlBackend : public Backend {
   bool remember_ = false;
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
   ControllerKeys pad_;
+  SDL_GameController* virtualPad_ = nullptr;  // a script's, plugged in at its first press
+  int virtualIndex_ = -1;
   // How far the mouse went, in window points, since the last key or button.
   static constexpr int kPointingTravel = 8;
   int mouseTravel_ = 0;

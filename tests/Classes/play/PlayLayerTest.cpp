@@ -758,3 +758,26 @@ TEST_F(PlayLayerTest, TheFirstPlaysCaptionNamesWhatThePlayerHolds) {
   EXPECT_EQ(p->getKeysCaption()->getString(), dropKeysCaption(InputWay::PAD, language));
   EXPECT_NE(dropKeysCaption(InputWay::PAD, language), dropKeysCaption(InputWay::KEYS, language));
 }
+
+// The hint key opens the dialog with the ring on it at once (its close
+// button, the points being too few), and the dialog closed by Enter leaves
+// the play screen to its own cursor: no ring on its buttons, where Enter
+// would seem to press one while it drops.
+TEST_F(PlayLayerTest, TheHintKeyOpensTheDialogWithTheRingAndClosingItTakesTheRingAway) {
+  using K = engine::EventKeyboard::KeyCode;
+  engine::Director::getInstance()->getEventDispatcher()->setLastInput(engine::InputDevice::KEYBOARD);
+  start(bridgeStage(true, "[1, 2]", "[3, 5, 8]", "[[1, 0, 0], [0, 1, 2]]"));
+  PlayLayer* p = play();
+  ASSERT_TRUE(p->isKeyboardMode());  // a first play reached by keys
+  KeyboardFocus* focus = root->getKeyboardFocus();
+  pressKey(K::KEY_H);
+  ASSERT_EQ(root->getState(), S::HINT);
+  seconds(0.3f);
+  EXPECT_TRUE(focus->isShown());
+  EXPECT_EQ(focus->getFocused(), p->getHintBackItem());
+  pressKey(K::KEY_ENTER);
+  seconds(0.5f);
+  ASSERT_EQ(root->getState(), S::PLAY);
+  EXPECT_FALSE(focus->isShown());
+  EXPECT_TRUE(p->isKeyboardMode());
+}
