@@ -36,9 +36,16 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  // Read into a buffer of the file's own size: grown by doubling, a page's
+  // bytes kept a third again as much unused.
+  struct stat st{};
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.resize(static_cast<size_t>(st.st_size));
+    out.resize(std::fread(out.data(), 1, out.size(), f));
+  }
   uint8_t buf[65536];
   size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);  // grew meanwhile
   const bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
@@ -102,6 +109,18 @@ std::vector<uint8_t> FileUtils::getRawDataFromFile(const std::string& name) cons
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
   std::vector<uint8_t> data = getRawDataFromFile(name);
+  if (!data.empty() && isScrambledName(name)) scrambleBytes(data.data(), data.size(), encryptKey_);
+  return data;
+}
+
+std::vector<uint8_t> FileUtils::getDataPrefix(const std::string& name, size_t n) const {
+  std::vector<uint8_t> data;
+  const std::string path = fullPathForFilename(name);
+  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!f) return data;
+  data.resize(n);
+  data.resize(std::fread(data.data(), 1, n, f));
+  std::fclose(f);
   if (!data.empty() && isScrambledName(name)) scrambleBytes(data.data(), data.size(), encryptKey_);
   return data;
 }

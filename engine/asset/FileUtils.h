@@ -34,6 +34,9 @@ class FileUtils {
   // Whole-file byte read. Empty when missing or empty. Descrambled when the
   // name as given contains the scramble extension (substring, not suffix).
   std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+  // The first `n` bytes (fewer when the file is shorter), same rule: enough
+  // for a header without reading, or keeping, the rest.
+  std::vector<uint8_t> getDataPrefix(const std::string& name, size_t n) const;
   // Whole-file text read, same rule.
   std::string getStringFromFile(const std::string& name) const;
   // The old raw read: never descrambles.

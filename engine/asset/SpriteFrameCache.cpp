@@ -1,11 +1,14 @@
 #include "engine/asset/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <picojson.h>
 
 #include "engine/asset/FileUtils.h"
 #include "engine/asset/TextureCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -49,9 +52,20 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     if (complete) return true;
     framesOfFile_.erase(loaded);
   }
-  const std::string text = FileUtils::getInstance()->getStringFromFile(atlasFile);
+  if (pageScale() < 1.0f && loadAtlas(atlasFile, true)) return true;
+  return loadAtlas(atlasFile, false);
+}
+
+bool SpriteFrameCache::loadAtlas(const std::string& atlasFile, bool half) {
+  FileUtils* fu = FileUtils::getInstance();
+  const std::string file = half ? halfVariantOf(atlasFile) : atlasFile;
+  if (half && !fu->isFileExist(file)) {
+    NEKO_LOGW("atlas '%s' has no half-size pages; its full pages are used", atlasFile.c_str());
+    return false;
+  }
+  const std::string text = fu->getStringFromFile(file);
   if (text.empty()) {
-    NEKO_LOGE("atlas '%s' not found (or empty)", atlasFile.c_str());
+    NEKO_LOGE("atlas '%s' not found (or empty)", file.c_str());
     return false;
   }
   picojson::value root;
@@ -62,33 +76,63 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     err = "a number is out of range";
   }
   if (!err.empty() || !root.is<picojson::object>()) {
-    NEKO_LOGE("atlas '%s' is not valid JSON: %s", atlasFile.c_str(), err.empty() ? "not an object" : err.c_str());
+    NEKO_LOGE("atlas '%s' is not valid JSON: %s", file.c_str(), err.empty() ? "not an object" : err.c_str());
     return false;
   }
   const auto& obj = root.get<picojson::object>();
   auto fmt = obj.find("format");
   if (fmt == obj.end() || !fmt->second.is<std::string>() || fmt->second.get<std::string>() != "neko-atlas-1") {
-    NEKO_LOGE("atlas '%s': unknown format (want \"neko-atlas-1\")", atlasFile.c_str());
+    NEKO_LOGE("atlas '%s': unknown format (want \"neko-atlas-1\")", file.c_str());
     return false;
   }
   auto pagesIt = obj.find("pages");
   auto framesIt = obj.find("frames");
   if (pagesIt == obj.end() || !pagesIt->second.is<picojson::array>() || framesIt == obj.end() ||
       !framesIt->second.is<picojson::object>()) {
-    NEKO_LOGE("atlas '%s': missing \"pages\" or \"frames\"", atlasFile.c_str());
+    NEKO_LOGE("atlas '%s': missing \"pages\" or \"frames\"", file.c_str());
     return false;
   }
-  const size_t slash = atlasFile.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : atlasFile.substr(0, slash + 1);
+  // Texels per design unit: the frame list's figures are divided by it.
+  float scale = 1.0f;
+  if (auto sc = obj.find("scale"); sc != obj.end()) {
+    const double v = sc->second.is<double>() ? sc->second.get<double>() : 0.0;
+    if (!(v > 0.0 && v <= 1.0)) {
+      NEKO_LOGE("atlas '%s': \"scale\" must be a number above 0 and at most 1", file.c_str());
+      return false;
+    }
+    scale = static_cast<float>(v);
+  }
+  const auto dirOf = [](const std::string& f) {
+    const size_t slash = f.rfind('/');
+    return slash == std::string::npos ? std::string() : f.substr(0, slash + 1);
+  };
+  const std::string dir = dirOf(file), fullDir = dirOf(atlasFile);
+  const auto& pageList = pagesIt->second.get<picojson::array>();
+  Variant variant;
+  variant.scale = scale;
+  for (const auto& p : pageList) variant.fullPages.push_back(p.is<std::string>() ? fullDir + p.get<std::string>() : "");
+  if (half) {
+    // A half-size variant with a page missing is no variant: the full pages
+    // then, with this one line, rather than frames that draw nothing.
+    for (const auto& p : pageList)
+      if (!p.is<std::string>() || !fu->isFileExist(dir + p.get<std::string>())) {
+        NEKO_LOGW("atlas '%s': a half-size page is missing; its full pages are used", atlasFile.c_str());
+        return false;
+      }
+  }
   std::vector<Texture2D*> pages;
   std::vector<std::string>& pageNames = pagesOfFile_[atlasFile];
   pageNames.clear();
-  for (const auto& p : pagesIt->second.get<picojson::array>()) {
+  for (const auto& p : pageList) {
     Texture2D* t = nullptr;
     if (p.is<std::string>()) {
       pageNames.push_back(dir + p.get<std::string>());
       t = TextureCache::getInstance()->addImage(pageNames.back());
-      if (t) t->setAntiAliasTexParameters();
+      if (t) {
+        t->setAntiAliasTexParameters();
+        t->setTexelScale(scale);
+        t->setReleasable(true);  // an atlas page: the page budget may let it go while unseen
+      }
       // addImage already logged a missing page.
     } else {
       NEKO_LOGE("atlas '%s': page name is not a string", atlasFile.c_str());
@@ -105,9 +149,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     const auto& f = v.get<picojson::object>();
     bool ok = true;
     const double page = num(f, "page", 0, ok);
-    const double x = num(f, "x", -1, ok), y = num(f, "y", -1, ok), w = num(f, "w", -1, ok), h = num(f, "h", -1, ok);
-    const double ox = num(f, "ox", 0, ok), oy = num(f, "oy", 0, ok);
-    const double sw = num(f, "sw", w, ok), sh = num(f, "sh", h, ok);
+    // Design units: the figures over the texels per unit.
+    const double k = scale;
+    const double x = num(f, "x", -1, ok) / k, y = num(f, "y", -1, ok) / k, w = num(f, "w", -1, ok) / k,
+                 h = num(f, "h", -1, ok) / k;
+    const double ox = num(f, "ox", 0, ok) / k, oy = num(f, "oy", 0, ok) / k;
+    const double sw = num(f, "sw", w * k, ok) / k, sh = num(f, "sh", h * k, ok) / k;
     auto rot = f.find("rotated");
     const bool rotated = rot != f.end() && rot->second.is<bool>() && rot->second.get<bool>();
     if (!ok || x < 0 || y < 0 || w <= 0 || h <= 0 || page < 0 || page >= static_cast<double>(pages.size())) {
@@ -125,7 +172,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
       ++skipped;
       continue;
     }
-    if (x + w > tex->getPixelsWide() || y + h > tex->getPixelsHigh()) {
+    if (x + w > tex->getContentSize().width || y + h > tex->getContentSize().height) {
       NEKO_LOGW("atlas '%s': frame '%s' lies outside its page; skipped", atlasFile.c_str(), name.c_str());
       ++skipped;
       continue;
@@ -136,8 +183,64 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     addSpriteFrame(sf, name);
     names.push_back(name);
   }
-  if (skipped) NEKO_LOGW("atlas '%s': %zu frame(s) not loaded", atlasFile.c_str(), skipped);
+  if (skipped) NEKO_LOGW("atlas '%s': %zu frame(s) not loaded", file.c_str(), skipped);
+  variantOf_[atlasFile] = std::move(variant);
   return true;
+}
+
+float SpriteFrameCache::pageScaleFor(float outputScale) {
+  // Half pages draw texel for texel at half the design size. A quarter size
+  // is not made: no window shows the game that small.
+  return outputScale <= 0.5f + 1e-4f ? 0.5f : 1.0f;
+}
+
+std::string SpriteFrameCache::halfVariantOf(const std::string& atlasFile) {
+  const size_t slash = atlasFile.rfind('/');
+  if (slash == std::string::npos) return "half/" + atlasFile;
+  return atlasFile.substr(0, slash + 1) + "half/" + atlasFile.substr(slash + 1);
+}
+
+void SpriteFrameCache::setFitPagesToOutput(bool on) {
+  fit_ = on;
+  if (!on) pageScale_ = 1.0f;
+}
+
+void SpriteFrameCache::fitPagesTo(float outputScale) {
+  fit_ = true;
+  pageScale_ = std::max(pageScale_, pageScaleFor(outputScale));
+}
+
+float SpriteFrameCache::pageScale() {
+  if (!fit_) return 1.0f;
+  GLView* view = Director::getInstance()->getOpenGLView();
+  // Until the design resolution is chosen the output's scale means nothing.
+  if (!view || view->getResolutionPolicy() == ResolutionPolicy::UNKNOWN) return pageScale_ > 0 ? pageScale_ : 1.0f;
+  const float wanted = pageScaleFor(std::max(view->getScaleX(), view->getScaleY()));
+  if (wanted > pageScale_) pageScale_ = wanted;
+  return pageScale_;
+}
+
+void SpriteFrameCache::fitPagesToOutput() {
+  if (!fit_) return;
+  const float scale = pageScale();
+  for (auto& [atlas, variant] : variantOf_) {
+    if (variant.scale >= scale) continue;
+    auto pages = pagesOfFile_.find(atlas);
+    if (pages == pagesOfFile_.end()) continue;
+    // Same frames, same sprites: only each page's texels change.
+    bool all = true;
+    for (size_t i = 0; i < pages->second.size() && i < variant.fullPages.size(); ++i) {
+      Texture2D* t = TextureCache::getInstance()->getTextureForKey(pages->second[i]);
+      if (t && !variant.fullPages[i].empty() && t->getTexelScale() < 1.0f) all = t->setSource(variant.fullPages[i], 1.0f) && all;
+    }
+    if (all) NEKO_LOGI("atlas '%s': pages now at full size for the larger output", atlas.c_str());
+    variant.scale = 1.0f;  // a page that could not grow stays as it was, once logged
+  }
+}
+
+float SpriteFrameCache::pageScaleOf(const std::string& atlasFile) const {
+  auto it = variantOf_.find(atlasFile);
+  return it == variantOf_.end() ? 0.0f : it->second.scale;
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& atlasFile) const {
@@ -150,6 +253,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& atlasFile) 
   for (const auto& n : it->second) removeSpriteFrameByName(n);
   framesOfFile_.erase(it);
   pagesOfFile_.erase(atlasFile);
+  variantOf_.erase(atlasFile);
 }
 
 void SpriteFrameCache::removeSpriteFramesAndTexturesFromFile(const std::string& atlasFile) {
@@ -186,6 +290,7 @@ void SpriteFrameCache::removeSpriteFrames() {
   for (auto& [k, f] : old) f->release();
   framesOfFile_.clear();
   pagesOfFile_.clear();
+  variantOf_.clear();
   warned_.clear();
 }
 

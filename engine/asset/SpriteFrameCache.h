@@ -5,6 +5,16 @@
 // linear filtering. Rotated frames are not supported (logged and skipped).
 // Bad input (missing file, broken JSON, bad entries) logs and loads what it
 // can; a frame asked for but absent logs one warning naming it.
+//
+// Page sizes. Every atlas "DIR/NAME.dat" also comes at half size as
+// "DIR/half/NAME.dat" (its figures in half-size texels, "scale": 0.5). Frames
+// are kept in design units whichever is read, so a sprite's size never
+// depends on it. While fitting pages to the output, the half pages are read
+// when the output shows the design at half size or less (a 540-wide window
+// of the 1080-wide design), the full ones above that; when the output grows
+// past the pages' size (a resize, full screen) the pages of every loaded
+// atlas are read again at full size, under the same frames and sprites. An
+// atlas without its half-size variant loads its full pages with one log line.
 #pragma once
 
 #include <string>
@@ -20,6 +30,25 @@ class SpriteFrameCache {
  public:
   static SpriteFrameCache* getInstance();
   static void destroyInstance();
+
+  // The page size (texels per design unit) for an output that shows the
+  // design at `outputScale` pixels per unit: the smallest made at or above it.
+  static float pageScaleFor(float outputScale);
+  // The half-size variant's file of an atlas ("texture/half/tp_main.dat").
+  static std::string halfVariantOf(const std::string& atlasFile);
+  // Off (the default): full pages only. On: pages fitted to the output.
+  void setFitPagesToOutput(bool on);
+  // Fitting on, for an output whose scale is known before the view exists
+  // (benchmarks loading atlases first).
+  void fitPagesTo(float outputScale);
+  bool fitsPagesToOutput() const { return fit_; }
+  // The page size atlases load at now (1 unless fitting pages to the output).
+  float pageScale();
+  // Once a frame: when the output has grown past the pages' size, reads the
+  // pages of every loaded atlas again at the larger size.
+  void fitPagesToOutput();
+  // The page size an atlas was read at (0 when it is not loaded).
+  float pageScaleOf(const std::string& atlasFile) const;
 
   // Returns false when the file could not be read or parsed.
   bool addSpriteFramesWithFile(const std::string& atlasFile);
@@ -45,7 +74,15 @@ class SpriteFrameCache {
   std::unordered_map<std::string, SpriteFrame*> frames_;  // retained
   std::unordered_map<std::string, std::vector<std::string>> framesOfFile_;
   std::unordered_map<std::string, std::vector<std::string>> pagesOfFile_;  // TextureCache keys
+  struct Variant {
+    float scale = 1;
+    std::vector<std::string> fullPages;  // the full-size page of each page, to grow into
+  };
+  std::unordered_map<std::string, Variant> variantOf_;
   mutable std::unordered_set<std::string> warned_;
+  bool fit_ = false;
+  float pageScale_ = 0;  // chosen once the output's scale is known; only ever grows
+  bool loadAtlas(const std::string& atlasFile, bool half);
 };
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/SdlExtras.h"
@@ -18,6 +21,18 @@ Texture2D* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
   if (failed_.count(name)) return nullptr;
+  // A PNG is read for its header alone now, and whole when it decodes: the
+  // pages of screens not yet shown hold no bytes.
+  {
+    const std::vector<uint8_t> head = FileUtils::getInstance()->getDataPrefix(name, Texture2D::kPngHeaderBytes);
+    int w = 0, h = 0;
+    if (Texture2D::readPngSize(head.data(), head.size(), w, h)) {
+      Texture2D* t = Texture2D::createWithPngFile(name, w, h, name);
+      t->retain();
+      textures_[name] = t;
+      return t;
+    }
+  }
   std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(name);
   if (bytes.empty()) {
     NEKO_LOGE("image '%s' not found (or empty)", name.c_str());
@@ -85,6 +100,34 @@ void TextureCache::removeAllTextures() {
   auto old = std::move(textures_);
   textures_.clear();
   for (auto& [k, t] : old) t->release();
+}
+
+size_t TextureCache::pageBytes() const {
+  size_t total = 0;
+  for (const auto& [k, t] : textures_)
+    if (t->isReleasable()) total += t->residentBytes();
+  return total;
+}
+
+size_t TextureCache::trimPages(double now, size_t budget) {
+  size_t held = pageBytes();
+  if (held <= budget) return 0;
+  std::vector<Texture2D*> idle;
+  for (const auto& [k, t] : textures_)
+    if (t->isReleasable() && t->canRelease() && t->residentBytes() > 0 && now - t->lastDrawn() >= kPageIdleSeconds)
+      idle.push_back(t);
+  std::sort(idle.begin(), idle.end(), [](const Texture2D* a, const Texture2D* b) {
+    if (a->lastDrawn() != b->lastDrawn()) return a->lastDrawn() < b->lastDrawn();
+    return a->getName() < b->getName();  // the same order on every run
+  });
+  size_t freed = 0;
+  for (Texture2D* t : idle) {
+    if (held <= budget) break;
+    const size_t got = t->releasePixels();
+    held -= std::min(held, got);
+    freed += got;
+  }
+  return freed;
 }
 
 void TextureCache::resetForTests() {

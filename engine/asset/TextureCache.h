@@ -6,6 +6,15 @@
 // nothing.
 // Textures start with nearest filtering (pixel-art sheets); atlas pages are
 // switched to linear by the SpriteFrameCache.
+//
+// The page budget: atlas pages (the SpriteFrameCache marks them releasable)
+// that have not been drawn for kPageIdleSeconds are released, least recently
+// drawn first, while the pages in memory take more than the budget; a page
+// shown again decodes from its file on its next draw. The budget is
+// kPageBudgetBytes for full-size pages and a quarter of it for half-size ones
+// (the same pages in a quarter of the texels): at full size that is the
+// title's and the play screen's pages of one language with a theme, so only
+// screens left behind go.
 #pragma once
 
 #include <string>
@@ -30,6 +39,14 @@ class TextureCache {
   // Forgets failures too (so a file written later can be loaded).
   void resetForTests();
   size_t size() const { return textures_.size(); }
+
+  static constexpr size_t kPageBudgetBytes = size_t{64} << 20;
+  static constexpr double kPageIdleSeconds = 2.0;
+  // Releases idle pages over `budget` bytes, least recently drawn first;
+  // `now` on the Director's clock. Returns the bytes given back.
+  size_t trimPages(double now, size_t budget);
+  // What the releasable pages hold now (renderer copies and pixels).
+  size_t pageBytes() const;
 
  private:
   std::unordered_map<std::string, Texture2D*> textures_;  // retained

@@ -126,6 +126,9 @@ int runApplication(Application& app, int argc, const char* const* argv) {
 int runApplication(Application& app, const RunOptions& o) {
   setCurrentRunOptions(o);
   if (o.verbose) setLogLevel(LogLevel::Debug);
+  // Atlas pages at the output's size: a 540-wide window draws the half-size
+  // pages texel for texel instead of shrinking full ones every frame.
+  SpriteFrameCache::getInstance()->setFitPagesToOutput(!o.fullPages);
 
   ScriptDriver driver;
   if (!o.script.empty()) {

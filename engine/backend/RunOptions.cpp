@@ -31,6 +31,7 @@ std::string runOptionsUsage(const std::string& program) {
          "  --render-every-frame   headless: draw every frame (benchmarks)\n"
          "  --resources DIR        packaged resource folder (default: Resources beside the binary)\n"
          "  --shot-dir DIR         where relative 'shot' files go (default: working directory)\n"
+         "  --full-pages           atlas pages at full size even when the output is smaller\n"
          "  --verbose              debug logging\n"
          "  --help                 this text\n";
 }
@@ -55,6 +56,8 @@ ParseResult parseRunOptions(int argc, const char* const* argv, RunOptions& o, st
       o.renderEveryFrame = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--full-pages") {
+      o.fullPages = true;
     } else if (a == "--script") {
       if (!value(o.script)) return ParseResult::ERROR;
     } else if (a == "--lang") {

@@ -20,6 +20,9 @@ struct RunOptions {
   std::string resources;   // --resources DIR ("" = Resources beside the binary)
   std::string shotDir;     // --shot-dir DIR ("" = working directory)
   bool verbose = false;
+  // --full-pages: atlas pages at full size whatever the output's size
+  // (benchmark baselines, pixel-exact comparisons made at full size).
+  bool fullPages = false;
 };
 
 enum class ParseResult { OK, HELP, ERROR };

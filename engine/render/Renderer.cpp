@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "engine/asset/SpriteFrameCache.h"
+#include "engine/asset/TextureCache.h"
 #include "engine/base/Director.h"
 #include "engine/render/Texture2D.h"
 
@@ -80,6 +82,10 @@ Affine Renderer::getRootTransform() const { return roots_.empty() ? getViewTrans
 
 void Renderer::renderScene(Node* root, const Color4B& clear) {
   drawCalls_ = 0;
+  // A window grown past its pages' size (a resize, full screen) gets the
+  // larger pages before it draws.
+  SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+  frames->fitPagesToOutput();
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderClear(sdl_);
@@ -96,6 +102,13 @@ void Renderer::renderScene(Node* root, const Color4B& clear) {
   }
   renderTree(root, getViewTransform());
   if (clipped) popClipRect();
+  // Pages of screens no longer shown go after a while, within the budget
+  // (a quarter of it for half-size pages, the same pages in a quarter of
+  // the texels).
+  const float scale = frames->pageScale();
+  TextureCache::getInstance()->trimPages(
+      Director::getInstance()->getTotalTime(),
+      static_cast<size_t>(static_cast<double>(TextureCache::kPageBudgetBytes) * scale * scale));
 }
 
 void Renderer::renderTree(Node* root, const Affine& rootTransform) {

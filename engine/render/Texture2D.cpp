@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/asset/FileUtils.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/SdlExtras.h"
@@ -54,6 +55,17 @@ Texture2D* Texture2D::createWithPngData(std::vector<uint8_t> png, const std::str
   return t;
 }
 
+Texture2D* Texture2D::createWithPngFile(const std::string& path, int w, int h, const std::string& name) {
+  if (w <= 0 || h <= 0 || path.empty()) return nullptr;
+  auto* t = new Texture2D();
+  t->sourcePath_ = path;
+  t->width_ = w;
+  t->height_ = h;
+  t->name_ = name;
+  t->autorelease();
+  return t;
+}
+
 namespace {
 // Encoded bytes to RGBA pixels; touches nothing shared, so it may run on a
 // worker thread. Null (logged) on failure.
@@ -74,7 +86,8 @@ void Texture2D::prefetch() const {
   // are decoded on first use, on the engine thread.
   return;
 #endif
-  if (surface_ || decoded_ || failed_ || decoding_.valid() || !png_) return;
+  if (surface_ || decoded_ || failed_ || decoding_.valid()) return;
+  if (!loadBytes()) return;
   decoding_ = std::async(std::launch::async, [png = png_, name = name_] {
     SDL_Surface* s = decodePixels(*png, name);
     // SDL keeps per-thread data (its error text) that only its own threads
@@ -84,13 +97,28 @@ void Texture2D::prefetch() const {
   });
 }
 
+bool Texture2D::loadBytes() const {
+  if (png_) return true;
+  if (sourcePath_.empty() || failed_) return false;
+  std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(sourcePath_);
+  int w = 0, h = 0;
+  if (!readPngSize(bytes.data(), bytes.size(), w, h) || w != width_ || h != height_) {
+    NEKO_LOGE("image '%s' cannot be read again from '%s' (missing, or no longer a %dx%d PNG)", name_.c_str(),
+              sourcePath_.c_str(), width_, height_);
+    failed_ = true;
+    return false;
+  }
+  png_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return true;
+}
+
 void Texture2D::decode() const {
   if (surface_ || failed_) return;
   SDL_Surface* s = nullptr;
   if (decoding_.valid()) {
     s = decoding_.get();
   } else {
-    if (!png_) return;
+    if (!loadBytes()) return;
     s = decodePixels(*png_, name_);
   }
   if (s && (s->w != width_ || s->h != height_)) {
@@ -104,7 +132,51 @@ void Texture2D::decode() const {
   }
   surface_ = s;
   decoded_ = true;
+  // A page read from a file reads it again if ever its pixels are needed anew.
+  if (!sourcePath_.empty()) png_.reset();
   NEKO_LOGD("image '%s' decoded (%dx%d)", name_.c_str(), width_, height_);
+}
+
+bool Texture2D::setSource(const std::string& path, float texelScale) {
+  std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path);
+  int w = 0, h = 0;
+  if (!readPngSize(bytes.data(), bytes.size(), w, h)) {
+    NEKO_LOGE("image '%s': '%s' is missing or not a PNG; the page stays as it was", name_.c_str(), path.c_str());
+    return false;
+  }
+  dropTextures();
+  if (decoding_.valid())
+    if (SDL_Surface* old = decoding_.get()) SDL_FreeSurface(old);
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  decoded_ = failed_ = false;
+  png_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  sourcePath_ = path;
+  width_ = w;
+  height_ = h;
+  setTexelScale(texelScale);
+  prefetch();
+  return true;
+}
+
+size_t Texture2D::residentBytes() const {
+  const size_t page = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  return (texture_ ? page : 0) + (surface_ ? page : 0) + variants_.size() * page;
+}
+
+size_t Texture2D::releasePixels() {
+  if (!canRelease()) return 0;
+  const size_t held = residentBytes();
+  dropTextures();
+  if (decoding_.valid())
+    if (SDL_Surface* s = decoding_.get()) SDL_FreeSurface(s);
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  decoded_ = false;
+  keepPixels_ = false;  // whatever needs them next says so again
+  if (!sourcePath_.empty()) png_.reset();
+  NEKO_LOGD("image '%s' released (%zu bytes)", name_.c_str(), held);
+  return held;
 }
 
 SDL_Surface* Texture2D::getSurface() const {
@@ -167,7 +239,43 @@ void Texture2D::setAntiAliasTexParameters() {
 }
 
 SDL_Texture* Texture2D::makeTexture(SDL_Renderer* r, SDL_Surface* s) const {
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  // The pixels go straight into the renderer's texture: a format it keeps
+  // as it is takes one copy; another is converted on the way into the
+  // locked texture. SDL_CreateTextureFromSurface converts a whole page into
+  // a second surface first.
+  SDL_RendererInfo info{};
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  if (SDL_GetRendererInfo(r, &info) == 0) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+      if (info.texture_formats[i] == s->format->format) format = s->format->format;
+    for (Uint32 i = 0; i < info.num_texture_formats && format == SDL_PIXELFORMAT_UNKNOWN; ++i)
+      if (!SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]) && SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]))
+        format = info.texture_formats[i];
+  }
+  SDL_Texture* t = nullptr;
+  if (format == s->format->format) {
+    t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+  } else if (format != SDL_PIXELFORMAT_UNKNOWN) {
+    t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+      const int converted = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, format, pixels, pitch);
+      SDL_UnlockTexture(t);
+      if (converted != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+      }
+    } else if (t) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+  }
+  if (!t) t = SDL_CreateTextureFromSurface(r, s);
   if (!t) {
     NEKO_LOGE("texture '%s': %s", name_.c_str(), SDL_GetError());
     return nullptr;
@@ -219,6 +327,7 @@ uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) 
 
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererId, const HSV& hsv) {
   if (!renderer) return nullptr;
+  lastDrawn_ = Director::getInstance()->getTotalTime();
   if (hsv.isIdentity() && texture_ && rendererId == rendererId_) return texture_;
   if (!hsv.isIdentity()) keepPixels_ = true;  // variants keep coming while a hue moves
   decode();
@@ -230,7 +339,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
   if (hsv.isIdentity()) {
     if (!texture_) texture_ = makeTexture(renderer, surface_);
     // The renderer holds its own copy now; the PNG can give the pixels back.
-    if (texture_ && png_ && !keepPixels_) {
+    if (texture_ && canRelease() && !keepPixels_) {
       SDL_FreeSurface(surface_);
       surface_ = nullptr;
     }
@@ -282,6 +391,10 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
 uint8_t Texture2D::alphaAt(int x, int y) const {
   keepPixels_ = true;
   decode();
+  if (texelScale_ != 1.0f) {  // design units to the texel under them
+    x = static_cast<int>(std::floor(static_cast<float>(x) * texelScale_));
+    y = static_cast<int>(std::floor(static_cast<float>(y) * texelScale_));
+  }
   if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return static_cast<const uint8_t*>(surface_->pixels)[y * surface_->pitch + x * 4 + 3];
 }

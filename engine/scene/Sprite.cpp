@@ -138,7 +138,10 @@ void Sprite::draw(Renderer* renderer, const Affine& t) {
   const float x0 = frameOffset_.x, y0 = frameOffset_.y;
   const float x1 = x0 + rect_.size.width, y1 = y0 + rect_.size.height;
   const Vec2 c[4] = {t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x0, y1}), t.apply({x1, y1})};
-  const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
+  // The rect is in design units, like the texture's content size: an atlas
+  // page at half size has the same rects and half the texels.
+  const Size texSize = texture_->getContentSize();
+  const float tw = texSize.width, th = texSize.height;
   float u0 = rect_.origin.x / tw, u1 = (rect_.origin.x + rect_.size.width) / tw;
   float v0 = rect_.origin.y / th, v1 = (rect_.origin.y + rect_.size.height) / th;
   if (flipX_) std::swap(u0, u1);

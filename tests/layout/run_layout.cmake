@@ -31,7 +31,9 @@ math(EXPR CELL_Y "1257 + ${board_dy}")
 file(READ ${SCRIPT} walk)
 string(CONFIGURE "${walk}" walk)
 file(WRITE ${OUT}/walk.txt "${walk}")
-execute_process(COMMAND ${GAME} --headless --seed 1 --lang ${LANG} --size ${SIZE} --data-dir ${OUT}/data
+# Ink is measured on the full-size pages, texel for design unit, whatever
+# the size of the walk's window.
+execute_process(COMMAND ${GAME} --headless --seed 1 --lang ${LANG} --size ${SIZE} --full-pages --data-dir ${OUT}/data
                         --shot-dir ${OUT} --script ${OUT}/walk.txt
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

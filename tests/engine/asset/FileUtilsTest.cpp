@@ -52,6 +52,24 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderAndAbsoluteNamesBypassThem) {
   EXPECT_TRUE(fu->getDataFromFile("stage/missing.json").empty());
 }
 
+// A whole-file read holds the file's bytes and no more: atlas pages stay in
+// memory as read until they decode, and a buffer grown by doubling kept up
+// to as much again unused. Sizes around the read buffer's and a page's.
+TEST_F(FileUtilsTest, WholeFileReadsHoldNoSlackBeyondTheFile) {
+  auto* fu = FileUtils::getInstance();
+  fu->setSearchPaths({(root / "a").string()});
+  for (size_t size : {size_t{1}, size_t{65536}, size_t{65537}, size_t{300001}, size_t{933069}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    put(root / "a/page.png", bytes);
+    const std::vector<uint8_t> got = fu->getDataFromFile("page.png");
+    ASSERT_EQ(got.size(), size);
+    EXPECT_EQ(std::memcmp(got.data(), bytes.data(), size), 0);
+    EXPECT_EQ(got.capacity(), size);
+  }
+}
+
 TEST_F(FileUtilsTest, ScrambleHookAppliesToNamesContainingTheExtensionAnywhere) {
   std::string plain(70, '\0');
   for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>('A' + i % 26);
