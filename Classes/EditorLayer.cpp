@@ -680,9 +680,11 @@ void EditorLayer::rebuildTray() {
   trayNode_->addChild(menu, 1);
   // The slots still free, so the tray's size shows without words.
   for (int i = int(tray.size()); i < EditorModel::kMaxTray; ++i) {
-    Sprite* slot = sheetSprite(kBlockSheet, puzzle::getBlockRect(puzzle::kDropTileImage));
-    slot->setScale(kTrayScale);
-    slot->setOpacity(70);
+    // A plain dimple, unlike any block (a faded block is a spare one).
+    auto* slot = Sprite::createWithSpriteFrameName("ui_simple_bg.png");
+    slot->setScale(0.42f);
+    slot->setColor(Color3B(226, 212, 190));
+    slot->setOpacity(150);
     slot->setPosition(trayPoint(i));
     trayNode_->addChild(slot, 0);
   }
