@@ -53,10 +53,11 @@ class EditorLayer : public ScreenLayer {
 
   // Keys: the arrows move the cursor over the columns (up/down along x,
   // left/right along z, as on the play screen), Enter or Space stack the
-  // chosen block there (or press the focused button while the ring shows),
-  // Delete or X takes the top block off, Q/E pick the previous/next block of
-  // the palette, PageUp/PageDown turn its page, T puts the chosen block in
-  // the tray, Z undo, Y redo, Tab moves the focus ring over the buttons.
+  // chosen block there (on the cat: turn it; while the focus ring shows:
+  // press its button), X takes the top block off, Q/E pick the previous or
+  // next block of the palette, PageUp/PageDown turn its page, T puts the
+  // chosen block in the tray, Z undo, Y redo, Tab moves the focus ring
+  // over the buttons.
   // True when the key was used; Escape is left to the root (back).
   bool onKey(KeyCode key);
   // The back button's action: onLeave.
