@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
+
 namespace editor {
 
 using namespace puzzle;
@@ -41,8 +43,22 @@ EditorModel::EditorModel(const StageData& stage) {
   for (int y = 0; y < levels; ++y)
     for (int x = 0; x < rows; ++x)
       for (int z = 0; z < cols; ++z) board_.setId(x, y, z, std::max(0, b.getId(x, y, z)));
-  for (int id : stage.haveBlock)
+  int cut = 0;
+  for (int y = 0; y < b.getLevels(); ++y)
+    for (int x = 0; x < b.getRows(); ++x)
+      for (int z = 0; z < b.getCols(); ++z)
+        if (b.getId(x, y, z) > 0 && !board_.contains(x, y, z)) ++cut;
+  if (cut > 0)
+    NEKO_LOGW("the stage is %d x %d x %d, larger than the editor's %d x %d x %d; what lies beyond is left out (blocks: %d)",
+              b.getRows(), b.getCols(), b.getLevels(), kMaxExtent, kMaxExtent, kMaxLevels, cut);
+  int dropped = 0;
+  for (int id : stage.haveBlock) {
     if (isTrayBlock(id) && int(tray_.size()) < kMaxTray) tray_.push_back(id);
+    else ++dropped;
+  }
+  if (dropped > 0)
+    NEKO_LOGW("%d of the stage's %zu tray blocks do not fit the editor's tray of %d; left out", dropped,
+              stage.haveBlock.size(), kMaxTray);
   if (stage.starRank.size() >= 3) {
     limits_.assign(stage.starRank.begin(), stage.starRank.begin() + 3);
     limitsChosen_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorLayerModel.h"
+#include "engine/base/Log.h"
 #include "puzzle/Play.h"
 
 namespace {
@@ -146,16 +147,33 @@ TEST(EditorModel, EveryPaletteBlockIsOneTheStageFileTakes) {
 }
 
 TEST(EditorModel, ALoadedStageKeepsItsLimitsAndFitsTheEditor) {
+  std::vector<std::string> warnings;
+  engine::setLogSink([&](engine::LogLevel l, const std::string& line) {
+    if (l >= engine::LogLevel::Warn) warnings.push_back(line);
+  });
   StageData s;
-  s.board = Board(8, 9, 9);
+  s.board = Board(10, 9, 9);  // two levels more than the editor's
   s.board.setId(0, 0, 0, START);
+  s.board.setId(4, 9, 4, 3);
   s.haveBlock = {2, 2, 2, 2, 2, 2, 2, 2};  // one more than the tray takes
   s.starRank = {4, 6, 9};
   const EditorModel m(s);
+  engine::setLogSink({});
   EXPECT_EQ(m.board().getRows(), 9);
+  EXPECT_EQ(m.board().getLevels(), EditorModel::kMaxLevels);
   EXPECT_EQ(m.tray().size(), size_t(EditorModel::kMaxTray));
   EXPECT_EQ(m.limits(), (std::vector<int>{4, 6, 9}));
   EXPECT_TRUE(m.limitsChosen());
+  // What is left out is said, once each.
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("left out (blocks: 1)"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("1 of the stage's 8 tray blocks"), std::string::npos) << warnings[1];
+  // A stage that fits says nothing.
+  warnings.clear();
+  engine::setLogSink([&](engine::LogLevel, const std::string& line) { warnings.push_back(line); });
+  const EditorModel fits(m.stage());
+  engine::setLogSink({});
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace
