@@ -43,6 +43,7 @@
 #include "engine/scene/Sprite.h"
 #include "puzzle/StageCode.h"
 
+#include <algorithm>
 #include <ctime>
 
 using namespace engine;
@@ -498,14 +499,22 @@ void MainScene::buildTitleMenu() {
   items.back()->setFocusDefault(true);
   add("ui_btn_zukan.png", g.cx, boxY - 382, true, [this] { runShop(); });
   // Under them, as wide as the two together: the player's own stages and
-  // today's stage (its streak written under it).
-  add("ui_btn_make.png", g.cx - 152, boxY - 552, true, [this] { runMyStages(); });
-  add("ui_btn_daily.png", g.cx + 152, boxY - 552, true, [this] { runDaily(); });
-  streakLabel = Label::createWithTTF("", kCaptionFont, 34);
+  // today's stage (its streak written under it). A screen too short for a
+  // row between COLLECTION and HOW TO PLAY (4:3, landscape) has them a size
+  // smaller on either side of COLLECTION.
+  const float rowTop = boxY - 382 - 75, rowBottom = g.oy + 188 + BI + 65;
+  const bool row = rowTop - rowBottom >= 124 + 40 + 24;
+  const float rowY = row ? std::min(boxY - 552, rowTop - 12 - 62) : boxY - 382;
+  const float rowDx = row ? 152 : 405;
+  add("ui_btn_make.png", g.cx - rowDx, rowY, true, [this] { runMyStages(); });
+  if (!row) items.back()->setDefScale(0.72f), items.back()->setScale(0.72f);
+  add("ui_btn_daily.png", g.cx + rowDx, rowY, true, [this] { runDaily(); });
+  if (!row) items.back()->setDefScale(0.72f), items.back()->setScale(0.72f);
+  streakLabel = Label::createWithTTF("", kCaptionFont, row ? 34 : 30);
   streakLabel->setTextColor(Color4B(90, 63, 46, 255));
   streakLabel->enableOutline(Color4B(255, 250, 236, 255), 4);
   streakLabel->setAlignment(TextHAlignment::CENTER);
-  streakLabel->setPosition(g.cx + 152, boxY - 552 - 88);
+  streakLabel->setPosition(g.cx + rowDx, rowY - (row ? 88 : 72));
   streakLabel->setVisible(false);
   add("ui_btn_option.png", g.ox + g.W - 120 - g.SI, g.top - 360 - g.TI, true, [this] { runOption(); });
   add("ui_btn_tutorial.png", g.cx, g.oy + 188 + BI, true, [this] {
