@@ -645,6 +645,7 @@ void EditorLayer::rebuildPalette() {
     mark->setScale(0.55f);
     mark->setColor(Color3B(255, 205, 110));
     mark->setPosition(palettePoint(chosen_) + Vec2(0, -4));
+    mark->setVisible(!erasing_);
     paletteNode_->addChild(mark, 0);
     chosenMark_ = mark;
   }
@@ -756,6 +757,8 @@ void EditorLayer::turnPage(int delta) {
 
 void EditorLayer::setErasing(bool on) {
   erasing_ = on;
+  // While erasing no block is in hand.
+  if (chosenMark_) chosenMark_->setVisible(!erasing_);
   refreshButtons();
   refreshCursor();
 }
