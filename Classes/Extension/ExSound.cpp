@@ -71,12 +71,17 @@ void ExSound::resume() {
 void ExSound::deferAudio() { AudioEngine::deferOpen(); }
 
 void ExSound::openAudio() {
-  const bool on = AudioEngine::openDeferred();
-  if (!musicQueued_) return;
-  musicQueued_ = false;
-  if (!on || musicFile_.empty()) return;
-  musicId_ = AudioEngine::play2d(musicFile_, musicLoop_, musicVolume_);
-  if (paused_) AudioEngine::pause(musicId_);
+  // The frame that asks does not wait for SDL_mixer's libraries: they load
+  // on a worker, and the tune starts once the mixer is open (a frame or two
+  // later).
+  AudioEngine::openDeferredSoon([](bool on) {
+    ExSound* s = getInstance();
+    if (!s->musicQueued_) return;
+    s->musicQueued_ = false;
+    if (!on || s->musicFile_.empty()) return;
+    s->musicId_ = AudioEngine::play2d(s->musicFile_, s->musicLoop_, s->musicVolume_);
+    if (s->paused_) AudioEngine::pause(s->musicId_);
+  });
 }
 
 void ExSound::setBackgroundMusicVolume(float volume) {

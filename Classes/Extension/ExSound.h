@@ -34,6 +34,8 @@ class ExSound {
   void deferAudio();
   // Opens the sound held back by deferAudio() and starts the tune asked for
   // meanwhile (paused if pause() came last). Harmless when sound is open.
+  // The libraries load on a worker first: until the next frames' update
+  // opens the mixer (AudioEngine::isOpenPending), sound is still held back.
   void openAudio();
 
   void setBackgroundMusicVolume(float volume);

@@ -6,7 +6,10 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <set>
 #include <utility>
@@ -43,6 +46,10 @@ struct State {
   bool deviceLeftOpen = false;  // endAtExit() left the device for the process's end
   bool ownsSdlAudio = false;
   std::function<void()> closeHook;  // tests: just before the device closes
+  // openDeferredSoon(): the libraries loading on a worker, and who to tell.
+  std::future<void> loading;
+  bool openPending = false;
+  std::function<void(bool)> onOpened;
   int maxInstances = 32;
   int nextId = 0;
   int frequency = MIX_DEFAULT_FREQUENCY, channelsOut = 2;
@@ -72,6 +79,24 @@ State& st() {
 // The mixer's functions; only called once ensureOpen() has succeeded, which
 // needs the library.
 const sdlx::MixerApi& mx() { return *sdlx::mixer(); }
+
+// Whether SDL_mixer's table has been built (loaded or found missing), on
+// any thread.
+std::atomic<bool> g_mixerLooked{false};
+const sdlx::MixerApi* lookUpMixer() {
+  const sdlx::MixerApi* api = sdlx::mixer();
+  g_mixerLooked = true;
+  return api;
+}
+
+// Waits for a worker still loading the libraries and forgets who was told.
+void cancelOpenSoon() {
+  State& s = st();
+  if (s.loading.valid()) s.loading.wait();
+  s.loading = {};
+  s.openPending = false;
+  s.onOpened = nullptr;
+}
 
 float clampVolume(float v) {
   if (!(v < 1.0f)) return 1.0f;  // also NaN
@@ -105,7 +130,7 @@ bool ensureOpen() {
   State& s = st();
   if (s.open) return true;
   if (s.disabled || s.deferred) return false;
-  if (!sdlx::mixer()) {
+  if (!lookUpMixer()) {
     s.disabled = true;
     return false;
   }
@@ -341,6 +366,7 @@ bool AudioEngine::isEnabled() { return st().open; }
 
 void AudioEngine::end() {
   State& s = st();
+  cancelOpenSoon();
   const bool device = s.open || s.deviceLeftOpen;
   releaseSounds();
   if (device) {
@@ -355,6 +381,7 @@ void AudioEngine::end() {
 
 void AudioEngine::endAtExit() {
   State& s = st();
+  cancelOpenSoon();
   if (s.open) s.deviceLeftOpen = true;
   releaseSounds();
 }
@@ -373,6 +400,29 @@ bool AudioEngine::openDeferred() {
 }
 
 bool AudioEngine::isOpenDeferred() { return st().deferred; }
+
+void AudioEngine::openDeferredSoon(std::function<void(bool)> opened) {
+  State& s = st();
+#ifndef NEKO_NO_WORKER_THREADS
+  if (!s.open && s.deferred && !g_mixerLooked) {
+    s.openPending = true;
+    s.onOpened = std::move(opened);
+    if (!s.loading.valid())
+      s.loading = std::async(std::launch::async, [] {
+        lookUpMixer();
+        // SDL keeps per-thread data (its error text) that only its own
+        // threads free on exit.
+        SDL_TLSCleanup();
+      });
+    return;
+  }
+#endif
+  cancelOpenSoon();
+  const bool on = openDeferred();
+  if (opened) opened(on);
+}
+
+bool AudioEngine::isOpenPending() { return st().openPending; }
 
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
   if (!ensureOpen()) return INVALID_AUDIO_ID;
@@ -582,6 +632,15 @@ void AudioEngine::setStreamThreshold(size_t bytes, float seconds) {
 
 void AudioEngine::update() {
   State& s = st();
+  if (s.openPending && s.loading.valid() &&
+      s.loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    s.loading.get();
+    auto opened = std::move(s.onOpened);
+    s.onOpened = nullptr;
+    s.openPending = false;
+    const bool on = openDeferred();
+    if (opened) opened(on);
+  }
   if (s.open) {
     // Paused channels count as playing, so only sounds that ran out show up.
     std::vector<int> ended;

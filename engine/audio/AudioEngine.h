@@ -48,6 +48,15 @@ class AudioEngine {
   static void deferOpen();
   static bool openDeferred();
   static bool isOpenDeferred();
+  // openDeferred() without the wait: SDL_mixer's libraries (a dozen shared
+  // objects, most of the cost) load on a worker thread, and the mixer opens
+  // on the engine thread in the first update() after that; `opened` then
+  // runs there with isEnabled(). Sounds stay held back until then. With the
+  // libraries in already, or without worker threads, all at once, before
+  // this returns. end() and endAtExit() cancel it (opened never runs).
+  static void openDeferredSoon(std::function<void(bool enabled)> opened);
+  // Between openDeferredSoon() and its `opened`.
+  static bool isOpenPending();
 
   // For a process about to end: stops and frees every sound like end(), but
   // leaves the device open for the end of the process to close. Closing it

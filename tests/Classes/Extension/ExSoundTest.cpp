@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/audio/AudioEngine.h"
 
@@ -79,6 +81,16 @@ class QueuedMusicTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
+  // openAudio, then the frames until the mixer is open (the libraries may
+  // still be loading on their worker).
+  static void openAndWait(ExSound* s) {
+    s->openAudio();
+    for (int i = 0; i < 5000 && AudioEngine::isOpenPending(); ++i) {
+      AudioEngine::update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(AudioEngine::isOpenPending());
+  }
   fs::path dir_;
   std::string title_, play_, tap_;
 };
@@ -96,7 +108,7 @@ TEST_F(QueuedMusicTest, TheLatestTuneStartsWhenSoundOpensAndEarlierEffectsAreDro
   EXPECT_EQ(AudioEngine::getState(s->getMusicId()), AudioState::ERROR);
   EXPECT_EQ(s->getMusicFile(), title_);
 
-  s->openAudio();
+  openAndWait(s);
   ASSERT_TRUE(AudioEngine::isEnabled());
   const int id = s->getMusicId();
   EXPECT_EQ(AudioEngine::getState(id), AudioState::PLAYING);
@@ -105,7 +117,7 @@ TEST_F(QueuedMusicTest, TheLatestTuneStartsWhenSoundOpensAndEarlierEffectsAreDro
   EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);  // the tap and the voice never play
 
   // Opening again, or asking for the tune on show, does not restart it.
-  s->openAudio();
+  openAndWait(s);
   s->playBackgroundMusic(title_, true);
   EXPECT_EQ(s->getMusicId(), id);
   EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
@@ -148,7 +160,7 @@ TEST_F(QueuedMusicTest, WhatHappensMeanwhileDecidesWhatPlaysOnceSoundOpens) {
     ExSound* s = ExSound::getInstance();
     s->deferAudio();
     c.meanwhile(s, title_);
-    s->openAudio();
+    openAndWait(s);
     ASSERT_TRUE(AudioEngine::isEnabled());
     EXPECT_EQ(AudioEngine::getState(s->getMusicId()), c.music);
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), c.music == AudioState::ERROR ? 0 : 1);
@@ -177,7 +189,7 @@ TEST_F(QueuedMusicTest, SoundThatNeverOpensBreaksNothing) {
   AudioEngine::end();
   s->deferAudio();
   s->playBackgroundMusic(title_, true);
-  s->openAudio();
+  openAndWait(s);
   EXPECT_FALSE(AudioEngine::isEnabled());
   EXPECT_EQ(AudioEngine::getState(s->getMusicId()), AudioState::ERROR);
   EXPECT_EQ(s->getMusicFile(), title_);

@@ -298,6 +298,44 @@ TEST_F(AudioEngineTest, DeferredOpenPlaysNothingUntilOpenedAndEndLiftsTheHold) {
   EXPECT_NE(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
 }
 
+// openDeferredSoon: the libraries may load on a worker; either way sounds are
+// held back until `opened` runs, once, on this thread, with sound on.
+TEST_F(AudioEngineTest, OpenDeferredSoonHoldsSoundsUntilOpenedRunsOnceOnThisThread) {
+  AudioEngine::deferOpen();
+  int calls = 0;
+  bool enabled = false;
+  std::thread::id thread;
+  AudioEngine::openDeferredSoon([&](bool on) {
+    ++calls;
+    enabled = on;
+    thread = std::this_thread::get_id();
+    // Sound is open for whoever is told.
+    EXPECT_NE(AudioEngine::play2d(shortWav_, true), AudioEngine::INVALID_AUDIO_ID);
+  });
+  if (AudioEngine::isOpenPending()) {
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(AudioEngine::play2d(shortWav_), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(pumpUntil([&] { return calls > 0; }));
+  }
+  EXPECT_FALSE(AudioEngine::isOpenPending());
+  pumpFor(20);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(thread, std::this_thread::get_id());
+  EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+
+  // Cancelled by the end of the run: `opened` never comes.
+  AudioEngine::end();
+  AudioEngine::deferOpen();
+  bool late = false;
+  AudioEngine::openDeferredSoon([&](bool) { late = true; });
+  const bool wasPending = AudioEngine::isOpenPending();
+  AudioEngine::endAtExit();
+  EXPECT_FALSE(AudioEngine::isOpenPending());
+  pumpFor(20);
+  EXPECT_EQ(late, !wasPending);  // told at once only if nothing had to load
+}
+
 // The exit path: everything stops and is freed at once, but the device is
 // not closed, since closing waits for SDL's audio thread. A close hook that
 // blocked would hang the exit; this one counts.
