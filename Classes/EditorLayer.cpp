@@ -281,7 +281,7 @@ bool EditorLayer::init() {
   }
 
   // Board size: rows along x, columns along z, levels.
-  const char* sizeNames[3] = {pick("たて", "fondo", "depth"), pick("よこ", "ancho", "width"),
+  const char* sizeNames[3] = {pick("たて", "largo", "depth"), pick("よこ", "ancho", "width"),
                               pick("たかさ", "alto", "height")};
   for (int i = 0; i < 3; ++i) {
     const float x = g.cx + (float(i) - 1) * 345 + 40;
