@@ -116,9 +116,16 @@ bool MyStagesLayer::init() {
   const ScreenGeometry g;
   const int lang = Helper::getCurrentLanguage();
 
+  // The panel keeps between the header and the back button: a size smaller
+  // on a screen too short for it (4:3, landscape).
   panel_ = Sprite::createWithSpriteFrameName("ui_mystages_bg.png");
-  panel_->setPosition(g.cx, g.cy - 50);
-  addChild(panel_);
+  const float below = g.oy + g.TI + 165, above = g.top - g.TI - 250;
+  auto* holder = Node::create();
+  holder->setPosition(g.cx, (above + below) / 2);
+  holder->setScale(std::min(1.0f, (above - below) / panel_->getContentSize().height));
+  addChild(holder);
+  panel_->setPosition(0, 0);
+  holder->addChild(panel_);
 
   note_ = label(free_text::emptyList(lang), 40, kSoftInk);
   note_->setAlignment(TextHAlignment::CENTER);
