@@ -583,7 +583,7 @@ TEST_P(TutorialCaptionTest, PagesSpeakTheDeviceLanguage) {
   for (int p = 0; p < TutorialLayer::kPageCount; ++p) {
     engine::Label* caption = nullptr;
     for (engine::Node* n : tut()->getPageView()->getPage(p)->getChildren())
-      if (auto* l = dynamic_cast<engine::Label*>(n)) caption = l;
+      if (auto* l = dynamic_cast<engine::Label*>(n); l && l != tut()->getKeysLine(p)) caption = l;
     ASSERT_NE(caption, nullptr) << "page " << p;
     EXPECT_EQ(caption->getString(), TutorialLayer::getCaption(p, Helper::getCurrentLanguage())) << "page " << p;
     if (p == 0) {
