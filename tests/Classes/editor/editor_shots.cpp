@@ -42,7 +42,7 @@ struct ShotsApp : AppDelegate {
     for (const char* name : {platform::PrivacyPolicyPage::kDarkLayerName, platform::PrivacyPolicyPage::kPanelName})
       if (engine::Node* n = root->getChildByName(name)) n->removeFromParent();
     std::string id;
-    if (const char* file = std::getenv("NEKO_EDITOR_STAGE")) {
+    if (const char* file = std::getenv("NEKO_EDITOR_STAGE"); file && *file) {
       puzzle::StageData s;
       std::string why;
       if (puzzle::parseStage(engine::FileUtils::getInstance()->getStringFromFile(file), s, &why))
