@@ -828,9 +828,10 @@ bool EditorLayer::onKey(KeyCode key) {
   const bool ring = focus_ && focus_->isShown();
   switch (key) {
     case K::KEY_TAB:
+    case K::KEY_H:  // a controller's Y: it has no Tab
       keyboard_ = false;
       refreshCursor();
-      return focus_ && focus_->onKey(key);
+      return focus_ && focus_->onKey(K::KEY_TAB);
     case K::KEY_ENTER:
     case K::KEY_SPACE:
       if (ring) return focus_->onKey(key);
@@ -875,6 +876,9 @@ bool EditorLayer::onKey(KeyCode key) {
       return true;
     case K::KEY_Z:
       undo();
+      return true;
+    case K::KEY_S:  // a controller's Start
+      save();
       return true;
     case K::KEY_Y:
       redo();

@@ -56,8 +56,10 @@ class EditorLayer : public ScreenLayer {
   // chosen block there (on the cat: turn it; while the focus ring shows:
   // press its button), X takes the top block off, Q/E pick the previous or
   // next block of the palette, PageUp/PageDown turn its page, T puts the
-  // chosen block in the tray, Z undo, Y redo, Tab moves the focus ring
-  // over the buttons.
+  // chosen block in the tray, Z undo, Y redo, S saves (once proven), Tab
+  // or H moves the focus ring over the buttons. A controller is the same
+  // keys: A stacks, X undoes, Start saves, Y moves the ring, the shoulders
+  // pick blocks.
   // True when the key was used; Escape is left to the root (back).
   bool onKey(KeyCode key);
   // The back button's action: onLeave.
@@ -106,6 +108,7 @@ class EditorLayer : public ScreenLayer {
   ExMenuItem* getTrayItem() const { return trayItem_; }
   ExMenuItem* getBackItem() const { return backItem_; }
   engine::Label* getVerdictLabel() const { return verdictLabel_; }
+  KeyboardFocus* getFocus() const { return focus_; }
   engine::Node* getBoardNode() const { return boardNode_; }
   // Joins the worker at the next frame update instead of polling it (on by
   // default when the clock is virtual).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EditorLayer.h"
+#include "KeyboardFocus.h"
 #include "Extension/ExMenuItem.h"
 #include "ScratchFiles.h"
 #include "ToolkitFixture.h"
@@ -263,6 +264,29 @@ TEST_F(EditorLayerTest, TabShowsTheRingOnSaveAndEnterPressesIt) {
   frames(2);
   EXPECT_EQ(saved.size(), 1u);
   EXPECT_EQ(editorLayer->getModel().columnHeight(0, 0), before);
+}
+
+TEST_F(EditorLayerTest, AControllerReachesTheButtonsAndSaves) {
+  using K = EditorLayer::KeyCode;
+  // Start saves only a proven stage.
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_S));
+  EXPECT_TRUE(saved.empty());
+  editorLayer->setErasing(true);
+  editorLayer->tapColumn(2, 2);
+  editorLayer->addChosenToTray();
+  frames(1);
+  ASSERT_EQ(verdict(), Verdict::Proven);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_S));
+  EXPECT_EQ(saved.size(), 1u);
+  // Y (the hint key) shows and moves the ring as Tab does; the arrows take
+  // the board back.
+  EXPECT_FALSE(editorLayer->getFocus()->isShown());
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_H));
+  EXPECT_TRUE(editorLayer->getFocus()->isShown());
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_H));
+  EXPECT_TRUE(editorLayer->getFocus()->isShown());
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_LEFT_ARROW));
+  EXPECT_FALSE(editorLayer->getFocus()->isShown());
 }
 
 TEST_F(EditorLayerTest, AFolderThatCannotBeWrittenKeepsTheEdit) {
