@@ -718,7 +718,12 @@ void EditorLayer::refreshButtons() {
   eraseItem_->setEnabled(!erasing_);
   eraseOnItem_->setVisible(erasing_);
   eraseOnItem_->setEnabled(erasing_);
-  for (ExMenuItem* i : limitItems_) i->setEnabled(proven);
+  // Limits follow a proof: without one their steppers stand faded.
+  for (ExMenuItem* i : limitItems_) {
+    i->setEnabled(proven);
+    i->setCascadeOpacityEnabled(true);
+    i->setOpacity(proven ? 255 : 110);
+  }
 }
 
 void EditorLayer::showMessage(const std::string& text) {
