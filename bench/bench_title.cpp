@@ -19,6 +19,8 @@
 //
 //   bench_title [--benchmark_min_time=S] [google benchmark flags]
 // NEKO_BENCH_RESOURCES: the packaged resource folder (default: the build's).
+// NEKO_BENCH_FULL_PAGES=1: full-size atlas pages (the baseline); by default
+// the half-size ones the game picks for a 540-wide output.
 // NEKO_BENCH_SHOT_DIR: also write each theme's picture there (title_NN.png).
 // NEKO_BENCH_PAIRS: pairs per screen (default 15; --benchmark_min_time does
 // not change it).
@@ -98,6 +100,8 @@ struct Game {
     Ad::preProcess();
     Helper::initRand();
     auto* frames = engine::SpriteFrameCache::getInstance();
+    // Pages at the output's size, as the game picks them; NEKO_BENCH_FULL_PAGES=1 gives the full-size baseline.
+    if (!std::getenv("NEKO_BENCH_FULL_PAGES")) frames->fitPagesTo(static_cast<float>(kW) / 1080.0f);
     for (const char* const* a = AppDelegate::atlasesForLanguage(Helper::getCurrentLanguage()); *a; ++a)
       frames->addSpriteFramesWithFile(*a);
     frames->addSpriteFramesWithFile("texture/tp_thumbnail.dat");
