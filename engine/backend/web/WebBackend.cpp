@@ -80,6 +80,10 @@ class WebBackend : public Backend {
           if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
             ed->keyPressed(K::KEY_ESCAPE);
           break;
+        case SDL_TEXTINPUT:
+          // Typing into the stage code field.
+          ed->textInput(e.text.text);
+          break;
         case SDL_KEYUP:
           if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) ed->keyReleased(K::KEY_ESCAPE);
           break;
