@@ -957,7 +957,10 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
   switch (key) {
     // The board's x runs up-left on screen and z up-right.
     case K::KEY_UP_ARROW: case K::KEY_W: dx = 1; break;
-    case K::KEY_DOWN_ARROW: case K::KEY_S: dx = -1; break;
+    case K::KEY_DOWN_ARROW: dx = -1; break;
+    // S is WASD's down too, but a controller's Start only ever starts: its
+    // d-pad moves the cursor.
+    case K::KEY_S: dx = currentInputWay() == InputWay::PAD ? 0 : -1; break;
     case K::KEY_RIGHT_ARROW: case K::KEY_D: dz = 1; break;
     case K::KEY_LEFT_ARROW: case K::KEY_A: dz = -1; break;
     default: break;
@@ -966,6 +969,7 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
     start();
     return true;
   }
+  if (key == K::KEY_S && dx == 0) return true;  // Start with blocks left: nothing yet
   if (dx || dz) {
     const bool wasKeyboard = keyboard;
     startKeyboard();

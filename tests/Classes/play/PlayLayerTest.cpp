@@ -1,10 +1,13 @@
 #include "PlayFixture.h"
 
+#include <SDL.h>
+
 #include "Extension/ExMenu.h"
 #include "Extension/ExNumber.h"
 #include "Helper.h"
 #include "KeyboardFocus.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/GameController.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "RecordingHost.h"
@@ -780,4 +783,33 @@ TEST_F(PlayLayerTest, TheHintKeyOpensTheDialogWithTheRingAndClosingItTakesTheRin
   ASSERT_EQ(root->getState(), S::PLAY);
   EXPECT_FALSE(focus->isShown());
   EXPECT_TRUE(p->isKeyboardMode());
+}
+
+// A controller's Start is the walk's button and nothing else: with blocks
+// left in the tray it leaves the cursor where it is (the keyboard's S is
+// WASD's down there), and once the tray is empty it starts the walk.
+TEST_F(PlayLayerTest, AControllersStartOnlyEverStartsTheWalk) {
+  using K = engine::EventKeyboard::KeyCode;
+  engine::EventDispatcher* ed = engine::Director::getInstance()->getEventDispatcher();
+  engine::ControllerKeys pad;
+  auto press = [&](int button) {
+    pad.button(*ed, button, true);
+    pad.button(*ed, button, false);
+  };
+  start(bridgeStage(true, "[1]", "[3, 5, 8]", "[[1, 0, 0]]"));
+  PlayLayer* p = play();
+  press(SDL_CONTROLLER_BUTTON_DPAD_UP);  // shows the cursor on the hint's cell
+  ASSERT_TRUE(p->isKeyboardMode());
+  const Vec2 at = p->getCursorCell();
+  press(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(p->getCursorCell(), at);
+  EXPECT_EQ(p->getPhase(), PlayLayer::PLACING);
+  pressKey(K::KEY_S);  // the keyboard's S: down
+  EXPECT_EQ(p->getCursorCell(), at + Vec2(-1, 0));
+  pressKey(K::KEY_W);
+  press(SDL_CONTROLLER_BUTTON_A);  // the drop
+  seconds(1.2f);
+  ASSERT_TRUE(p->getStartItem()->isEnabled());
+  press(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(p->getPhase(), PlayLayer::WALKING);
 }
