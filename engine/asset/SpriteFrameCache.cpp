@@ -231,7 +231,11 @@ void SpriteFrameCache::fitPagesToOutput() {
     bool all = true;
     for (size_t i = 0; i < pages->second.size() && i < variant.fullPages.size(); ++i) {
       Texture2D* t = TextureCache::getInstance()->getTextureForKey(pages->second[i]);
-      if (t && !variant.fullPages[i].empty() && t->getTexelScale() < 1.0f) all = t->setSource(variant.fullPages[i], 1.0f) && all;
+      if (!t || variant.fullPages[i].empty() || t->getTexelScale() >= 1.0f) continue;
+      // Pages on screen decode again side by side; the others when shown.
+      const bool shown = t->residentBytes() > 0;
+      all = t->setSource(variant.fullPages[i], 1.0f) && all;
+      if (shown) t->prefetch();
     }
     if (all) NEKO_LOGI("atlas '%s': pages now at full size for the larger output", atlas.c_str());
     variant.scale = 1.0f;  // a page that could not grow stays as it was, once logged

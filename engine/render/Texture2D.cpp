@@ -155,7 +155,6 @@ bool Texture2D::setSource(const std::string& path, float texelScale) {
   width_ = w;
   height_ = h;
   setTexelScale(texelScale);
-  prefetch();
   return true;
 }
 

@@ -79,9 +79,9 @@ class Texture2D : public Ref {
   void setSourceFile(const std::string& path) { sourcePath_ = path; }
   const std::string& getSourceFile() const { return sourcePath_; }
   // Another file for the same page at another texel scale (an atlas page at
-  // a larger size after the window grew). Everything decoded goes and the
-  // new file decodes on a worker thread. False (logged, the texture as it
-  // was) when the file cannot be read or is not a PNG.
+  // a larger size after the window grew). Everything decoded goes; the new
+  // file decodes when next needed (or prefetched). False (logged, the
+  // texture as it was) when the file cannot be read or is not a PNG.
   bool setSource(const std::string& path, float texelScale);
   // Lets go of the renderer's copies and the pixels of a page read from a
   // file (or still holding its PNG bytes); the next use decodes it again.
@@ -107,6 +107,9 @@ class Texture2D : public Ref {
   // there is nothing left to decode). Whatever needs the pixels next waits
   // for that decode instead of starting its own.
   void prefetch() const;
+  // Whether a prefetch is decoding on a worker thread now (or done and not
+  // yet taken).
+  bool isPrefetching() const { return decoding_.valid(); }
 
   // Nearest (pixel art) or linear filtering.
   void setAliasTexParameters();

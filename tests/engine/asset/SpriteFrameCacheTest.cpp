@@ -470,11 +470,22 @@ TEST_F(PageSizeTest, AReleasedPageDecodesAgainAndKeepsItsFrames) {
 }
 
 // The window grows past the half pages' size: the next draw reads the full
-// pages under the same frames and sprites.
+// pages under the same frames and sprites; a page on screen decodes at once,
+// one of a screen not shown only when it is shown (not every page at once).
 TEST_F(PageSizeTest, AGrownOutputReadsTheFullPagesUnderTheSameFrames) {
   writeBoth();
+  std::string other = kFullAtlas, otherHalf = kHalfAtlas;
+  for (std::string* json : {&other, &otherHalf})
+    for (size_t at; (at = json->find("ui.0.png.dat")) != std::string::npos;) json->replace(at, 2, "gone");
+  writeScrambled("texture/gone.dat", other);
+  writeScrambled("texture/half/gone.dat", otherHalf);
+  writeScrambled("texture/gone.0.png.dat", splitPng(64, 32, Rgba{255, 0, 0, 255}));
+  writeScrambled("texture/half/gone.0.png.dat", splitPng(32, 16, Rgba{0, 255, 0, 255}));
   auto* cache = SpriteFrameCache::getInstance();
   cache->setFitPagesToOutput(true);
+  ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/gone.dat"));
+  Texture2D* unseen = TextureCache::getInstance()->getTextureForKey("texture/half/gone.0.png.dat");
+  ASSERT_NE(unseen, nullptr);
   ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/ui.dat"));
   SpriteFrame* dot = cache->findSpriteFrame("ui_dot.png");
   Texture2D* page = dot->getTexture();
@@ -486,6 +497,7 @@ TEST_F(PageSizeTest, AGrownOutputReadsTheFullPagesUnderTheSameFrames) {
 
   Director::getInstance()->getOpenGLView()->setFrameSize(1080, 1620);
   Director::getInstance()->stepFrame(1.0f / 60, true);
+  EXPECT_FALSE(unseen->isPrefetching());
   EXPECT_EQ(cache->pageScaleOf("texture/ui.dat"), 1.0f);
   EXPECT_EQ(cache->findSpriteFrame("ui_dot.png"), dot);
   EXPECT_EQ(dot->getTexture(), page);
@@ -496,6 +508,9 @@ TEST_F(PageSizeTest, AGrownOutputReadsTheFullPagesUnderTheSameFrames) {
   SDL_Surface* px = page->getSurface();
   ASSERT_NE(px, nullptr);
   EXPECT_EQ(static_cast<const uint8_t*>(px->pixels)[0], 255);  // the full page's red
+  EXPECT_EQ(cache->pageScaleOf("texture/gone.dat"), 1.0f);
+  EXPECT_EQ(unseen->getPixelsWide(), 64);
+  EXPECT_FALSE(unseen->isDecoded());
   // Shrinking again keeps the sharper pages.
   Director::getInstance()->getOpenGLView()->setFrameSize(540, 810);
   Director::getInstance()->stepFrame(1.0f / 60, true);
