@@ -878,7 +878,7 @@ void MainScene::runResult(bool, int points, int rank, int level, int stage) {
                                                  : std::string(),
                                        code);
     }
-    resultLayer->resetFree(freePoints, rank, share, note);
+    resultLayer->resetFree(freePoints, rank, share, note, code);
   }
   resultLayer->open();
   state = RESULT;

@@ -26,6 +26,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "neko_deployment.h"
+#include "platform/Host.h"
 
 using namespace engine;
 
@@ -146,6 +147,7 @@ Rect ResultLayer::getTouchArea() const {
 
 void ResultLayer::reset(int level, int stage, int points, int rank) {
   free_ = false;
+  shareCode_.clear();
   noteLabel_->setVisible(false);
   level_ = level;
   stage_ = stage;
@@ -202,9 +204,11 @@ void ResultLayer::reset(int level, int stage, int points, int rank) {
   shareText_ = makeShareText(Helper::getCurrentLanguage(), level, stage);
 }
 
-void ResultLayer::resetFree(int points, int rank, const std::string& shareText, const std::string& note) {
+void ResultLayer::resetFree(int points, int rank, const std::string& shareText, const std::string& note,
+                            const std::string& code) {
   reset(-1, -1, points, rank);
   free_ = true;
+  shareCode_ = code;
   noteLabel_->setString(note);
   noteLabel_->setLineSpacing(6);
   noteLabel_->setVisible(!note.empty());
@@ -329,6 +333,8 @@ void ResultLayer::onRetry() {
 void ResultLayer::onShare() {
   if (sharing_) return;  // one picture per tap, not one per frame of a double tap
   sharing_ = true;
+  if (!shareCode_.empty())
+    if (platform::Host* host = platform::getHost()) host->setClipboardText(shareCode_);
   const std::string text = shareText_;
   Helper::takeScreenShot(
       Vec2(0, -64), Size(540, 540), 0.5f,

@@ -43,8 +43,10 @@ class ResultLayer : public ScreenLayer {
   // A stage from outside the stage list (the player's own, a code, the
   // daily stage): no records, no capsule draw; next and home lead back to
   // where it was chosen, retry plays it again, share posts `shareText`;
-  // `note` (the daily stage's best and streak) shows under the points.
-  void resetFree(int points, int rank, const std::string& shareText, const std::string& note = "");
+  // `note` (the daily stage's best and streak) shows under the points; a
+  // share also puts `code` on the clipboard.
+  void resetFree(int points, int rank, const std::string& shareText, const std::string& note = "",
+                 const std::string& code = "");
   bool isFree() const { return free_; }
   void open() override;
   void close() override;
@@ -116,6 +118,7 @@ class ResultLayer : public ScreenLayer {
   DialogTap tap_;  // the outside tap that goes home
   bool sharing_ = false;
   bool free_ = false;
+  std::string shareCode_;
   // The video reward belongs to one showing; closing the screen disarms it.
   unsigned videoSerial_ = 0;
   bool videoArmed_ = false;

@@ -75,6 +75,8 @@ TEST_F(FreeStagesTest, EachKindOfStageLeadsBackToWhereItWasChosen) {
         root->runResult(true, 0, 3, -1, -1);
         ASSERT_EQ(root->getState(), S::RESULT);
         EXPECT_TRUE(root->getResultLayer()->isFree());
+        // The share of a free stage carries its code.
+        EXPECT_NE(root->getResultLayer()->getShareText().find(puzzle::encodeStageCode(smallStage())), std::string::npos);
         seconds(0.5f);
         root->getResultLayer()->getNextButton()->activate();
       } else {
