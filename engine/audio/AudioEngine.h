@@ -53,7 +53,8 @@ class AudioEngine {
   // on the engine thread in the first update() after that; `opened` then
   // runs there with isEnabled(). Sounds stay held back until then. With the
   // libraries in already, or without worker threads, all at once, before
-  // this returns. end() and endAtExit() cancel it (opened never runs).
+  // this returns. end() and endAtExit() cancel it (opened never runs); a
+  // second call before `opened` ran replaces the first one's.
   static void openDeferredSoon(std::function<void(bool enabled)> opened);
   // Between openDeferredSoon() and its `opened`.
   static bool isOpenPending();
