@@ -341,8 +341,15 @@ class SdlBackend : public Backend {
         return false;
       }
     }
-    return SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(virtualPad_), button,
-                                        down ? SDL_PRESSED : SDL_RELEASED) == 0;
+    if (SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(virtualPad_), button,
+                                     down ? SDL_PRESSED : SDL_RELEASED) != 0)
+      return false;
+    // SDL turns a virtual button's state into events only when it next
+    // looks at its joysticks; a slow frame runs two script steps (the press
+    // and the release) before that, and the press would never be seen. The
+    // events are queued now, in order, and pollInput() delivers them.
+    SDL_JoystickUpdate();
+    return true;
   }
 
   void shutdown() override {

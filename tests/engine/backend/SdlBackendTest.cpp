@@ -24,6 +24,7 @@
 
 #include "engine/asset/FileUtils.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/ScriptDriver.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
@@ -293,6 +294,33 @@ TEST_F(SdlBackendTest, EveryControllerButtonGoesThroughTheSharedMapping) {
   EXPECT_EQ(mapped, 11);  // d-pad, A B X Y, Start and the two shoulders
   SDL_JoystickDetachVirtual(index);
   backend->pollInput(app);
+}
+
+// In a window a script's `pad` is pressed on SDL's virtual controller and
+// comes back as that device's events. A slow frame runs two script steps
+// (the press, then the release) before the window next polls: the press
+// must still arrive, once, as the controller's.
+TEST_F(SdlBackendTest, AScriptsPadPressComesThroughTheDeviceEvenOnASlowFrame) {
+  std::vector<ScriptCommand> cmds;
+  std::string err;
+  ASSERT_TRUE(ScriptDriver::parse("pad a\npad dpleft\n", cmds, err)) << err;
+  ScriptDriver d;
+  d.setCommands(cmds);
+  auto noShots = [](const std::string&) { return true; };
+  ASSERT_TRUE(d.beginFrame(noShots));  // a down
+  ASSERT_TRUE(d.beginFrame(noShots));  // a up, before any poll
+  if (SDL_NumJoysticks() == 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  EXPECT_TRUE(pressed.empty()) << "the press went round the device";
+  backend->pollInput(app);
+  using K = EventKeyboard::KeyCode;
+  EXPECT_EQ(pressed, std::vector<K>{K::KEY_ENTER});
+  EXPECT_EQ(lastInput(), InputDevice::CONTROLLER);
+  pressed.clear();
+  ASSERT_TRUE(d.beginFrame(noShots));  // dpleft down, polled, then up
+  backend->pollInput(app);
+  ASSERT_TRUE(d.beginFrame(noShots));
+  backend->pollInput(app);
+  EXPECT_EQ(pressed, std::vector<K>{K::KEY_LEFT_ARROW});
 }
 
 // The mouse moved with no button down says the player points again, but
