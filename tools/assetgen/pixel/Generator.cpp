@@ -207,7 +207,9 @@ std::vector<std::string> generateAll(const GenerateOptions& opt) {
           if (!atlas.addFrame(f.name, f.image)) throw std::runtime_error("theme " + twoDigits(i) + ": cannot add " + f.name);
         if (!atlas.write(out + "/texture")) throw std::runtime_error("cannot write the atlas of theme " + twoDigits(i));
         themeFiles[i].push_back("texture/tp_textureset_" + twoDigits(i) + ".dat");
-        previews[i] = composeThemePreview(art, 540, 960);
+        // The still of the title as the player sees it, from its own layout.
+        const auto layout = loadTitleLayout(opt.contentDir + "/" + TitleBackground::layoutFile(i), art);
+        previews[i] = composeThemePreview(art, layout, 540, 960);
         if (!contact.empty())
           atlas.writeContactSheet(contact + "/tp_textureset_" + twoDigits(i) + ".png", 0.25);
       } catch (...) {

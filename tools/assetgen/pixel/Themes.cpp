@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <sstream>
 
 namespace pixel {
 
@@ -1646,135 +1648,238 @@ namespace pixel {
 
 namespace {
 
-void paintAt(cairo_t* cr, cairo_surface_t* s, double cx, double cy, double scale = 1.0, double rot = 0,
-             double ax = 0.5, double ay = 0.5, double alpha = 1.0) {
-  if (!s) return;
-  const double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+namespace tb = TitleBackground;
+
+// The screen the still shows: the 1080 x 1920 content, nothing more.
+constexpr double kScreenW = 1080, kScreenH = 1920;
+
+engine::Vec2 onScreen(const tb::Place& p) {
+  return tb::placeOn(p, engine::Vec2(0, 0), engine::Size(static_cast<float>(kScreenW), static_cast<float>(kScreenH)));
+}
+
+// One sprite as the title's scene graph would draw it: `x`, `y` in design
+// units (y up), the anchor a fraction of the frame (y up too), the rotation
+// in degrees clockwise.
+struct Stamp {
+  cairo_surface_t* image = nullptr;
+  double x = 0, y = 0;
+  double ax = 0.5, ay = 0.5;
+  double rotation = 0, scaleX = 1, scaleY = 1;
+  double alpha = 1;
+  bool add = false;  // drawn additively (a glow)
+  int z = 0;
+};
+
+void paint(cairo_t* cr, const Stamp& s) {
+  if (!s.image || s.alpha <= 0) return;
+  const double w = cairo_image_surface_get_width(s.image), h = cairo_image_surface_get_height(s.image);
   cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_rotate(cr, rot);
-  cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, s, -w * ax, -h * ay);
-  cairo_paint_with_alpha(cr, alpha);
+  // Cairo's y runs down from the top of the screen.
+  cairo_translate(cr, s.x, kScreenH - s.y);
+  cairo_rotate(cr, s.rotation * 3.14159265358979 / 180);
+  cairo_scale(cr, s.scaleX, s.scaleY);
+  cairo_set_source_surface(cr, s.image, -w * s.ax, -h * (1 - s.ay));
+  if (s.add) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  cairo_paint_with_alpha(cr, s.alpha);
   cairo_restore(cr);
 }
 
-void tileAll(cairo_t* cr, cairo_surface_t* s, double gx = 0, double gy = 0, double x0 = 0, double y0 = 0) {
-  if (!s) return;
-  const double w = cairo_image_surface_get_width(s) + gx, h = cairo_image_surface_get_height(s) + gy;
-  while (x0 > 0) x0 -= w;
-  while (y0 > 0) y0 -= h;
-  for (double y = y0; y < 1920 + h; y += h)
-    for (double x = x0; x < 1080 + w; x += w) paintAt(cr, s, x, y);
+double draw(Rng& rng, const tb::Range& r) { return r.drawn ? rng.range(r.lo, r.hi) : r.lo; }
+
+// A fixed scatter over the screen for the movers the title places at random:
+// each of them whole on the screen, in a band of the height of its own, so
+// that a few of them neither bunch up nor leave the picture.
+void spread(Rng& rng, Stamp& s, int k, int count) {
+  const double hw = s.image ? cairo_image_surface_get_width(s.image) * s.scaleX / 2 : 0;
+  const double hh = s.image ? cairo_image_surface_get_height(s.image) * s.scaleY / 2 : 0;
+  s.x = 2 * hw < kScreenW ? rng.range(hw, kScreenW - hw) : kScreenW / 2;
+  s.y = 2 * hh < kScreenH ? hh + (k + rng.next()) / count * (kScreenH - 2 * hh) : kScreenH / 2;
+}
+
+// The frame a riser climbs with, picked the way the title picks it.
+size_t riserFrame(Rng& rng, const tb::Layer& L) {
+  const size_t n = L.frames.size();
+  auto below = [&](size_t m) { return std::min(m - 1, static_cast<size_t>(rng.next() * static_cast<double>(m))); };
+  if (L.flap > 0) return 2 * below(std::max<size_t>(1, n / 2));
+  if (L.weights.empty()) return below(n);
+  int total = 0;
+  for (int w : L.weights) total += w;
+  int r = static_cast<int>(below(static_cast<size_t>(total)));
+  for (size_t i = 0; i < n; ++i) {
+    if (r < L.weights[i]) return i;
+    r -= L.weights[i];
+  }
+  return n - 1;
+}
+
+void addLayer(std::vector<Stamp>& out, const ThemeArt& art, const tb::Layer& L, Rng& rng) {
+  auto piece = [&](const tb::Piece& p) {
+    const engine::Vec2 at = onScreen(p.at);
+    Stamp s;
+    s.image = art.frame(p.frame);
+    s.x = at.x;
+    s.y = at.y;
+    s.ax = p.anchor.x;
+    s.ay = p.anchor.y;
+    s.rotation = p.rotation;
+    s.scaleX = s.scaleY = p.scale;
+    s.z = p.z;
+    return s;
+  };
+  switch (L.kind) {
+    case tb::Kind::SPRITE:
+    case tb::Kind::BOB:
+    case tb::Kind::DRIFT_LEFT:
+    case tb::Kind::CONVEYOR:
+      // At rest where they start: a bob, a drift and a conveyor all set off
+      // from their own places.
+      for (const auto& p : L.pieces) out.push_back(piece(p));
+      break;
+    case tb::Kind::SWING:
+      // A swing starts its rocking tilted 5 degrees, whatever it was given.
+      for (const auto& p : L.pieces) {
+        Stamp s = piece(p);
+        s.rotation = 5;
+        out.push_back(s);
+      }
+      break;
+    case tb::Kind::GLOW:
+      // Fully lit, as it opens, before its first fade.
+      for (const auto& p : L.pieces) {
+        Stamp s = piece(p);
+        s.add = true;
+        out.push_back(s);
+      }
+      break;
+    case tb::Kind::COLUMN: {
+      const engine::Vec2 at = onScreen(L.at);
+      for (const auto& p : L.pieces) {
+        Stamp s;
+        s.image = art.frame(p.frame);
+        s.x = at.x + p.offset.x;
+        s.y = at.y + p.offset.y;
+        out.push_back(s);
+      }
+      break;
+    }
+    case tb::Kind::LOOP: {
+      // The title's tiling: whole-unit steps of the frame and its gap from the
+      // layer's place, two more tiles each way than the screen holds.
+      cairo_surface_t* tile = art.frame(L.frame);
+      if (!tile) break;
+      const double tw = cairo_image_surface_get_width(tile) + L.gap.width;
+      const double th = cairo_image_surface_get_height(tile) + L.gap.height;
+      if (tw < 1 || th < 1) break;
+      const engine::Vec2 at = L.hasAt ? onScreen(L.at) : engine::Vec2(0, 0);
+      const int cols = static_cast<int>(kScreenW / tw) + 2, rows = static_cast<int>(kScreenH / th) + 2;
+      const double stepX = std::floor(tw), stepY = std::floor(th);
+      for (int i = 0; i < cols; ++i)
+        for (int j = 0; j < rows; ++j) {
+          Stamp s;
+          s.image = tile;
+          s.x = at.x + i * stepX;
+          s.y = at.y + j * stepY;
+          out.push_back(s);
+        }
+      break;
+    }
+    case tb::Kind::BUBBLES:
+      for (int k = 0; k < L.count; ++k) {
+        Stamp s;
+        s.image = art.frame(L.frame);
+        s.scaleX = s.scaleY = draw(rng, L.scale);
+        spread(rng, s, k, L.count);
+        out.push_back(s);
+      }
+      break;
+    case tb::Kind::RISERS:
+      for (int k = 0; k < L.count && !L.frames.empty(); ++k) {
+        Stamp s;
+        s.image = art.frame(L.frames[riserFrame(rng, L)]);
+        s.scaleX = s.scaleY = draw(rng, L.scale);
+        spread(rng, s, k, L.count);
+        out.push_back(s);
+      }
+      break;
+    case tb::Kind::FALLERS:
+      for (int k = 0; k < L.count && !L.frames.empty(); ++k) {
+        Stamp s;
+        s.image = art.frame(L.frames[std::min(L.frames.size() - 1, static_cast<size_t>(rng.next() * L.frames.size()))]);
+        s.scaleX = s.scaleY = draw(rng, L.scale);
+        s.rotation = rng.range(0, 360);  // caught mid-tumble
+        spread(rng, s, k, L.count);
+        out.push_back(s);
+      }
+      break;
+    case tb::Kind::TWINKLES: {
+      // The title's grid; each light caught at a moment of its own cycle
+      // (dark for a wait of 0.5 to 4 s, a second up, a second down).
+      const double step = L.spacing;
+      const int nx = static_cast<int>(kScreenW / step + 1), ny = static_cast<int>(kScreenH / step + 1);
+      for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+          Stamp s;
+          s.image = art.frame(L.frame);
+          s.x = kScreenW / 2 - step * (nx / 2) + step * i;
+          s.y = kScreenH / 2 - step * (ny / 2) + step * j;
+          const double wait = rng.range(0.5, 4), t = rng.range(0, wait + 2);
+          s.alpha = t < wait ? 0 : t < wait + 1 ? t - wait : wait + 2 - t;
+          out.push_back(s);
+        }
+      break;
+    }
+  }
+}
+
+int lineOfText(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  if (at == std::string::npos) return 1;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 }  // namespace
 
-// Screen coordinates here are y down from the top of a 1080 x 1920 screen;
-// the title's own placements (y up from the bottom) are turned over.
-cairo_surface_t* composeThemePreview(const ThemeArt& art, int w, int h) {
+TitleBackground::Layout loadTitleLayout(const std::string& path, const ThemeArt& art) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SourceError(path, 1, "cannot read the theme's title layout");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string json = text.str();
+  tb::Layout layout;
+  std::string error;
+  if (!tb::parseLayout(json, layout, error)) throw SourceError(path, tb::errorLine(json, error), error);
+  for (const auto& name : tb::frameNames(layout))
+    if (!art.frame(name))
+      throw SourceError(path, lineOfText(json, "\"" + name + "\""), "theme " + std::to_string(art.index) +
+                                                                        " has no frame \"" + name + "\"");
+  return layout;
+}
+
+cairo_surface_t* composeThemePreview(const ThemeArt& art, const TitleBackground::Layout& layout, int w, int h) {
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(out);
-  cairo_scale(cr, w / 1080.0, h / 1920.0);
-  auto F = [&](const std::string& n) { return art.frame(n); };
-  auto D = [&](int n) {
-    char b[32];
-    std::snprintf(b, sizeof b, "ui_bg_deco%02d.png", n);
-    return art.frame(b);
-  };
-  const int i = art.index;
-  const bool hidden = i == 3 || i == 4 || i == 5 || i == 7 || i == 16 || i == 20 || i == 23;
-  if (hidden) {
-    if (i == 16) cairo_set_source_rgb(cr, 1.0, 254 / 255.0, 251 / 255.0);
+  cairo_scale(cr, w / kScreenW, h / kScreenH);
+  // The root's children in the order the title adds them; drawn by z, then
+  // in that order, as the scene graph draws them.
+  std::vector<Stamp> stamps;
+  if (layout.base == tb::Base::HIDDEN_WHITE || layout.base == tb::Base::HIDDEN_CREAM) {
+    if (layout.base == tb::Base::HIDDEN_CREAM) cairo_set_source_rgb(cr, 1.0, 254 / 255.0, 251 / 255.0);
     else cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
   } else {
-    paintAt(cr, F("ui_bg.png"), 540, 960);
+    Stamp base;
+    base.image = art.frame("ui_bg.png");
+    base.x = kScreenW / 2;
+    base.y = kScreenH / 2;
+    // Widened to the visible width and 50 units to spare each side.
+    if (layout.base == tb::Base::STRETCHED && base.image)
+      base.scaleX = (kScreenW + 100) / cairo_image_surface_get_width(base.image);
+    stamps.push_back(base);
   }
-  Rng rng(static_cast<uint64_t>(i) * 31 + 5);
-  switch (i) {
-    case 0: case 6: case 10: case 15: case 17:
-      tileAll(cr, D(0), 0, i == 6 ? 30 : 0);
-      break;
-    case 1: paintAt(cr, D(0), 840, 460); break;
-    case 2: {
-      paintAt(cr, D(0), 324, 324);
-      const double xy[9][2] = {{676, 260}, {204, 1154}, {354, 1690}, {683, 1310}, {941, 1870},
-                               {144, 70}, {893, 923}, {247, 444}, {890, 160}};
-      for (int k = 0; k < 9; ++k) paintAt(cr, D(k + 1), xy[k][0], xy[k][1]);
-      break;
-    }
-    case 3: case 4: case 5: case 16: tileAll(cr, F("ui_bg.png"), i == 3 || i == 5 ? 0 : -1, i == 3 || i == 5 ? 0 : -1); break;
-    case 7: {
-      tileAll(cr, F("ui_bg.png"), -1, 0, 0, 960);
-      paintAt(cr, D(0), 290, 510);
-      // The dune band, laid flat, its bottom at 284 above the screen's bottom.
-      cairo_surface_t* band = D(11);
-      if (band) paintAt(cr, band, 540, 1920 - 284 - 120, 1.0, -3.14159265358979 / 2);
-      const double xs[10] = {0, 400, 648, 800, 1296, 2200, 1944, 2592, 2800, 1700};
-      for (int k = 0; k < 10; ++k)
-        if (xs[k] < 1080) paintAt(cr, D(k + 1), xs[k], 1920 - 284, 1.0, 0, 0, 1);
-      break;
-    }
-    case 8:
-      paintAt(cr, D(2), 830, 460);
-      paintAt(cr, D(1), 540, 1420);
-      paintAt(cr, D(0), 150, 480);
-      paintAt(cr, D(0), 250, 550);
-      paintAt(cr, D(0), 420, 460);
-      break;
-    case 9:
-      paintAt(cr, D(1), 540, 0, 1.0, 0, 0.5, 0.0, 0.6);
-      for (int k = 0; k < 6; ++k) {
-        const double scale = rng.range(0.15, 0.4), y = rng.range(300, 1700), x = rng.range(80, 1000);
-        paintAt(cr, D(0), x, y, scale);
-      }
-      break;
-    case 11:
-      for (int k = 0; k < 5; ++k) {
-        const double scale = rng.range(0.7, 1), y = rng.range(200, 1500), x = rng.range(100, 980);
-        paintAt(cr, D((k % 3) * 2), x, y, scale);
-      }
-      break;
-    case 12:
-      for (int k = 0; k < 20; ++k) {
-        const double turn = rng.range(0, 6), scale = rng.range(0.6, 1), y = rng.range(0, 1920), x = rng.range(0, 1080);
-        paintAt(cr, D(k % 3), x, y, scale, turn);
-      }
-      break;
-    case 13: tileAll(cr, F("ui_bg.png"), 0, -1); break;
-    case 14: tileAll(cr, D(0)); break;
-    case 18:
-      for (int k = 0; k < 15; ++k) {
-        static const int pick[10] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3};
-        const double scale = rng.range(0.7, 1), y = rng.range(200, 1700), x = rng.range(0, 1080);
-        paintAt(cr, D(pick[k % 10]), x, y, scale);
-      }
-      break;
-    case 19: {
-      for (int k = 1; k <= 4; ++k) paintAt(cr, D(k), 540, 0, 1.0, 0, 0.5, 0.0);
-      const double cl[6][3] = {{100, 50, 1.0}, {-300, 150, 1.0}, {290, 20, 0.8}, {-60, 10, 0.8}, {450, 120, 0.8}, {-400, 0, 0.8}};
-      for (const auto& c : cl) paintAt(cr, D(0), 540 + c[0], c[1], c[2]);
-      break;
-    }
-    case 20: {
-      for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 10; ++x)
-          paintAt(cr, F("ui_bg.png"), 60 + 120 * x, 60 + 120 * y, 1.0, 0, 0.5, 0.5, rng.range(0.2, 1.0));
-      break;
-    }
-    case 22:
-      for (int k = 0; k < 20; ++k) {
-        const double turn = rng.range(0, 6), y = rng.range(0, 1920), x = rng.range(0, 1080);
-        paintAt(cr, D(k % 7), x, y, 1.0, turn);
-      }
-      break;
-    case 23:
-      paintAt(cr, D(0), 540 - 453, 960);
-      paintAt(cr, D(1), 540 + 453, 960);
-      break;
-    default: break;
-  }
+  Rng rng(static_cast<uint64_t>(art.index) * 31 + 5);
+  for (const auto& layer : layout.layers) addLayer(stamps, art, layer, rng);
+  std::stable_sort(stamps.begin(), stamps.end(), [](const Stamp& a, const Stamp& b) { return a.z < b.z; });
+  for (const auto& s : stamps) paint(cr, s);
   cairo_destroy(cr);
   cairo_surface_flush(out);
   return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Template.h"
+#include "TitleLayout/TitleLayout.h"
 
 namespace pixel {
 
@@ -36,10 +37,16 @@ struct ThemeArt {
 // Palette "theme_NN" of `tf` (5 to 7 colours) drives theme NN.
 ThemeArt buildTheme(int index, const TemplateFile& tf);
 
-// How the title screen shows the theme, in miniature: the base, tiles and
-// decorations composed as the builder of the index places them at rest,
+// The theme's title layout (content/themes/theme_NN/title.json) for its
+// still picture. Throws SourceError with the file and line of the problem on
+// a broken layout, or on a frame the theme's atlas does not have.
+TitleBackground::Layout loadTitleLayout(const std::string& path, const ThemeArt& art);
+
+// How the title screen shows the theme as it opens, in miniature: the base
+// treatment, then each layer of `layout` at its starting placement (the
+// movers the title scatters at random on a fixed seeded scatter), by z,
 // rendered into a w x h picture of a 1080 x 1920 screen.
-cairo_surface_t* composeThemePreview(const ThemeArt& art, int w, int h);
+cairo_surface_t* composeThemePreview(const ThemeArt& art, const TitleBackground::Layout& layout, int w, int h);
 
 // The frame names the title background of `index` uses.
 std::vector<std::string> themeFrameNames(int index);
