@@ -96,8 +96,14 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
+// Only the file's own name counts: a folder that happens to hold the
+// extension ("~/games.data/", a scenario's "NAME.data/") must not turn a
+// plain file under it into noise on read.
 bool FileUtils::isScrambledName(const std::string& name) const {
-  return encryptExtension_ && *encryptExtension_ && name.find(encryptExtension_) != std::string::npos;
+  if (!encryptExtension_ || !*encryptExtension_) return false;
+  const size_t slash = name.find_last_of("/\\");
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.find(encryptExtension_, base) != std::string::npos;
 }
 
 std::vector<uint8_t> FileUtils::getRawDataFromFile(const std::string& name) const {

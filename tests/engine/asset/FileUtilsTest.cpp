@@ -70,7 +70,7 @@ TEST_F(FileUtilsTest, WholeFileReadsHoldNoSlackBeyondTheFile) {
   }
 }
 
-TEST_F(FileUtilsTest, ScrambleHookAppliesToNamesContainingTheExtensionAnywhere) {
+TEST_F(FileUtilsTest, ScrambleHookAppliesToFileNamesContainingTheExtensionAnywhere) {
   std::string plain(70, '\0');
   for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>('A' + i % 26);
   std::string scrambled = plain;
@@ -80,6 +80,8 @@ TEST_F(FileUtilsTest, ScrambleHookAppliesToNamesContainingTheExtensionAnywhere) 
   put(root / "a/stage/stage_list.dat", scrambled);
   put(root / "a/stage/list.dat.json", scrambled);   // substring, not suffix
   put(root / "a/stage/plain.json", scrambled);      // no extension: untouched
+  fs::create_directories(root / "a/my.data");
+  put(root / "a/my.data/plain.json", plain);        // the folder's name does not count
   auto* fu = FileUtils::getInstance();
   fu->setSearchPaths({(root / "a").string()});
   fu->setEncryptExtension(kExt);
@@ -87,6 +89,9 @@ TEST_F(FileUtilsTest, ScrambleHookAppliesToNamesContainingTheExtensionAnywhere) 
   EXPECT_EQ(fu->getStringFromFile("stage/stage_list.dat"), plain);
   EXPECT_EQ(fu->getStringFromFile("stage/list.dat.json"), plain);
   EXPECT_EQ(fu->getStringFromFile("stage/plain.json"), scrambled);
+  EXPECT_EQ(fu->getStringFromFile("my.data/plain.json"), plain);
+  EXPECT_EQ(fu->getStringFromFile((root / "a/my.data/plain.json").string()), plain);
+  EXPECT_FALSE(fu->isScrambledName("x.dat\\plain.json"));
   auto raw = fu->getRawDataFromFile("stage/stage_list.dat");
   EXPECT_EQ(std::string(raw.begin(), raw.end()), scrambled);  // the raw read never descrambles
 }
