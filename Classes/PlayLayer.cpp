@@ -29,6 +29,7 @@
 #include "platform/PrivacyPolicyPage.h"
 #include "puzzle/Play.h"
 #include "puzzle/StarRank.h"
+#include "puzzle/Visibility.h"
 
 using namespace engine;
 
@@ -59,23 +60,6 @@ Sprite* sheetSprite(const char* file, const Rect& rect) {
   Texture2D* tex = pixelSheet(file);
   Sprite* s = tex ? Sprite::createWithTexture(tex, rect) : Sprite::create();
   return s;
-}
-
-// A one-deep hole: an empty cell walled by whole cubes on its four sides,
-// with one below. From the camera its floor lies wholly behind the walls in
-// front, so a hole in a board of one material reads as one more grid line;
-// the board lays a shade in its opening. Blocks that change shape (pads,
-// coloured blocks) make no wall: the shade would outlast them.
-bool isOneDeepHole(const puzzle::Board& b, int x, int y, int z) {
-  auto wall = [&](int wx, int wy, int wz) {
-    if (!b.contains(wx, wy, wz)) return false;
-    const int id = b.getId(wx, wy, wz);
-    return puzzle::getBlockKind(id) == puzzle::eBlockKind::SOLID && id != puzzle::JUMP_PAD &&
-           id != puzzle::RED_BLOCK && id != puzzle::RED_BLOCK_MOVING && id != puzzle::BLUE_BLOCK &&
-           id != puzzle::BLUE_BLOCK_MOVING;
-  };
-  return b.contains(x, y, z) && b.getId(x, y, z) == puzzle::EMPTY && wall(x, y - 1, z) && wall(x - 1, y, z) &&
-         wall(x + 1, y, z) && wall(x, y, z - 1) && wall(x, y, z + 1);
 }
 
 constexpr const char* kCaptionFont = "fonts/rounded-mplus-2p-bold.ttf";
@@ -327,7 +311,7 @@ void PlayLayer::build(const puzzle::StageData& data) {
   for (int y = 1; y < board.getLevels(); ++y)
     for (int x = 0; x < board.getRows(); ++x)
       for (int z = 0; z < board.getCols(); ++z) {
-        if (!isOneDeepHole(board, x, y, z)) continue;
+        if (!puzzle::isOneDeepHole(board, x, y, z)) continue;
         Sprite* shade = sheetSprite(kBlockSheet, getBlockRect(puzzle::kHoleShadeImage));
         shade->setScale(kBlockScale);
         shade->setPosition(getStagePosition(x, y, z));

@@ -186,4 +186,15 @@ std::string describe(const HiddenCell& h) {
   return buf;
 }
 
+bool isOneDeepHole(const Board& b, int x, int y, int z) {
+  auto wall = [&](int wx, int wy, int wz) {
+    if (!b.contains(wx, wy, wz)) return false;
+    const int id = b.getId(wx, wy, wz);
+    return getBlockKind(id) == eBlockKind::SOLID && id != JUMP_PAD && id != RED_BLOCK && id != RED_BLOCK_MOVING &&
+           id != BLUE_BLOCK && id != BLUE_BLOCK_MOVING;
+  };
+  return b.contains(x, y, z) && b.getId(x, y, z) == EMPTY && wall(x, y - 1, z) && wall(x - 1, y, z) &&
+         wall(x + 1, y, z) && wall(x, y, z - 1) && wall(x, y, z + 1);
+}
+
 }  // namespace puzzle

@@ -79,6 +79,14 @@ struct HiddenCell {
 // the dropped block standing there over the step.
 std::vector<HiddenCell> findHiddenCells(const StageData& stage);
 
+// A one-deep hole: an empty cell walled by whole cubes on its four sides,
+// with one below. From the camera its floor lies wholly behind the walls in
+// front, so a hole in a board of one material reads as one more grid line;
+// the play screen and the editor lay a shade in its opening. Blocks that
+// change shape (pads, coloured blocks) make no wall: the shade would
+// outlast them. False outside the box.
+bool isOneDeepHole(const Board& board, int x, int y, int z);
+
 // "can 2,1,3 is 100% covered by blocks in front of it", "drop target 2,0,3:
 // the cell above it is 100% covered by blocks in front of it".
 std::string describe(const HiddenCell& h);

@@ -229,3 +229,37 @@ TEST(Visibility, GeneratorSkipsBoardsThatHideACell) {
   EXPECT_GE(made, 3);
   EXPECT_GT(hidden, 0);
 }
+
+// The hole that gets a shade: a 3 x 3 stone floor with a 3 x 3 stone layer
+// on it, the middle cell of the layer empty unless a case changes a cell.
+TEST(Visibility, OnlyAHoleWalledOnFourSidesByWholeCubesIsOneDeep) {
+  struct Case {
+    const char* what;
+    Cell changed;
+    int id;
+    bool hole;
+  };
+  const Case cases[] = {
+      {"the hole walled on four sides", {1, 1, 1}, EMPTY, true},
+      {"filled by a block", {1, 1, 1}, 2, false},
+      {"open at one side", {2, 1, 1}, EMPTY, false},
+      {"no floor under it", {1, 0, 1}, EMPTY, false},
+      {"a jump pad for a wall", {1, 1, 0}, JUMP_PAD, false},
+      {"a raised red block for a wall", {0, 1, 1}, RED_BLOCK, false},
+      {"a moving blue block for a wall", {1, 1, 2}, BLUE_BLOCK_MOVING, false},
+  };
+  for (const Case& c : cases) {
+    Board b(3, 3, 3);
+    for (int x = 0; x < 3; ++x)
+      for (int z = 0; z < 3; ++z) {
+        b.setId(x, 0, z, 2);
+        b.setId(x, 1, z, 2);
+      }
+    b.setId(1, 1, 1, EMPTY);
+    b.setId(c.changed.x, c.changed.y, c.changed.z, c.id);
+    EXPECT_EQ(isOneDeepHole(b, 1, 1, 1), c.hole) << c.what;
+  }
+  Board b(3, 3, 3);
+  EXPECT_FALSE(isOneDeepHole(b, -1, 1, 1)) << "outside the box";
+  EXPECT_FALSE(isOneDeepHole(b, 1, 3, 1)) << "above the box";
+}
