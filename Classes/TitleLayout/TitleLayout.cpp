@@ -2,8 +2,11 @@
 
 #include <picojson.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +17,16 @@ using engine::Vec2;
 namespace TitleBackground {
 
 namespace {
+
+// Every number the title uses becomes a float on the screen: sizes, places
+// and speeds beyond a million design units are a mistake, and beyond a
+// float's range they would reach the screen as infinity.
+constexpr double kLargest = 1e6;
+constexpr const char* kNumber = "expected a number from -1000000 to 1000000";
+
+bool usable(const picojson::value& v) {
+  return v.is<double>() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kLargest;
+}
 
 // The members of one object, and for an item of a layer the layer's own
 // members beneath them. Every member must be read by the kind: one that is
@@ -46,11 +59,22 @@ class Fields {
   double number(const char* key, double def, bool required = false) {
     const picojson::value* v = required ? need(key) : find(key);
     if (!v) return def;
-    if (!v->is<double>() || !std::isfinite(v->get<double>())) {
-      fail(key, "expected a number");
+    if (!usable(*v)) {
+      fail(key, kNumber);
       return def;
     }
     return v->get<double>();
+  }
+  // A z: the scene graph's is an int, and a fraction would be cut to another.
+  int whole(const char* key, int lo, int hi) {
+    const picojson::value* v = find(key);
+    if (!v) return 0;
+    const double d = v->is<double>() ? v->get<double>() : 0.5;
+    if (!(d >= lo && d <= hi) || d != std::floor(d)) {
+      fail(key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      return 0;
+    }
+    return static_cast<int>(d);
   }
   float positive(const char* key) {
     const double d = number(key, 1, true);
@@ -76,6 +100,10 @@ class Fields {
       fail(key, "expected [number, number]");
       return def;
     }
+    if (!usable(v->get<picojson::array>()[0]) || !usable(v->get<picojson::array>()[1])) {
+      fail(key, kNumber);
+      return def;
+    }
     const auto& a = v->get<picojson::array>();
     return Vec2(static_cast<float>(a[0].get<double>()), static_cast<float>(a[1].get<double>()));
   }
@@ -84,11 +112,16 @@ class Fields {
     const picojson::value* v = need(key);
     if (!v) return r;
     if (v->is<double>()) {
-      r.lo = r.hi = v->get<double>();
+      if (!usable(*v)) fail(key, kNumber);
+      r.lo = r.hi = usable(*v) ? v->get<double>() : 0;
       return r;
     }
     if (v->is<picojson::array>() && v->get<picojson::array>().size() == 2 &&
         v->get<picojson::array>()[0].is<double>() && v->get<picojson::array>()[1].is<double>()) {
+      if (!usable(v->get<picojson::array>()[0]) || !usable(v->get<picojson::array>()[1])) {
+        fail(key, kNumber);
+        return r;
+      }
       r.lo = v->get<picojson::array>()[0].get<double>();
       r.hi = v->get<picojson::array>()[1].get<double>();
       r.drawn = true;
@@ -123,6 +156,10 @@ class Fields {
     else if (ys == "top") p.y = Place::TOP;
     else if (ys == "content_top") p.y = Place::CONTENT_TOP;
     else fail(key, "unknown line \"" + ys + "\"; " + shape);
+    if (!usable(a[1]) || !usable(a[3])) {
+      fail(key, std::string("dx and dy ") + kNumber);
+      return p;
+    }
     p.dx = static_cast<float>(a[1].get<double>());
     p.dy = static_cast<float>(a[3].get<double>());
     return p;
@@ -197,7 +234,7 @@ Piece readPiece(Fields& f, Kind kind) {
   p.anchor = f.pair("anchor", p.anchor);
   p.rotation = static_cast<float>(f.number("rotation", 0));
   p.scale = static_cast<float>(f.number("scale", 1));
-  p.z = static_cast<int>(f.number("z", 0));
+  p.z = f.whole("z", -10000, 10000);
   if (kind == Kind::BOB) p.bob = static_cast<float>(f.number("by", 0, true));
   if (kind == Kind::DRIFT_LEFT || kind == Kind::CONVEYOR) p.speed = f.positive("speed");
   if (kind == Kind::CONVEYOR) {
@@ -317,6 +354,30 @@ Layer readLayer(const picojson::object& o, const std::string& where, std::string
   return L;
 }
 
+// The line of the first number outside strings that a double cannot hold.
+int hugeNumberLine(const std::string& json) {
+  int line = 1;
+  bool inString = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    const bool starts = (c == '-' || (c >= '0' && c <= '9')) &&
+                        (i == 0 || !(std::isalnum(static_cast<unsigned char>(json[i - 1])) || json[i - 1] == '.' ||
+                                     json[i - 1] == '-' || json[i - 1] == '+'));
+    if (starts && std::isinf(std::strtod(json.c_str() + i, nullptr))) return line;
+  }
+  return 1;
+}
+
 }  // namespace
 
 Vec2 placeOn(const Place& p, const Vec2& origin, const Size& size) {
@@ -350,7 +411,12 @@ bool parseLayout(const std::string& json, Layout& out, std::string& error) {
   error.clear();
   out = Layout();
   picojson::value v;
-  const std::string err = picojson::parse(v, json);
+  std::string err;
+  try {
+    err = picojson::parse(v, json);
+  } catch (const std::exception&) {  // a number beyond a double's range throws, with no message
+    err = "a number beyond a double's range at line " + std::to_string(hugeNumberLine(json));
+  }
   if (!err.empty()) {
     error = "not JSON: " + err.substr(0, err.find('\n'));
     return false;

@@ -155,6 +155,11 @@ TEST_F(TitleThemeFolders, ABrokenLayoutLogsOneLineAndLeavesTheBasePictureAlone) 
           "scale": [0.5, 1], "speed": 96}]})", "frames: expected a list of frame names"},
       {"wings without pairs", R"({"base": "white", "layers": [{"kind": "risers", "frames": ["a.png"], "flap": 0.3,
           "count": 2, "scale": [0.5, 1], "speed": 96}]})", "frames: wings flap in pairs"},
+      // The JSON reader throws on these; the title must not end the game.
+      {"a number beyond a double", R"({"base": "white", "layers": [{"kind": "twinkles", "frame": "a.png",
+          "spacing": 5e999}]})", "beyond a double's range at line 2"},
+      {"a z beyond an int", R"({"base": "white", "layers": [{"kind": "sprite", "frame": "a.png",
+          "at": ["left", 0, "top", 0], "z": 1e300}]})", "layers[0].z: expected a whole number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,6 +67,12 @@ const Case kCases[] = {
      "]}\n",
      4},
     {"not an object at all", "\n\n[1, 2]\n", 1},
+    {"a number beyond a double",
+     "{\"base\": \"as_is\", \"layers\": [\n"
+     "  {\"kind\": \"twinkles\", \"frame\": \"1e999\",\n"
+     "   \"spacing\": 1e999}\n"
+     "]}\n",
+     3},
 };
 
 TEST(TitleLayoutErrorLine, NamesTheLineToFix) {
@@ -89,6 +95,49 @@ TEST(TitleLayoutErrorLine, StaysInsideTheFileForAnyMessage) {
     EXPECT_GE(line, 1) << error;
     EXPECT_LE(line, 3) << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers the title could not use: a z beyond an int or a fraction of one
+// (it would be cut to another z, or be undefined), and sizes, places and
+// speeds beyond what a float holds (they would reach the screen as infinity).
+// Each is refused with its member named, like any other mistake.
+TEST(TitleLayoutReader, RefusesNumbersTheTitleCannotUse) {
+  const std::string sprite = "{\"kind\": \"sprite\", \"frame\": \"a\", \"at\": [\"left\", 0, \"top\", 0]";
+  const struct {
+    std::string layer;
+    const char* names;
+  } cases[] = {
+      {sprite + ", \"z\": 1e300}", "layers[0].z"},
+      {sprite + ", \"z\": -3000000000}", "layers[0].z"},
+      {sprite + ", \"z\": 2.5}", "layers[0].z"},
+      {sprite + ", \"scale\": 1e39}", "layers[0].scale"},
+      {sprite + ", \"rotation\": -1e300}", "layers[0].rotation"},
+      {sprite + ", \"anchor\": [0.5, 1e300]}", "layers[0].anchor"},
+      {"{\"kind\": \"sprite\", \"frame\": \"a\", \"at\": [\"left\", 1e300, \"top\", 0]}", "layers[0].at"},
+      {"{\"kind\": \"conveyor\", \"frame\": \"a\", \"at\": [\"left\", 0, \"top\", 0], \"speed\": 1e300, \"by\": [1, 0]}",
+       "layers[0].speed"},
+      {"{\"kind\": \"fallers\", \"frames\": [\"a\"], \"count\": 3, \"scale\": 1, \"fall\": [32, 1e300], \"spin\": 15}",
+       "layers[0].fall"},
+  };
+  for (const auto& c : cases) {
+    const std::string json = "{\"base\": \"as_is\", \"layers\": [" + c.layer + "]}";
+    Layout layout;
+    std::string error;
+    EXPECT_FALSE(parseLayout(json, layout, error)) << json;
+    EXPECT_EQ(error.rfind(std::string(c.names) + ":", 0), 0u) << error;
+    EXPECT_TRUE(layout.layers.empty());
+  }
+  // The largest of each still reads.
+  Layout layout;
+  std::string error;
+  EXPECT_TRUE(parseLayout("{\"base\": \"as_is\", \"layers\": [" + sprite +
+                              ", \"z\": -10000, \"scale\": 1000000, \"rotation\": -1000000}]}",
+                          layout, error))
+      << error;
 }
 
 }  // namespace
