@@ -1,4 +1,5 @@
 #include "EditorLayer.h"
+#include "EditorLayerDialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "engine/scene/Sprite.h"
 #include "platform/PrivacyPolicyPage.h"
 #include "puzzle/Strategy.h"
+#include "puzzle/Visibility.h"
 
 using namespace engine;
 using editor::EditorModel;
@@ -184,21 +186,6 @@ ExMenuItem* scaled(ExMenuItem* item, float s) {
   return item;
 }
 
-// An empty cell walled by whole cubes on four sides with one below: from the
-// camera its floor lies behind the walls in front, so it would read as a
-// grid line; it gets the play screen's shade in its opening.
-bool isOneDeepHole(const puzzle::Board& b, int x, int y, int z) {
-  auto wall = [&](int wx, int wy, int wz) {
-    if (!b.contains(wx, wy, wz)) return false;
-    const int id = b.getId(wx, wy, wz);
-    return puzzle::getBlockKind(id) == puzzle::eBlockKind::SOLID && id != puzzle::JUMP_PAD &&
-           id != puzzle::RED_BLOCK && id != puzzle::RED_BLOCK_MOVING && id != puzzle::BLUE_BLOCK &&
-           id != puzzle::BLUE_BLOCK_MOVING;
-  };
-  return b.contains(x, y, z) && b.getId(x, y, z) == puzzle::EMPTY && wall(x, y - 1, z) && wall(x - 1, y, z) &&
-         wall(x + 1, y, z) && wall(x, y, z - 1) && wall(x, y, z + 1);
-}
-
 // Layout of the screen, from the visible area.
 struct EditorGeometry : ScreenGeometry {
   float headerY() const { return top - TI - 90; }
@@ -336,7 +323,7 @@ bool EditorLayer::init() {
     if (auto* s = dynamic_cast<Sprite*>(n)) s->setFlippedX(true);
   eraseItem_ = button("ui_edit_btn_erase.png", nullptr, g.cx - 30, g.toolY(), [this] { setErasing(true); });
   eraseOnItem_ = button("ui_edit_btn_erase_on.png", nullptr, g.cx - 30, g.toolY(), [this] { setErasing(false); });
-  saveItem_ = button("ui_edit_btn_save.png", "ui_edit_btn_save_black.png", g.right() - 185, g.toolY(), [this] { save(); });
+  saveItem_ = button("ui_edit_btn_save.png", "ui_edit_btn_save_black.png", g.right() - 185, g.toolY(), [this] { askSave(); });
   saveItem_->setFocusDefault(true);
   for (ExMenuItem* i : {undoItem_, redoItem_, eraseItem_, eraseOnItem_, saveItem_}) items.push_back(i);
 
@@ -357,7 +344,7 @@ bool EditorLayer::init() {
   auto* listener = EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(false);
   listener->onTouchBegan = [this](Touch* t, Event*) {
-    if (!isVisible() || !isOpen()) return false;
+    if (!isVisible() || !isOpen() || asking()) return false;
     if (focus_) focus_->hideRing();
     keyboard_ = false;
     int x, z;
@@ -380,6 +367,22 @@ bool EditorLayer::init() {
   };
   listener->onTouchCancelled = [this](Touch*, Event*) { touching_ = false; };
   Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+  // The questions, over everything of the editor.
+  nameDialog_ = EditorNameDialog::create();
+  addChild(nameDialog_, 200);
+  nameDialog_->onSave = [this](const std::string& name) {
+    stageName_ = name;
+    setEditingEnabled(true);
+    save();
+  };
+  nameDialog_->onCancel = [this] { setEditingEnabled(true); };
+  discardDialog_ = EditorDiscardDialog::create();
+  addChild(discardDialog_, 200);
+  discardDialog_->onDiscard = [this] {
+    setEditingEnabled(true);
+    if (onLeave) onLeave();
+  };
 
   setVisible(false);
   scheduleUpdate();
@@ -406,12 +409,49 @@ void EditorLayer::edit(const std::string& userStageId) {
   erasing_ = false;
   cursor_ = Vec2(0, 0);
   page_ = chosen_ / kPalettePage;
+  if (nameDialog_) nameDialog_->close();
+  if (discardDialog_) discardDialog_->close();
+  setEditingEnabled(true);
+  markSaved();
   rebuildPalette();
   changed();
 }
 
+void EditorLayer::markSaved() {
+  savedBoard_ = model_.board();
+  savedTray_ = model_.tray();
+  limitsMoved_ = false;
+}
+
+bool EditorLayer::hasUnsavedEdits() const {
+  return limitsMoved_ || !(model_.board() == savedBoard_) || model_.tray() != savedTray_;
+}
+
+bool EditorLayer::asking() const {
+  return (nameDialog_ && nameDialog_->isOpen()) || (discardDialog_ && discardDialog_->isOpen());
+}
+
+void EditorLayer::setEditingEnabled(bool on) {
+  editingEnabled_ = on;
+  if (menu_) menu_->setEnabled(on);
+  for (Node* holder : {paletteNode_, trayNode_})
+    if (holder)
+      for (Node* n : holder->getChildren())
+        if (auto* m = dynamic_cast<ExMenu*>(n)) m->setEnabled(on);
+  if (!on) touching_ = false;
+}
+
+std::string EditorLayer::offeredName() const {
+  if (!stageName_.empty()) return stageName_;
+  const std::vector<UserStages::Entry> stages = UserStages::list();
+  std::vector<std::string> names;
+  for (const auto& e : stages) names.push_back(e.name);
+  return editor_text::defaultName(Helper::getCurrentLanguage(), int(stages.size()), names);
+}
+
 void EditorLayer::open() {
   openPanel(nullptr);
+  setEditingEnabled(!asking());
   refreshCursor();
 }
 
@@ -419,6 +459,8 @@ void EditorLayer::close() {
   if (!isOpen()) return;
   touching_ = false;
   if (focus_) focus_->hideRing();
+  if (nameDialog_) nameDialog_->close();
+  if (discardDialog_) discardDialog_->close();
   closePanel(nullptr);
 }
 
@@ -428,12 +470,29 @@ void EditorLayer::hide() {
 }
 
 void EditorLayer::leave() {
+  if (asking()) {
+    // Back over a question answers it the safe way: keep editing.
+    if (nameDialog_->isOpen()) nameDialog_->close();
+    if (discardDialog_->isOpen()) discardDialog_->close();
+    setEditingEnabled(true);
+    return;
+  }
+  if (isOpen() && hasUnsavedEdits()) {
+    const bool keys = focus_ && (focus_->isShown() || keyboard_ || currentInputWay() != InputWay::POINTER);
+    setEditingEnabled(false);
+    discardDialog_->open();
+    if (keys && focus_) focus_->showRing();
+    return;
+  }
   if (onLeave) onLeave();
 }
 
 // ---------------------------------------------------------------- frame
 
 void EditorLayer::update(float dt) {
+  // A question answered by its own buttons or a tap outside gives the
+  // editor back.
+  if (!editingEnabled_ && !asking()) setEditingEnabled(true);
   if (proofPending_) {
     std::optional<Proof> p = joinsProof_ ? worker_->wait() : worker_->take();
     if (p) {
@@ -590,7 +649,7 @@ void EditorLayer::rebuildBoard() {
   for (int y = 1; y < b.getLevels(); ++y)
     for (int x = 0; x < b.getRows(); ++x)
       for (int z = 0; z < b.getCols(); ++z) {
-        if (!isOneDeepHole(b, x, y, z)) continue;
+        if (!puzzle::isOneDeepHole(b, x, y, z)) continue;
         Sprite* shade = sheetSprite(kBlockSheet, puzzle::getBlockRect(puzzle::kHoleShadeImage));
         shade->setScale(kBlockScale);
         shade->setPosition(toVec2(puzzle::getStagePosition(x, y, z)));
@@ -639,6 +698,7 @@ void EditorLayer::rebuildPalette() {
   auto* menu = ExMenu::createWithArray(items);
   menu->setPosition(0, 0);
   menu->setActivateSoundFileName(kButtonSound);
+  menu->setEnabled(editingEnabled_);
   paletteNode_->addChild(menu, 1);
   if (chosen_ / kPalettePage == page_) {
     auto* mark = Sprite::createWithSpriteFrameName("ui_simple_bg.png");
@@ -678,6 +738,7 @@ void EditorLayer::rebuildTray() {
   auto* menu = ExMenu::createWithArray(items);
   menu->setPosition(0, 0);
   menu->setActivateSoundFileName(kButtonSound);
+  menu->setEnabled(editingEnabled_);
   trayNode_->addChild(menu, 1);
   // The slots still free, so the tray's size shows without words.
   for (int i = int(tray.size()); i < EditorModel::kMaxTray; ++i) {
@@ -803,7 +864,18 @@ void EditorLayer::moveLimit(int which, int delta) {
   const Proof* p = getProof();
   if (!p || p->verdict != Verdict::Proven) return;
   model_.setLimits(editor::stepLimit(model_.limits(), which, delta, *p), true);
+  limitsMoved_ = true;
   refreshPanel();
+}
+
+bool EditorLayer::askSave() {
+  const Proof* p = getProof();
+  if (!p || p->verdict != Verdict::Proven || asking() || !isOpen()) return false;
+  const bool keys = focus_ && (focus_->isShown() || keyboard_ || currentInputWay() != InputWay::POINTER);
+  setEditingEnabled(false);
+  nameDialog_->ask(offeredName());
+  if (keys && focus_) focus_->showRing();
+  return true;
 }
 
 bool EditorLayer::save() {
@@ -819,6 +891,9 @@ bool EditorLayer::save() {
     return false;
   }
   stageId_ = id;
+  UserStages::Entry e;
+  if (UserStages::load(id, e)) stageName_ = e.name;
+  markSaved();
   verdictLabel_->setString(pick("ほぞんしました！", "¡Guardado!", "Saved!"));
   verdictLabel_->setTextColor(kGood);
   if (onSaved) onSaved(id);
@@ -831,6 +906,21 @@ bool EditorLayer::onKey(KeyCode key) {
   if (!isOpen()) return false;
   using K = KeyCode;
   const bool ring = focus_ && focus_->isShown();
+  if (asking()) {
+    // The question's keys: the ring over its buttons, the name's own typing;
+    // nothing reaches the board behind it.
+    if (key == K::KEY_ESCAPE || key == K::KEY_BACK) return false;
+    const bool moves = key == K::KEY_TAB || key == K::KEY_UP_ARROW || key == K::KEY_DOWN_ARROW ||
+                       key == K::KEY_LEFT_ARROW || key == K::KEY_RIGHT_ARROW;
+    if (nameDialog_->isOpen()) {
+      if (moves || (ring && key == K::KEY_ENTER)) return focus_ && focus_->onKey(key);
+      nameDialog_->onKey(key);
+      return true;
+    }
+    if (moves || key == K::KEY_ENTER || key == K::KEY_SPACE || key == K::KEY_H)
+      return focus_ && focus_->onKey(key == K::KEY_H ? K::KEY_TAB : key);
+    return true;
+  }
   switch (key) {
     case K::KEY_TAB:
     case K::KEY_H:  // a controller's Y: it has no Tab
@@ -883,7 +973,7 @@ bool EditorLayer::onKey(KeyCode key) {
       undo();
       return true;
     case K::KEY_S:  // a controller's Start
-      save();
+      askSave();
       return true;
     case K::KEY_Y:
       redo();

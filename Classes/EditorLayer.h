@@ -26,6 +26,8 @@ namespace engine {
 class Label;
 class Sprite;
 }  // namespace engine
+class EditorDiscardDialog;
+class EditorNameDialog;
 class ExMenu;
 class ExMenuItem;
 class KeyboardFocus;
@@ -62,8 +64,12 @@ class EditorLayer : public ScreenLayer {
   // pick blocks.
   // True when the key was used; Escape is left to the root (back).
   bool onKey(KeyCode key);
-  // The back button's action: onLeave.
+  // Back (the button, Escape, a controller's B): with edits not saved since
+  // the stage was opened or last saved, asks "discard changes?" first; an
+  // open question is answered "keep editing". Otherwise onLeave.
   void leave();
+  // Edits since the stage was opened or last saved (an edit undone is none).
+  bool hasUnsavedEdits() const;
 
   // The palette: 16 blocks a page.
   static constexpr int kPaletteColumns = 8;
@@ -93,8 +99,17 @@ class EditorLayer : public ScreenLayer {
   void removeTrayBlock(int index);
   void resizeBoard(int rows, int cols, int levels);
   void moveLimit(int which, int delta);
-  // Saves when proven; false (and nothing written) otherwise.
+  // SAVE (the button, S, a controller's Start): once proven, asks the
+  // stage's name, prefilled with its own or, for a new stage, "Stage N"; its
+  // SAVE saves under that name. False when there is nothing to save yet.
+  bool askSave();
+  // Saves when proven under the name chosen; false (and nothing written)
+  // otherwise.
   bool save();
+  // The name the stage is saved under ("" before a new stage's first save).
+  const std::string& getStageName() const { return stageName_; }
+  // The name SAVE offers now.
+  std::string offeredName() const;
 
   const editor::EditorModel& getModel() const { return model_; }
   // The answer for the board as it is now; null while it is being worked on.
@@ -109,6 +124,8 @@ class EditorLayer : public ScreenLayer {
   ExMenuItem* getBackItem() const { return backItem_; }
   engine::Label* getVerdictLabel() const { return verdictLabel_; }
   KeyboardFocus* getFocus() const { return focus_; }
+  EditorNameDialog* getNameDialog() const { return nameDialog_; }
+  EditorDiscardDialog* getDiscardDialog() const { return discardDialog_; }
   engine::Node* getBoardNode() const { return boardNode_; }
   // Joins the worker at the next frame update instead of polling it (on by
   // default when the clock is virtual).
@@ -129,6 +146,10 @@ class EditorLayer : public ScreenLayer {
   void refreshCursor();
   void placeCursorSprite();
   void showMessage(const std::string& text);
+  // A question over the editor: its own buttons, the board and keys wait.
+  bool asking() const;
+  void setEditingEnabled(bool on);
+  void markSaved();
 
   editor::EditorModel model_;
   std::unique_ptr<editor::ProofWorker> worker_;
@@ -177,4 +198,11 @@ class EditorLayer : public ScreenLayer {
   std::vector<ExMenuItem*> limitItems_;  // minus and plus per limit
   std::vector<ExMenuItem*> trayButtons_;
   KeyboardFocus* focus_ = nullptr;
+  EditorNameDialog* nameDialog_ = nullptr;
+  EditorDiscardDialog* discardDialog_ = nullptr;
+  bool editingEnabled_ = true;
+  // The stage as last opened or saved, to tell whether leaving loses edits.
+  puzzle::Board savedBoard_;
+  std::vector<int> savedTray_;
+  bool limitsMoved_ = false;
 };

@@ -3,9 +3,11 @@
 // enabled only when proven, and the saved file read back through the store.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "EditorLayer.h"
+#include "EditorLayerDialogs.h"
 #include "KeyboardFocus.h"
 #include "Extension/ExMenuItem.h"
 #include "ScratchFiles.h"
@@ -14,6 +16,8 @@
 #include "engine/asset/FileUtils.h"
 #include "engine/asset/SpriteFrame.h"
 #include "engine/asset/SpriteFrameCache.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "puzzle/Play.h"
 
@@ -54,6 +58,13 @@ class EditorLayerTest : public ToolkitFixture {
     add("ui_edit_btn_save_black.png", 330, 140);
     add("ui_edit_btn_minus.png", 84, 84);
     add("ui_edit_btn_plus.png", 84, 84);
+    add("ui_edit_name_bg.png", 900, 700);
+    add("ui_edit_btn_name_save.png", 620, 130);
+    add("ui_mystages_btn_clear.png", 96, 96);
+    add("ui_btn_close.png", 110, 110);
+    add("ui_edit_discard_bg.png", 900, 640);
+    add("ui_edit_btn_keep.png", 620, 130);
+    add("ui_edit_btn_discard.png", 620, 120);
     editorLayer = EditorLayer::create();
     ASSERT_NE(editorLayer, nullptr);
     editorLayer->setJoinsProof(true);
@@ -84,6 +95,21 @@ class EditorLayerTest : public ToolkitFixture {
     const editor::Proof* p = editorLayer->getProof();
     EXPECT_NE(p, nullptr) << "no answer yet";
     return p ? p->verdict : Verdict::NoStart;
+  }
+  // SAVE's name question, answered with what it offers once it has unfolded.
+  void answerName() {
+    ASSERT_TRUE(editorLayer->getNameDialog()->isOpen()) << "SAVE asks the name first";
+    frames(15);
+    tapItem(editorLayer->getNameDialog()->getSaveButton());
+    frames(2);
+  }
+  // A proven stage: a hole in the cat's way and the chosen block in the tray.
+  void makeProven() {
+    editorLayer->setErasing(true);
+    editorLayer->tapColumn(2, 2);
+    editorLayer->addChosenToTray();
+    frames(1);
+    ASSERT_EQ(verdict(), Verdict::Proven);
   }
   int paletteIndexOf(int id) const {
     const auto& ids = editor::paletteIds();
@@ -124,6 +150,8 @@ TEST_F(EditorLayerTest, BuildByTapsUndoRedoSeeTheProofAndSave) {
   ASSERT_EQ(verdict(), Verdict::Proven);
 
   tapItem(editorLayer->getSaveItem());
+  EXPECT_TRUE(saved.empty()) << "nothing is written before the name is given";
+  answerName();
   ASSERT_EQ(saved.size(), 1u);
   UserStages::Entry e;
   ASSERT_TRUE(UserStages::load(saved[0], e));
@@ -139,6 +167,7 @@ TEST_F(EditorLayerTest, BuildByTapsUndoRedoSeeTheProofAndSave) {
 
   // Saving again keeps the stage's id; editing it again opens it as saved.
   tapItem(editorLayer->getSaveItem());
+  answerName();
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[1], saved[0]);
   EXPECT_EQ(UserStages::list().size(), 1u);
@@ -262,6 +291,12 @@ TEST_F(EditorLayerTest, TabShowsTheRingOnSaveAndEnterPressesIt) {
   const int before = editorLayer->getModel().columnHeight(0, 0);
   ASSERT_TRUE(editorLayer->onKey(K::KEY_ENTER));
   frames(2);
+  // SAVE asks the name with the ring on its own SAVE: Enter again saves.
+  ASSERT_TRUE(editorLayer->getNameDialog()->isOpen());
+  EXPECT_TRUE(saved.empty());
+  frames(15);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_ENTER));
+  frames(2);
   EXPECT_EQ(saved.size(), 1u);
   EXPECT_EQ(editorLayer->getModel().columnHeight(0, 0), before);
 }
@@ -277,6 +312,10 @@ TEST_F(EditorLayerTest, AControllerReachesTheButtonsAndSaves) {
   frames(1);
   ASSERT_EQ(verdict(), Verdict::Proven);
   ASSERT_TRUE(editorLayer->onKey(K::KEY_S));
+  ASSERT_TRUE(editorLayer->getNameDialog()->isOpen());
+  frames(15);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_ENTER));  // A
+  frames(2);
   EXPECT_EQ(saved.size(), 1u);
   // Y (the hint key) shows and moves the ring as Tab does; the arrows take
   // the board back.
@@ -310,6 +349,198 @@ TEST_F(EditorLayerTest, AStageThatCannotBeOpenedStartsANewOne) {
   EXPECT_EQ(editorLayer->getModel().board().find(puzzle::START).size(), 1u);
   tapItem(editorLayer->getBackItem());
   EXPECT_EQ(left, 1);
+}
+
+// ---------------------------------------------------------------- the name
+
+TEST(EditorNames, ANewStageIsOfferedTheFirstStageNumberNotTaken) {
+  struct Case {
+    int language;
+    int count;
+    std::vector<std::string> taken;
+    const char* offered;
+  };
+  const Case cases[] = {
+      {1, 0, {}, "Stage 1"},
+      {1, 2, {"Stage 3", "Mine"}, "Stage 4"},
+      {9, 2, {"ステージ 3"}, "ステージ 4"},
+      {5, 1, {}, "Fase 2"},
+      {5, 1, {"Stage 2"}, "Fase 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(editor_text::defaultName(c.language, c.count, c.taken), c.offered) << c.offered;
+}
+
+TEST(EditorNames, ANameIsOneLineCutAtACharacterBoundary) {
+  struct Case {
+    std::string typed;
+    size_t max;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"  Hole in one \n", 120, "Hole in one"},
+      {"two\nlines\tand a tab", 120, "two lines and a tab"},
+      {"abcdef", 4, "abcd"},
+      {"aネコ", 5, "aネ"},  // the cut falls inside コ: all of it goes
+      {"ab ネ", 4, "ab"},   // and the space left at the end with it
+      {"   ", 120, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(editor_text::cleanName(c.typed, c.max), c.kept) << c.typed;
+}
+
+TEST_F(EditorLayerTest, TheNameTypedAtSaveIsStoredAndKeptWhenEditedAgain) {
+  using K = EditorLayer::KeyCode;
+  makeProven();
+  EditorNameDialog* dialog = editorLayer->getNameDialog();
+  tapItem(editorLayer->getSaveItem());
+  ASSERT_TRUE(dialog->isOpen());
+  frames(15);
+  // A new stage is offered its number; the first text typed replaces it.
+  EXPECT_EQ(dialog->getText(), editorLayer->offeredName());
+  EXPECT_NE(dialog->getText().find('1'), std::string::npos);
+  auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  dispatcher->textInput("Hole ");
+  dispatcher->textInput("ネコ");
+  EXPECT_EQ(dialog->getText(), "Hole ネコ");
+  // Backspace takes the whole last character; letter keys (they come as
+  // text too) leave the board alone.
+  const int height = editorLayer->getModel().columnHeight(0, 0);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_BACKSPACE));
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_X));
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_Z));
+  EXPECT_EQ(dialog->getText(), "Hole ネ");
+  EXPECT_EQ(editorLayer->getModel().columnHeight(0, 0), height);
+  // The board waits under the question.
+  tapColumn(0, 0);
+  EXPECT_EQ(editorLayer->getModel().columnHeight(0, 0), height);
+  tapItem(dialog->getSaveButton());
+  frames(2);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_FALSE(dialog->isOpen());
+  UserStages::Entry e;
+  ASSERT_TRUE(UserStages::load(saved[0], e));
+  EXPECT_EQ(e.name, "Hole ネ");
+  EXPECT_EQ(UserStages::list().at(0).name, "Hole ネ");
+
+  // Opened again and changed, it keeps its name unless the player types one.
+  editorLayer->edit(saved[0]);
+  frames(1);
+  EXPECT_EQ(editorLayer->getStageName(), "Hole ネ");
+  editorLayer->tapColumn(0, 4);
+  frames(1);
+  ASSERT_EQ(verdict(), Verdict::Proven);
+  ASSERT_TRUE(editorLayer->askSave());
+  EXPECT_EQ(dialog->getText(), "Hole ネ");
+  answerName();
+  ASSERT_TRUE(UserStages::load(saved[0], e));
+  EXPECT_EQ(e.name, "Hole ネ");
+  EXPECT_EQ(UserStages::list().size(), 1u);
+
+  // A second new stage is offered the next number; a name too long is cut
+  // at a character boundary as the store keeps it.
+  editorLayer->edit("");
+  frames(1);
+  makeProven();
+  ASSERT_TRUE(editorLayer->askSave());
+  EXPECT_NE(dialog->getText().find('2'), std::string::npos) << dialog->getText();
+  std::string longName = "a";
+  for (int i = 0; i < 60; ++i) longName += "ネ";
+  dispatcher->textInput(longName);
+  EXPECT_EQ(dialog->getText().size(), 1 + 39 * 3u);
+  // Back over the question keeps editing and writes nothing.
+  editorLayer->leave();
+  EXPECT_FALSE(dialog->isOpen());
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(saved.size(), 2u);
+  // Emptied, the field saves the name it offered.
+  ASSERT_TRUE(editorLayer->askSave());
+  const std::string offered = dialog->getText();
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_BACKSPACE));
+  EXPECT_EQ(dialog->getText(), "");
+  frames(15);
+  ASSERT_TRUE(editorLayer->onKey(K::KEY_ENTER));
+  ASSERT_EQ(saved.size(), 3u);
+  ASSERT_TRUE(UserStages::load(saved[2], e));
+  EXPECT_EQ(e.name, offered);
+}
+
+// ---------------------------------------------------------------- discard changes?
+
+TEST_F(EditorLayerTest, BackAsksOnlyWhenEditsWouldBeLost) {
+  struct Case {
+    const char* what;
+    std::function<void()> edits;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"nothing done", [] {}, false},
+      {"a block stacked", [this] { editorLayer->tapColumn(0, 0); }, true},
+      {"a block stacked and undone", [this] {
+         editorLayer->tapColumn(0, 0);
+         editorLayer->undo();
+       }, false},
+      {"a block in the tray", [this] { editorLayer->addChosenToTray(); }, true},
+      {"the box made larger", [this] { editorLayer->resizeBoard(6, 5, 4); }, true},
+      {"a star limit moved", [this] {
+         makeProven();
+         editorLayer->save();
+         editorLayer->moveLimit(2, 1);
+       }, true},
+      {"edits saved", [this] {
+         makeProven();
+         editorLayer->save();
+       }, false},
+  };
+  for (const Case& c : cases) {
+    editorLayer->edit("");
+    frames(1);
+    left = 0;
+    c.edits();
+    frames(1);
+    tapItem(editorLayer->getBackItem());
+    EXPECT_EQ(editorLayer->getDiscardDialog()->isOpen(), c.asks) << c.what;
+    EXPECT_EQ(left, c.asks ? 0 : 1) << c.what;
+    editorLayer->getDiscardDialog()->close();
+    frames(15);
+  }
+}
+
+TEST_F(EditorLayerTest, KeepEditingIsTheDefaultAndDiscardLeaves) {
+  using K = EditorLayer::KeyCode;
+  EditorDiscardDialog* dialog = editorLayer->getDiscardDialog();
+  editorLayer->tapColumn(0, 0);
+  frames(1);
+  const puzzle::Board edited = editorLayer->getModel().board();
+  // Keep editing: its button, Enter (the ring starts on it), back again.
+  const std::function<void()> keeps[] = {
+      [&] { tapItem(dialog->getKeepButton()); },
+      [&] { ASSERT_TRUE(editorLayer->onKey(K::KEY_ENTER)); },
+      [&] { editorLayer->leave(); },
+  };
+  for (const auto& keep : keeps) {
+    editorLayer->leave();
+    ASSERT_TRUE(dialog->isOpen());
+    frames(15);
+    // Under the question the board and its keys wait.
+    ASSERT_TRUE(editorLayer->onKey(K::KEY_X));
+    tapColumn(1, 1);
+    EXPECT_EQ(editorLayer->getModel().board(), edited);
+    keep();
+    frames(2);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(editorLayer->getModel().board(), edited);
+  }
+  // The editor takes taps again once the question is gone.
+  frames(15);
+  tapColumn(1, 1);
+  EXPECT_NE(editorLayer->getModel().board(), edited);
+  // Discard leaves, and the next visit starts from the store, not the edits.
+  editorLayer->leave();
+  frames(15);
+  tapItem(dialog->getDiscardButton());
+  frames(2);
+  EXPECT_EQ(left, 1);
+  EXPECT_TRUE(UserStages::list().empty());
 }
 
 }  // namespace
