@@ -155,20 +155,20 @@ MainScene::~MainScene() {
 // and its tune plays. The run* function does what is particular to it.
 void MainScene::switchTo(eState to) {
   const StateRow& row = rowOf(to);
-  ++screenEpoch;
-  if (to != STAGE_SELECT) stageSelectPending = false;
+  ++screenEpoch_;
+  if (to != STAGE_SELECT) stageSelectPending_ = false;
   if (row.logged) Ad::getInstance()->logScreen(row.screen);
   const std::pair<unsigned, ScreenLayer*> screens[] = {
-      {PLAYING, playLayer},        {SELECT, stageSelectLayer},      {OPTIONS, optionLayer},
-      {COLLECTION, shopLayer},     {RESULTS, resultLayer},          {TUTORIAL_PAGES, tutorialLayer},
-      {NOTICE, alertLayer},        {REVIEW_PROMPT, reviewLayer},    {MY_LIST, myStagesLayer},
-      {EDITING, editorLayer},
+      {PLAYING, playLayer_},        {SELECT, stageSelectLayer_},      {OPTIONS, optionLayer_},
+      {COLLECTION, shopLayer_},     {RESULTS, resultLayer_},          {TUTORIAL_PAGES, tutorialLayer_},
+      {NOTICE, alertLayer_},        {REVIEW_PROMPT, reviewLayer_},    {MY_LIST, myStagesLayer_},
+      {EDITING, editorLayer_},
   };
   for (const auto& [bit, layer] : screens)
     if ((row.closes & bit) && layer) layer->close();
   if (row.music) ExSound::getInstance()->playBackgroundMusic(row.music, true);
   // The play screen draws its own keyboard cursor instead of the ring.
-  if (to == PLAY && keyboardFocus) keyboardFocus->hideRing();
+  if (to == PLAY && keyboardFocus_) keyboardFocus_->hideRing();
 }
 
 bool MainScene::init() {
@@ -185,7 +185,7 @@ bool MainScene::init() {
     auto* right = LayerColor::create(Color4B(0, 0, 0, 255), barW, g.H);
     right->setPosition(g.W - barW, 0);
     addChild(right, 100);
-    barCount = 2;
+    barCount_ = 2;
   }
   // Bands above and below on screens taller than it.
   if (g.H > 1920) {
@@ -198,39 +198,39 @@ bool MainScene::init() {
     topBand->setAnchorPoint(Vec2(0, 0));
     topBand->setPosition(0, g.H - bandH);
     addChild(topBand, 100);
-    bandCount = 2;
+    bandCount_ = 2;
   }
 
   buildHeader();
-  addChild(header, 50);
+  addChild(header_, 50);
   buildTitleMenu();
-  titleMenu->setActivateSoundFileName(kButtonSound);
-  titleMenu->setPosition(0, 0);
-  addChild(titleMenu, 20);
+  titleMenu_->setActivateSoundFileName(kButtonSound);
+  titleMenu_->setPosition(0, 0);
+  addChild(titleMenu_, 20);
 
   // The content lists, before any screen: reading them also tells the save
   // model the content's sizes and grants the shop's free items.
-  catalog.stages.load();
-  catalog.shop.load();
+  catalog_.stages.load();
+  catalog_.shop.load();
 
-  playLayer = PlayLayer::create(&catalog);
-  playLayer->setPosition(0, 0);
-  addChild(playLayer, 1);
-  stageSelectLayer = StageSelectLayer::create(&catalog);
-  stageSelectLayer->setPosition(0, 0);
-  addChild(stageSelectLayer, 25);
-  stageSelectLayer->setRunStagePlayFunc(
+  playLayer_ = PlayLayer::create(&catalog_);
+  playLayer_->setPosition(0, 0);
+  addChild(playLayer_, 1);
+  stageSelectLayer_ = StageSelectLayer::create(&catalog_);
+  stageSelectLayer_->setPosition(0, 0);
+  addChild(stageSelectLayer_, 25);
+  stageSelectLayer_->setRunStagePlayFunc(
       [this](const std::string& file, int level, int stage) { onRunStagePlay(file, level, stage); });
-  resultLayer = ResultLayer::create(&catalog);
-  resultLayer->setPosition(0, 0);
-  addChild(resultLayer, 25);
-  alertLayer = AlertLayer::create(&catalog);
-  alertLayer->setPosition(0, 0);
-  addChild(alertLayer, 30);
-  reviewLayer = ReviewLayer::create(&catalog);
-  reviewLayer->setPosition(0, 0);
-  addChild(reviewLayer, 30);
-  shopLayer = ShopLayer::create(&catalog);
+  resultLayer_ = ResultLayer::create(&catalog_);
+  resultLayer_->setPosition(0, 0);
+  addChild(resultLayer_, 25);
+  alertLayer_ = AlertLayer::create(&catalog_);
+  alertLayer_->setPosition(0, 0);
+  addChild(alertLayer_, 30);
+  reviewLayer_ = ReviewLayer::create(&catalog_);
+  reviewLayer_->setPosition(0, 0);
+  addChild(reviewLayer_, 30);
+  shopLayer_ = ShopLayer::create(&catalog_);
   // Every cat drawn from now on looks itself up in the shop list once.
   Player::setLookFunc([](int character) {
     Player::Look look;
@@ -242,47 +242,47 @@ bool MainScene::init() {
     }
     return look;
   });
-  shopLayer->setPosition(0, 0);
-  addChild(shopLayer, 25);
-  optionLayer = OptionLayer::create(&catalog);
-  optionLayer->setPosition(0, 0);
-  addChild(optionLayer, 25);
-  tutorialLayer = TutorialLayer::create(&catalog);
-  tutorialLayer->setPosition(0, 0);
-  addChild(tutorialLayer, 30);
-  quitLayer = QuitLayer::create(&catalog);
-  quitLayer->setPosition(0, 0);
-  addChild(quitLayer, 30);
-  gachaLayer = GachaLayer::create(&catalog);
-  gachaLayer->setPosition(0, 0);
-  addChild(gachaLayer, 30);
+  shopLayer_->setPosition(0, 0);
+  addChild(shopLayer_, 25);
+  optionLayer_ = OptionLayer::create(&catalog_);
+  optionLayer_->setPosition(0, 0);
+  addChild(optionLayer_, 25);
+  tutorialLayer_ = TutorialLayer::create(&catalog_);
+  tutorialLayer_->setPosition(0, 0);
+  addChild(tutorialLayer_, 30);
+  quitLayer_ = QuitLayer::create(&catalog_);
+  quitLayer_->setPosition(0, 0);
+  addChild(quitLayer_, 30);
+  gachaLayer_ = GachaLayer::create(&catalog_);
+  gachaLayer_->setPosition(0, 0);
+  addChild(gachaLayer_, 30);
 
-  myStagesLayer = MyStagesLayer::create(&catalog);
-  myStagesLayer->setPosition(0, 0);
-  addChild(myStagesLayer, 25);
-  myStagesLayer->onBack = [this] { runTitleMenu(); };
-  myStagesLayer->onEdit = [this](const std::string& id) { runEditor(id); };
-  myStagesLayer->onPlay = [this](const UserStages::Entry& e) {
-    lastUserStage = e.id;
+  myStagesLayer_ = MyStagesLayer::create(&catalog_);
+  myStagesLayer_->setPosition(0, 0);
+  addChild(myStagesLayer_, 25);
+  myStagesLayer_->onBack = [this] { runTitleMenu(); };
+  myStagesLayer_->onEdit = [this](const std::string& id) { runEditor(id); };
+  myStagesLayer_->onPlay = [this](const UserStages::Entry& e) {
+    lastUserStage_ = e.id;
     runFreeStage(e.stage, PlayLayer::ePlayOrigin::USER_STAGE,
                  e.name.empty() ? free_text::unnamed(Helper::getCurrentLanguage()) : e.name);
   };
-  myStagesLayer->onPlayCode = [this](const puzzle::StageData& stage) {
+  myStagesLayer_->onPlayCode = [this](const puzzle::StageData& stage) {
     runFreeStage(stage, PlayLayer::ePlayOrigin::CODE, free_text::codeTitle(Helper::getCurrentLanguage()));
   };
-  myStagesLayer->onCodeField = [this](bool open) {
-    if (open && state == MY_STAGES) state = CODE;
-    if (!open && state == CODE) state = MY_STAGES;
+  myStagesLayer_->onCodeField = [this](bool open) {
+    if (open && state_ == MY_STAGES) state_ = CODE;
+    if (!open && state_ == CODE) state_ = MY_STAGES;
   };
-  editorLayer = EditorLayer::create(&catalog);
-  editorLayer->setPosition(0, 0);
-  addChild(editorLayer, 25);
-  editorLayer->onSaved = [this](const std::string& id) {
-    lastUserStage = id;
+  editorLayer_ = EditorLayer::create(&catalog_);
+  editorLayer_->setPosition(0, 0);
+  addChild(editorLayer_, 25);
+  editorLayer_->onSaved = [this](const std::string& id) {
+    lastUserStage_ = id;
     runMyStages(id);
   };
-  editorLayer->onLeave = [this] { runMyStages(lastUserStage); };
-  playLayer->onFreeClear = [this](int rank, int steps) { onFreeClear(rank, steps); };
+  editorLayer_->onLeave = [this] { runMyStages(lastUserStage_); };
+  playLayer_->onFreeClear = [this](int rank, int steps) { onFreeClear(rank, steps); };
 
   // A cloud save that replaced the local one changes points and stars (and
   // may bring the daily streak of another device).
@@ -293,7 +293,7 @@ bool MainScene::init() {
     }
   });
 
-  textureSetFile.clear();
+  textureSetFile_.clear();
   resetTextureSet(false);
   showCat();
   showInfo(0, true);
@@ -307,8 +307,8 @@ bool MainScene::init() {
   // Keys: the play screen's own first, then the focus ring over the buttons
   // of the screen on top, then the back key (Escape, or Backspace off the
   // play screen, where it undoes).
-  keyboardFocus = KeyboardFocus::create();
-  addChild(keyboardFocus, 99990);
+  keyboardFocus_ = KeyboardFocus::create();
+  addChild(keyboardFocus_, 99990);
   auto* keys = EventListenerKeyboard::create();
   keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event*) { onKey(code); };
   Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
@@ -317,30 +317,30 @@ bool MainScene::init() {
   ExSound::getInstance()->playBackgroundMusic(kTitleMusic, true);
 
   // Said over the title while the daily stage is being made.
-  dailyLabel = Label::createWithTTF("", kCaptionFont, 44);
-  dailyLabel->setTextColor(Color4B(90, 63, 46, 255));
-  dailyLabel->enableOutline(Color4B(255, 250, 236, 255), 5);
-  dailyLabel->setAlignment(TextHAlignment::CENTER);
-  dailyLabel->setMaxLineWidth(900);
-  dailyNotice = Node::create();
-  dailyNotice->setPosition(g.cx, g.cy - 10 - 380);
-  dailyNotice->setVisible(false);
-  addChild(dailyNotice, 40);
-  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(780, 130))) dailyNotice->addChild(card);
-  dailyLabel->setPosition(0, 0);
-  dailyNotice->addChild(dailyLabel, 1);
+  dailyLabel_ = Label::createWithTTF("", kCaptionFont, 44);
+  dailyLabel_->setTextColor(Color4B(90, 63, 46, 255));
+  dailyLabel_->enableOutline(Color4B(255, 250, 236, 255), 5);
+  dailyLabel_->setAlignment(TextHAlignment::CENTER);
+  dailyLabel_->setMaxLineWidth(900);
+  dailyNotice_ = Node::create();
+  dailyNotice_->setPosition(g.cx, g.cy - 10 - 380);
+  dailyNotice_->setVisible(false);
+  addChild(dailyNotice_, 40);
+  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(780, 130))) dailyNotice_->addChild(card);
+  dailyLabel_->setPosition(0, 0);
+  dailyNotice_->addChild(dailyLabel_, 1);
   // A notice on a card between the header and the title box (a bad code).
-  titleNotice = Node::create();
-  titleNotice->setPosition(g.cx, g.cy - 10 + 440);
-  titleNotice->setVisible(false);
-  titleNotice->setCascadeOpacityEnabled(true);
-  addChild(titleNotice, 40);
-  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(800, 150))) titleNotice->addChild(card);
-  titleNoticeLabel = Label::createWithTTF("", kCaptionFont, 38);
-  titleNoticeLabel->setTextColor(Color4B(196, 72, 60, 255));
-  titleNoticeLabel->setAlignment(TextHAlignment::CENTER);
-  titleNoticeLabel->setMaxLineWidth(740);
-  titleNotice->addChild(titleNoticeLabel, 1);
+  titleNotice_ = Node::create();
+  titleNotice_->setPosition(g.cx, g.cy - 10 + 440);
+  titleNotice_->setVisible(false);
+  titleNotice_->setCascadeOpacityEnabled(true);
+  addChild(titleNotice_, 40);
+  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(800, 150))) titleNotice_->addChild(card);
+  titleNoticeLabel_ = Label::createWithTTF("", kCaptionFont, 38);
+  titleNoticeLabel_->setTextColor(Color4B(196, 72, 60, 255));
+  titleNoticeLabel_->setAlignment(TextHAlignment::CENTER);
+  titleNoticeLabel_->setMaxLineWidth(740);
+  titleNotice_->addChild(titleNoticeLabel_, 1);
   updateStreak();
 
   if (!g_startCode.empty()) {
@@ -355,24 +355,24 @@ bool MainScene::init() {
 
 void MainScene::buildHeader() {
   const Geometry g;
-  header = Node::create();
-  header->setPosition(0, 0);
+  header_ = Node::create();
+  header_->setPosition(0, 0);
   auto place = [&](Node* n, const Vec2& anchor, float x, float y) {
     if (!n) return;
     n->setAnchorPoint(anchor);
     n->setPosition(x, y);
-    header->addChild(n);
+    header_->addChild(n);
   };
   place(Sprite::createWithSpriteFrameName("ui_top_point_bg.png"), Vec2(0, 1), g.cx - 495, g.top - 30 - g.TI);
   place(Sprite::createWithSpriteFrameName("ui_top_star_bg.png"), Vec2(0, 1), g.cx - 25, g.top - 23 - g.TI);
-  pointNumberB = ExNumber::createWithSpriteFrameName(6, "ui_point_num0", "_b", false, -22);
-  pointNumberA = ExNumber::createWithSpriteFrameName(6, "ui_point_num0", "_a", false, -22);
-  place(pointNumberB, Vec2::ANCHOR_MIDDLE, g.cx - 270, g.top - 78 - g.TI);
-  place(pointNumberA, Vec2::ANCHOR_MIDDLE, g.cx - 270, g.top - 78 - g.TI);
-  starNumberB = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_b01", false, -22);
-  starNumberA = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_a01", false, -22);
-  place(starNumberB, Vec2::ANCHOR_MIDDLE, g.cx + 160, g.top - 78 - g.TI);
-  place(starNumberA, Vec2::ANCHOR_MIDDLE, g.cx + 160, g.top - 78 - g.TI);
+  pointNumberB_ = ExNumber::createWithSpriteFrameName(6, "ui_point_num0", "_b", false, -22);
+  pointNumberA_ = ExNumber::createWithSpriteFrameName(6, "ui_point_num0", "_a", false, -22);
+  place(pointNumberB_, Vec2::ANCHOR_MIDDLE, g.cx - 270, g.top - 78 - g.TI);
+  place(pointNumberA_, Vec2::ANCHOR_MIDDLE, g.cx - 270, g.top - 78 - g.TI);
+  starNumberB_ = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_b01", false, -22);
+  starNumberA_ = ExNumber::createWithSpriteFrameName(4, "ui_star_num0", "_a01", false, -22);
+  place(starNumberB_, Vec2::ANCHOR_MIDDLE, g.cx + 160, g.top - 78 - g.TI);
+  place(starNumberA_, Vec2::ANCHOR_MIDDLE, g.cx + 160, g.top - 78 - g.TI);
   place(Sprite::createWithSpriteFrameName("ui_star_slash_b.png"), Vec2::ANCHOR_MIDDLE, g.cx + 320, g.top - 78 - g.TI);
   place(Sprite::createWithSpriteFrameName("ui_star_slash_a.png"), Vec2::ANCHOR_MIDDLE, g.cx + 320, g.top - 78 - g.TI);
   auto* maxB = ExNumber::createWithSpriteFrameName(4, "ui_star_max_num0", "_b", false, -13);
@@ -382,57 +382,57 @@ void MainScene::buildHeader() {
   place(maxB, Vec2::ANCHOR_MIDDLE, g.cx + 384, g.top - 88 - g.TI);
   place(maxA, Vec2::ANCHOR_MIDDLE, g.cx + 384, g.top - 88 - g.TI);
 
-  catPanel = Node::create();
-  catPanel->setPosition(0, 0);
+  catPanel_ = Node::create();
+  catPanel_->setPosition(0, 0);
   if (auto* bg = Sprite::createWithSpriteFrameName("ui_top_cat_bg.png")) {
     bg->setAnchorPoint(Vec2(0, 1));
     bg->setPosition(g.cx - 495, g.top - 148 - g.TI);
-    catPanel->addChild(bg);
+    catPanel_->addChild(bg);
   }
   for (int i = 0; i < 3; ++i) {
     Kitten* k = Kitten::create();
-    catPanel->addChild(k, 1);
-    kittens.push_back(k);
+    catPanel_->addChild(k, 1);
+    kittens_.push_back(k);
   }
-  header->addChild(catPanel);
+  header_->addChild(catPanel_);
 
   const double points = SaveData::getPoint();
   const double stars = SaveData::getStar();
-  pointNumberB->setNum(points);
-  pointNumberA->setNum(points);
-  starNumberB->setNum(stars);
-  starNumberA->setNum(stars);
+  pointNumberB_->setNum(points);
+  pointNumberA_->setNum(points);
+  starNumberB_->setNum(stars);
+  starNumberA_->setNum(stars);
 }
 
 void MainScene::showInfo(float delay, bool showCats) {
   const Geometry g;
-  catPanel->setVisible(showCats);
+  catPanel_->setVisible(showCats);
   // Deal the cats anew whenever they were off screen: three different cats.
-  if (!header->isVisible() || (!kittens.empty() && !kittens[0]->isVisible())) {
+  if (!header_->isVisible() || (!kittens_.empty() && !kittens_[0]->isVisible())) {
     std::vector<int> cats = {0, 1, 2, 3, 4};
     float offset = 300;
-    for (Kitten* k : kittens) {
+    for (Kitten* k : kittens_) {
       const int pick = Helper::getRand(0, static_cast<int>(cats.size()) - 1);
       k->reset(cats[static_cast<size_t>(pick)], Vec2(g.cx - 495 + offset, g.top - 180 - g.TI));
       cats.erase(cats.begin() + pick);
       offset += 250;
     }
   }
-  header->stopAllActions();
-  header->runAction(Sequence::create(Show::create(), DelayTime::create(delay),
+  header_->stopAllActions();
+  header_->runAction(Sequence::create(Show::create(), DelayTime::create(delay),
                                      MoveTo::create(0.2f, Vec2(0, 0)), nullptr));
 }
 
 void MainScene::hideInfo() {
-  header->stopAllActions();
-  header->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
+  header_->stopAllActions();
+  header_->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
 }
 
 void MainScene::updateInfo() {
   const int points = SaveData::getPoint();
   const int stars = SaveData::getStar();
-  const int dp = std::abs(points - static_cast<int>(pointNumberA->getNum()));
-  const int ds = std::abs(stars - static_cast<int>(starNumberA->getNum()));
+  const int dp = std::abs(points - static_cast<int>(pointNumberA_->getNum()));
+  const int ds = std::abs(stars - static_cast<int>(starNumberA_->getNum()));
   const int d = dp >= ds ? dp : ds;
   if (d > 0) {
     const int ticks = static_cast<int>(static_cast<float>(d) * 0.0025f / 0.1f);
@@ -443,34 +443,34 @@ void MainScene::updateInfo() {
                                                 nullptr),
                                static_cast<unsigned>(ticks)));
   }
-  pointNumberB->setNumGradually(points, 0.0025f, false);
-  pointNumberA->setNumGradually(points, 0.0025f, false);
-  starNumberB->setNumGradually(stars, 0.0025f, false);
-  starNumberA->setNumGradually(stars, 0.0025f, false);
+  pointNumberB_->setNumGradually(points, 0.0025f, false);
+  pointNumberA_->setNumGradually(points, 0.0025f, false);
+  starNumberB_->setNumGradually(stars, 0.0025f, false);
+  starNumberA_->setNumGradually(stars, 0.0025f, false);
 }
 
 void MainScene::showMenu(float delay) {
-  titleMenu->stopAllActions();
-  titleMenu->runAction(Sequence::create(DelayTime::create(delay), FadeIn::create(0.2f),
-                                        CallFunc::create([this] { titleMenu->setEnabled(true); }), nullptr));
+  titleMenu_->stopAllActions();
+  titleMenu_->runAction(Sequence::create(DelayTime::create(delay), FadeIn::create(0.2f),
+                                        CallFunc::create([this] { titleMenu_->setEnabled(true); }), nullptr));
 }
 
 void MainScene::hideMenu() {
-  titleMenu->stopAllActions();
-  titleMenu->runAction(FadeOut::create(0.2f));
-  titleMenu->setEnabled(false);
+  titleMenu_->stopAllActions();
+  titleMenu_->runAction(FadeOut::create(0.2f));
+  titleMenu_->setEnabled(false);
 }
 
 void MainScene::runLifeEffect(const Vec2& worldPosition) {
   const Geometry g;
   auto* can = Sprite::createWithSpriteFrameName("ui_top_can.png");
-  can->setPosition(header->convertToNodeSpace(worldPosition));
-  catPanel->addChild(can);
+  can->setPosition(header_->convertToNodeSpace(worldPosition));
+  catPanel_->addChild(can);
   const Vec2 target(g.cx - 433, g.top - 190 - g.TI);
   can->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(0.5f, target)), DelayTime::create(2.0f),
                                   MoveBy::create(1.5f, Vec2(-200, 0)), RemoveSelf::create(), nullptr));
-  for (size_t k = 0; k < kittens.size(); ++k)
-    kittens[k]->getFood(Vec2(72 + 48.0f * static_cast<float>(k), kittens[k]->getPositionY()), Vec2(-200, 0), 2.5f,
+  for (size_t k = 0; k < kittens_.size(); ++k)
+    kittens_[k]->getFood(Vec2(72 + 48.0f * static_cast<float>(k), kittens_[k]->getPositionY()), Vec2(-200, 0), 2.5f,
                         1.5f);
 }
 
@@ -510,15 +510,15 @@ void MainScene::buildTitleMenu() {
   if (!row) items.back()->setDefScale(0.72f), items.back()->setScale(0.72f);
   add("ui_btn_daily.png", g.cx + rowDx, rowY, true, [this] { runDaily(); });
   if (!row) items.back()->setDefScale(0.72f), items.back()->setScale(0.72f);
-  streakLabel = Label::createWithTTF("", kCaptionFont, row ? 34 : 30);
-  streakLabel->setTextColor(Color4B(90, 63, 46, 255));
-  streakLabel->enableOutline(Color4B(255, 250, 236, 255), 4);
-  streakLabel->setAlignment(TextHAlignment::CENTER);
-  streakLabel->setPosition(g.cx + rowDx, rowY - (row ? 88 : 72));
-  streakLabel->setVisible(false);
+  streakLabel_ = Label::createWithTTF("", kCaptionFont, row ? 34 : 30);
+  streakLabel_->setTextColor(Color4B(90, 63, 46, 255));
+  streakLabel_->enableOutline(Color4B(255, 250, 236, 255), 4);
+  streakLabel_->setAlignment(TextHAlignment::CENTER);
+  streakLabel_->setPosition(g.cx + rowDx, rowY - (row ? 88 : 72));
+  streakLabel_->setVisible(false);
   add("ui_btn_option.png", g.ox + g.W - 120 - g.SI, g.top - 360 - g.TI, true, [this] { runOption(); });
   add("ui_btn_tutorial.png", g.cx, g.oy + 188 + BI, true, [this] {
-    tutorialLayer->reset("", -1, -1);
+    tutorialLayer_->reset("", -1, -1);
     runTutorial();
   });
   add("ui_btn_privacy01.png", g.ox + 80 + g.SI, g.oy + 60 + BI, true, [this] {
@@ -537,21 +537,21 @@ void MainScene::buildTitleMenu() {
         openStore(neko::deployment::kSISTER_APP2_URL));
   add("ui_btn_app01.png", g.ox + 149 + g.SI, japanese ? g.top - 604 - g.TI : g.top - 374 - g.TI, true,
       openStore(neko::deployment::kSISTER_APP1_URL));
-  titleMenu = ExMenu::createWithArray(items);
-  titleMenu->addChild(streakLabel, 1);  // fades with the buttons
+  titleMenu_ = ExMenu::createWithArray(items);
+  titleMenu_->addChild(streakLabel_, 1);  // fades with the buttons
 }
 
 void MainScene::resetTextureSet(bool animated) {
   auto removeOld = [this] {
-    if (titleBackground) {
-      titleBackground->removeFromParent();
-      titleBackground = nullptr;
+    if (titleBackground_) {
+      titleBackground_->removeFromParent();
+      titleBackground_ = nullptr;
     }
   };
   auto unload = [this] {
     auto* cache = SpriteFrameCache::getInstance();
     // The pages go too: a theme's pictures are only ever shown by the title.
-    if (textureSetFile.size() > 2) cache->removeSpriteFramesAndTexturesFromFile(textureSetFile);
+    if (textureSetFile_.size() > 2) cache->removeSpriteFramesAndTexturesFromFile(textureSetFile_);
     cache->removeSpriteFrameByName("ui_bg.png");
     char name[32];
     for (int i = 0; i < 12; ++i) {
@@ -560,8 +560,8 @@ void MainScene::resetTextureSet(bool animated) {
     }
   };
   auto load = [this] {
-    textureSetFile = shopLayer ? shopLayer->getTextureSetFileName(-1) : "texture/tp_textureset_00.dat";
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(textureSetFile);
+    textureSetFile_ = shopLayer_ ? shopLayer_->getTextureSetFileName(-1) : "texture/tp_textureset_00.dat";
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(textureSetFile_);
     // The theme's page inflates on a worker while the rest is built.
     if (SpriteFrame* base = SpriteFrameCache::getInstance()->getSpriteFrameByName("ui_bg.png"))
       if (Texture2D* page = base->getTexture()) page->prefetch();
@@ -574,15 +574,15 @@ void MainScene::resetTextureSet(bool animated) {
     build();
     return;
   }
-  if (!flashLayer) {
+  if (!flashLayer_) {
     const Geometry g;
-    flashLayer = LayerColor::create(Color4B(255, 255, 255, 255), g.W, g.H);
-    flashLayer->setPosition(0, 0);
-    flashLayer->setOpacity(0);
-    addChild(flashLayer, 8);
+    flashLayer_ = LayerColor::create(Color4B(255, 255, 255, 255), g.W, g.H);
+    flashLayer_->setPosition(0, 0);
+    flashLayer_->setOpacity(0);
+    addChild(flashLayer_, 8);
   }
-  flashLayer->stopAllActions();
-  flashLayer->runAction(Sequence::create(Show::create(), FadeIn::create(0.5f), CallFunc::create(removeOld),
+  flashLayer_->stopAllActions();
+  flashLayer_->runAction(Sequence::create(Show::create(), FadeIn::create(0.5f), CallFunc::create(removeOld),
                                          DelayTime::create(0.1f), CallFunc::create(unload), DelayTime::create(0.1f),
                                          CallFunc::create(load), CallFunc::create(build), FadeOut::create(0.5f),
                                          Hide::create(), nullptr));
@@ -590,14 +590,14 @@ void MainScene::resetTextureSet(bool animated) {
 
 void MainScene::buildBackground(int textureSet) {
   const Geometry g;
-  titleBackground = Node::create();
-  titleBackground->setPosition(0, 0);
-  addChild(titleBackground, 0);
-  TitleBackground::build(titleBackground, textureSet);
-  if (!titleBox) {
-    titleBox = Sprite::createWithSpriteFrameName("ui_top_box.png");
-    titleBox->setPosition(g.cx, g.cy - 10);
-    addChild(titleBox, 5);
+  titleBackground_ = Node::create();
+  titleBackground_->setPosition(0, 0);
+  addChild(titleBackground_, 0);
+  TitleBackground::build(titleBackground_, textureSet);
+  if (!titleBox_) {
+    titleBox_ = Sprite::createWithSpriteFrameName("ui_top_box.png");
+    titleBox_->setPosition(g.cx, g.cy - 10);
+    addChild(titleBox_, 5);
   }
 }
 
@@ -606,14 +606,14 @@ void MainScene::buildBackground(int textureSet) {
 // rises out of the way; the next screen brings it down again (boxDown).
 void MainScene::boxOutOfTheWay() {
   const Geometry g;
-  titleBox->stopAllActions();
-  titleBox->runAction(Spawn::create(MoveTo::create(0.2f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
+  titleBox_->stopAllActions();
+  titleBox_->runAction(Spawn::create(MoveTo::create(0.2f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
 }
 
 void MainScene::boxDown() {
   const Geometry g;
-  titleBox->stopAllActions();
-  titleBox->runAction(
+  titleBox_->stopAllActions();
+  titleBox_->runAction(
       Spawn::create(FadeIn::create(0.2f), MoveTo::create(0.2f, Vec2(g.cx, g.cy - 10)), nullptr));
 }
 
@@ -621,22 +621,22 @@ void MainScene::boxDown() {
 
 void MainScene::showCat() {
   const Geometry g;
-  if (titleCat) titleCat->removeFromParent();
-  titleCat = Player::create();
-  if (!titleCat) return;
-  titleCat->setScale(3.375f);
-  addChild(titleCat, 6);
+  if (titleCat_) titleCat_->removeFromParent();
+  titleCat_ = Player::create();
+  if (!titleCat_) return;
+  titleCat_->setScale(3.375f);
+  addChild(titleCat_, 6);
   if (Helper::getRand(0.5f)) {
-    titleCat->setPosition(g.cx, g.cy + 260);
-    titleCat->setState(Player::SIT);
+    titleCat_->setPosition(g.cx, g.cy + 260);
+    titleCat_->setState(Player::SIT);
     return;
   }
   // Round one isometric cell for ever: 108 across, 54 up or down per leg.
-  titleCat->setPosition(g.cx, g.cy + 314);
-  titleCat->setState(Player::WALK_IN_PLACE);
-  Player* cat = titleCat;
+  titleCat_->setPosition(g.cx, g.cy + 314);
+  titleCat_->setState(Player::WALK_IN_PLACE);
+  Player* cat = titleCat_;
   auto face = [cat](Player::eDirection d) { return CallFunc::create([cat, d] { cat->setDirection(d); }); };
-  titleCat->runAction(RepeatForever::create(Sequence::create(
+  titleCat_->runAction(RepeatForever::create(Sequence::create(
       face(Player::FRONT_LEFT), MoveTo::create(1.2f, Vec2(g.cx - 108, g.cy + 260)), face(Player::FRONT_RIGHT),
       MoveTo::create(1.2f, Vec2(g.cx, g.cy + 206)), face(Player::BACK_RIGHT),
       MoveTo::create(1.2f, Vec2(g.cx + 108, g.cy + 260)), face(Player::BACK_LEFT),
@@ -644,10 +644,10 @@ void MainScene::showCat() {
 }
 
 void MainScene::hideCat() {
-  if (!titleCat) return;
+  if (!titleCat_) return;
   // Still visible during the screen change; gone half a second later.
-  titleCat->runAction(Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(), nullptr));
-  titleCat = nullptr;
+  titleCat_->runAction(Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(), nullptr));
+  titleCat_ = nullptr;
 }
 void MainScene::visitPlayLayer() {
   const Geometry g;
@@ -659,8 +659,8 @@ void MainScene::visitPlayLayer() {
     const Node* parent = n->getParent();
     n->visit(renderer, parent ? parent->getNodeToWorldTransform() : Affine(), true);
   };
-  drawInPlace(titleBackground);
-  drawInPlace(playLayer);
+  drawInPlace(titleBackground_);
+  drawInPlace(playLayer_);
 
   // The clear lettering, one shadow and one face per letter.
   struct Letter { int frame; float x, y; };
@@ -700,7 +700,7 @@ void MainScene::visitPlayLayer() {
   }
   lettering->visit(renderer, Affine(), true);
   // A free stage has no level and stage to show.
-  if (!playLayer->isCampaign()) return;
+  if (!playLayer_->isCampaign()) return;
 
   Node* labels = Node::create();
   if (Sprite* s = Sprite::createWithSpriteFrameName("tweet_level.png")) {
@@ -717,8 +717,8 @@ void MainScene::visitPlayLayer() {
     n->setPosition(x, g.cy + 350);
     labels->addChild(n);
   };
-  const int stageNo = playLayer->getStage() + 1;
-  const int levelNo = playLayer->getLevel() + 1;
+  const int stageNo = playLayer_->getStage() + 1;
+  const int levelNo = playLayer_->getLevel() + 1;
   number(stageNo, "_b", g.cx + 280);
   number(levelNo, "_b", g.cx - 150);
   number(stageNo, "_a", g.cx + 280);
@@ -729,47 +729,47 @@ void MainScene::visitPlayLayer() {
 // ---------------------------------------------------------------- screens
 
 void MainScene::runIfStillCurrent(float delay, const std::function<void()>& step) {
-  const unsigned armed = screenEpoch;
+  const unsigned armed = screenEpoch_;
   runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([this, armed, step] {
-                               if (armed == screenEpoch) step();
+                               if (armed == screenEpoch_) step();
                              }),
                              nullptr));
 }
 
 void MainScene::runTitleMenu() {
-  if (state == TITLE) return;
+  if (state_ == TITLE) return;
   switchTo(TITLE);
-  dailyNotice->setVisible(false);
+  dailyNotice_->setVisible(false);
   updateStreak();
   boxDown();
   showMenu(0.3f);
   showInfo(0.3f, true);
   showCat();
-  state = TITLE;
+  state_ = TITLE;
 }
 
 void MainScene::stageSelectEntryStep() {
-  showUnlockLevel = stageSelectLayer->getUnlockedLevel();
-  if (showUnlockLevel <= 0) {
-    stageSelectLayer->open();
-    alertLayer->close();
+  showUnlockLevel_ = stageSelectLayer_->getUnlockedLevel();
+  if (showUnlockLevel_ <= 0) {
+    stageSelectLayer_->open();
+    alertLayer_->close();
     hideCat();
-    state = STAGE_SELECT;
+    state_ = STAGE_SELECT;
   } else {
     boxOutOfTheWay();
-    alertLayer->resetForUnlock(showUnlockLevel);
-    alertLayer->open();
-    showUnlockLevel = -1;
-    state = ALERT;
+    alertLayer_->resetForUnlock(showUnlockLevel_);
+    alertLayer_->open();
+    showUnlockLevel_ = -1;
+    state_ = ALERT;
   }
 }
 
 void MainScene::runStageSelect() {
-  if (state == STAGE_SELECT) return;
+  if (state_ == STAGE_SELECT) return;
   // A second call while the entry step is still pending (a double tap during
   // the closing animation) does nothing.
-  if (stageSelectPending) return;
-  const bool fromBoard = state == PLAY || state == ALERT;
+  if (stageSelectPending_) return;
+  const bool fromBoard = state_ == PLAY || state_ == ALERT;
   switchTo(STAGE_SELECT);
   boxDown();
   hideMenu();
@@ -778,9 +778,9 @@ void MainScene::runStageSelect() {
   // header still shows the numbers from before that clear.
   updateInfo();
   if (fromBoard) {
-    stageSelectPending = true;
+    stageSelectPending_ = true;
     runIfStillCurrent(0.2f, [this] {
-      stageSelectPending = false;
+      stageSelectPending_ = false;
       stageSelectEntryStep();
     });
   } else {
@@ -789,205 +789,205 @@ void MainScene::runStageSelect() {
 }
 
 void MainScene::runOption() {
-  if (state == OPTION) return;
+  if (state_ == OPTION) return;
   switchTo(OPTION);
   hideMenu();
   showInfo(0.3f, true);
-  optionLayer->open();
+  optionLayer_->open();
   hideCat();
-  state = OPTION;
+  state_ = OPTION;
 }
 
 void MainScene::runShop() {
-  if (state == SHOP) return;
-  const bool fromStageSelect = state == STAGE_SELECT;
+  if (state_ == SHOP) return;
+  const bool fromStageSelect = state_ == STAGE_SELECT;
   switchTo(SHOP);
   hideMenu();
   showInfo(0.3f, true);
-  shopLayer->open(fromStageSelect);
+  shopLayer_->open(fromStageSelect);
   hideCat();
-  state = SHOP;
+  state_ = SHOP;
 }
 
 void MainScene::runStagePlay(const std::string& file, int level, int stage) {
-  if (state == PLAY) return;
+  if (state_ == PLAY) return;
   switchTo(PLAY);
   const Geometry g;
-  playLayer->reset(file, level, stage);
-  playLayer->open();
-  titleBox->stopAllActions();
-  titleBox->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)),
+  playLayer_->reset(file, level, stage);
+  playLayer_->open();
+  titleBox_->stopAllActions();
+  titleBox_->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)),
                                        FadeOut::create(0.2f), nullptr));
   hideMenu();
   hideInfo();
   hideCat();
-  state = PLAY;
+  state_ = PLAY;
 }
 
 void MainScene::retry(const std::string& file, int level, int stage) {
-  if (state != PLAY && state != RESULT) return;
+  if (state_ != PLAY && state_ != RESULT) return;
   switchTo(PLAY);
   const Geometry g;
-  playLayer->close();
+  playLayer_->close();
   // The rebuild and reopening happen behind the curtain, and only if the
   // player is still on this retry (not gone home meanwhile).
-  const unsigned armed = screenEpoch;
-  PlayLayer* play = playLayer;
+  const unsigned armed = screenEpoch_;
+  PlayLayer* play = playLayer_;
   // A free stage (no file) is played again from what the screen was given.
-  const bool replay = file.empty() && !playLayer->isCampaign();
-  playLayer->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this, armed, play, file, level, stage, replay] {
-                                          if (armed != screenEpoch) return;
+  const bool replay = file.empty() && !playLayer_->isCampaign();
+  playLayer_->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this, armed, play, file, level, stage, replay] {
+                                          if (armed != screenEpoch_) return;
                                           if (replay)
                                             play->reset(puzzle::StageData(play->getStageData()), play->getOrigin());
                                           else
                                             play->reset(file, level, stage);
                                         }),
                                         DelayTime::create(0.5f), CallFunc::create([this, armed, play] {
-                                          if (armed == screenEpoch) play->open();
+                                          if (armed == screenEpoch_) play->open();
                                         }),
                                         nullptr));
-  titleBox->stopAllActions();
-  titleBox->runAction(Sequence::create(
+  titleBox_->stopAllActions();
+  titleBox_->runAction(Sequence::create(
       Spawn::create(FadeIn::create(0.2f), MoveTo::create(0.2f, Vec2(g.cx, g.cy - 10)), nullptr),
       DelayTime::create(1.0f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
   hideInfo();
-  state = PLAY;
+  state_ = PLAY;
 }
 
 void MainScene::runResult(bool, int points, int rank, int level, int stage) {
-  if (state != PLAY) return;
+  if (state_ != PLAY) return;
   switchTo(RESULT);
   showInfo(0.3f, true);
   updateInfo();
-  if (playLayer->isCampaign()) {
-    resultLayer->reset(level, stage, points, rank);
+  if (playLayer_->isCampaign()) {
+    resultLayer_->reset(level, stage, points, rank);
   } else {
     const int lang = Helper::getCurrentLanguage();
-    const puzzle::StageData& played = playLayer->getStageData();
+    const puzzle::StageData& played = playLayer_->getStageData();
     const std::string code = puzzle::encodeStageCode(played);
     std::string share, note;
-    if (playLayer->getOrigin() == PlayLayer::ePlayOrigin::DAILY) {
+    if (playLayer_->getOrigin() == PlayLayer::ePlayOrigin::DAILY) {
       SaveData::DailyResult best;
-      const int64_t day = puzzle::daysFromCivil(dailyDate.year, dailyDate.month, dailyDate.day);
-      if (!SaveData::getDailyBest(day, best)) best = SaveData::DailyResult{day, freeRank, freeSteps, 0};
+      const int64_t day = puzzle::daysFromCivil(dailyDate_.year, dailyDate_.month, dailyDate_.day);
+      if (!SaveData::getDailyBest(day, best)) best = SaveData::DailyResult{day, freeRank_, freeSteps_, 0};
       note = free_text::dailyBest(lang, best.stars, best.steps, SaveData::getDailyStreak(day));
-      share = free_text::dailyShareText(lang, dailyDate, freeRank, code);
+      share = free_text::dailyShareText(lang, dailyDate_, freeRank_, code);
     } else {
-      share = free_text::codeShareText(lang, playLayer->getOrigin() == PlayLayer::ePlayOrigin::USER_STAGE
-                                                 ? playLayer->getFreeTitle()
+      share = free_text::codeShareText(lang, playLayer_->getOrigin() == PlayLayer::ePlayOrigin::USER_STAGE
+                                                 ? playLayer_->getFreeTitle()
                                                  : std::string(),
                                        code);
     }
-    resultLayer->resetFree(freePoints, rank, share, note, code);
+    resultLayer_->resetFree(freePoints_, rank, share, note, code);
   }
-  resultLayer->open();
-  state = RESULT;
+  resultLayer_->open();
+  state_ = RESULT;
 }
 
 void MainScene::runTutorial() {
-  if (state == TUTORIAL) return;
+  if (state_ == TUTORIAL) return;
   switchTo(TUTORIAL);
   hideMenu();
   showInfo(0.3f, true);
-  tutorialLayer->open();
+  tutorialLayer_->open();
   hideCat();
-  state = TUTORIAL;
+  state_ = TUTORIAL;
 }
 
 void MainScene::runReview() {
-  if (state == REVIEW) return;
+  if (state_ == REVIEW) return;
   switchTo(REVIEW);
   boxOutOfTheWay();
   showInfo(0.3f, true);
-  reviewLayer->open();
+  reviewLayer_->open();
   hideMenu();
-  state = REVIEW;
+  state_ = REVIEW;
 }
 
 void MainScene::runGacha() {
-  if (state == GACHA) return;
+  if (state_ == GACHA) return;
   switchTo(GACHA);
-  if (gachaLayer->reset()) {
+  if (gachaLayer_->reset()) {
     showInfo(0.3f, true);
-    gachaLayer->open();
-    state = GACHA;
+    gachaLayer_->open();
+    state_ = GACHA;
   } else {
     endGacha();
   }
 }
 
 void MainScene::endGacha() {
-  gachaLayer->close();
+  gachaLayer_->close();
   // Only a draw hands back to the result; a late call from elsewhere must not
   // pop the result over another screen.
-  if (state != GACHA && state != RESULT) return;
-  ++screenEpoch;
-  resultLayer->open();
-  state = RESULT;
+  if (state_ != GACHA && state_ != RESULT) return;
+  ++screenEpoch_;
+  resultLayer_->open();
+  state_ = RESULT;
 }
 
 // ---------------------------------------------------------------- free stages
 
 void MainScene::runMyStages(const std::string& showId) {
-  if (state == MY_STAGES) return;
+  if (state_ == MY_STAGES) return;
   switchTo(MY_STAGES);
   boxDown();
   hideMenu();
   showInfo(0.3f, true);
   updateInfo();
-  myStagesLayer->openShowing(showId);
+  myStagesLayer_->openShowing(showId);
   hideCat();
-  state = MY_STAGES;
+  state_ = MY_STAGES;
 }
 
 void MainScene::runEditor(const std::string& id) {
-  if (state == EDITOR) return;
+  if (state_ == EDITOR) return;
   switchTo(EDITOR);
   const Geometry g;
-  if (!id.empty()) lastUserStage = id;
-  editorLayer->edit(id);
-  editorLayer->open();
-  titleBox->stopAllActions();
-  titleBox->runAction(Spawn::create(MoveTo::create(0.3f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
+  if (!id.empty()) lastUserStage_ = id;
+  editorLayer_->edit(id);
+  editorLayer_->open();
+  titleBox_->stopAllActions();
+  titleBox_->runAction(Spawn::create(MoveTo::create(0.3f, Vec2(g.cx, g.top - g.TI)), FadeOut::create(0.2f), nullptr));
   hideMenu();
   hideInfo();
   hideCat();
-  state = EDITOR;
+  state_ = EDITOR;
 }
 
 void MainScene::runCodeEntry() {
-  if (state == CODE) return;
-  if (state != MY_STAGES) runMyStages();
-  if (state == MY_STAGES) myStagesLayer->openCodeField();
+  if (state_ == CODE) return;
+  if (state_ != MY_STAGES) runMyStages();
+  if (state_ == MY_STAGES) myStagesLayer_->openCodeField();
 }
 
 void MainScene::runFreeStage(const puzzle::StageData& stage, PlayLayer::ePlayOrigin origin, const std::string& title) {
-  if (state == PLAY) return;
+  if (state_ == PLAY) return;
   if (stage.isEmpty()) {
     NEKO_LOGW("play: an empty stage was chosen; nothing to play");
     return;
   }
   switchTo(PLAY);
   const Geometry g;
-  freeRank = freeSteps = freePoints = 0;
-  playLayer->setFreeTitle(title);
-  playLayer->reset(puzzle::StageData(stage), origin);
-  playLayer->open();
-  titleBox->stopAllActions();
-  titleBox->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)),
+  freeRank_ = freeSteps_ = freePoints_ = 0;
+  playLayer_->setFreeTitle(title);
+  playLayer_->reset(puzzle::StageData(stage), origin);
+  playLayer_->open();
+  titleBox_->stopAllActions();
+  titleBox_->runAction(Sequence::create(DelayTime::create(0.3f), MoveTo::create(0.5f, Vec2(g.cx, g.top - g.TI)),
                                        FadeOut::create(0.2f), nullptr));
-  dailyNotice->setVisible(false);
+  dailyNotice_->setVisible(false);
   hideMenu();
   hideInfo();
   hideCat();
-  state = PLAY;
+  state_ = PLAY;
 }
 
 void MainScene::leavePlay() {
-  switch (playLayer->getOrigin()) {
+  switch (playLayer_->getOrigin()) {
     case PlayLayer::ePlayOrigin::CAMPAIGN: runStageSelect(); break;
     case PlayLayer::ePlayOrigin::USER_STAGE:
-    case PlayLayer::ePlayOrigin::CODE: runMyStages(lastUserStage); break;
+    case PlayLayer::ePlayOrigin::CODE: runMyStages(lastUserStage_); break;
     case PlayLayer::ePlayOrigin::DAILY: runTitleMenu(); break;
   }
 }
@@ -1002,42 +1002,42 @@ bool MainScene::playCode(const std::string& code) {
                                            why == puzzle::eCodeRefusal::NONE ? puzzle::eCodeRefusal::NOT_A_CODE : why));
     return false;
   }
-  if (state != TITLE) runTitleMenu();
+  if (state_ != TITLE) runTitleMenu();
   runFreeStage(stage, PlayLayer::ePlayOrigin::CODE, free_text::codeTitle(Helper::getCurrentLanguage()));
   return true;
 }
 
 void MainScene::showTitleNotice(const std::string& text) {
-  titleNoticeText = text;
-  titleNoticeLabel->setString(text);
-  titleNotice->stopAllActions();
-  titleNotice->setOpacity(255);
-  titleNotice->setVisible(true);
-  titleNotice->runAction(Sequence::create(DelayTime::create(4.0f), FadeOut::create(0.5f), Hide::create(),
-                                          CallFunc::create([this] { titleNoticeText.clear(); }), nullptr));
+  titleNoticeText_ = text;
+  titleNoticeLabel_->setString(text);
+  titleNotice_->stopAllActions();
+  titleNotice_->setOpacity(255);
+  titleNotice_->setVisible(true);
+  titleNotice_->runAction(Sequence::create(DelayTime::create(4.0f), FadeOut::create(0.5f), Hide::create(),
+                                          CallFunc::create([this] { titleNoticeText_.clear(); }), nullptr));
 }
 
 void MainScene::onFreeClear(int rank, int steps) {
-  freeRank = rank;
-  freeSteps = steps;
-  freePoints = 0;
-  if (playLayer->getOrigin() != PlayLayer::ePlayOrigin::DAILY || rank <= 0) return;
+  freeRank_ = rank;
+  freeSteps_ = steps;
+  freePoints_ = 0;
+  if (playLayer_->getOrigin() != PlayLayer::ePlayOrigin::DAILY || rank <= 0) return;
   // The day's first clear earns a clear's points, once; later ones only
   // better the day's best.
-  const int64_t day = puzzle::daysFromCivil(dailyDate.year, dailyDate.month, dailyDate.day);
+  const int64_t day = puzzle::daysFromCivil(dailyDate_.year, dailyDate_.month, dailyDate_.day);
   if (SaveData::recordDaily(day, rank, steps, puzzle::kDailyVersion)) {
-    freePoints = rank * 10;
-    SaveData::addPoint(freePoints);
+    freePoints_ = rank * 10;
+    SaveData::addPoint(freePoints_);
   }
   updateStreak();
 }
 
 void MainScene::updateStreak() {
-  if (!streakLabel) return;
+  if (!streakLabel_) return;
   const puzzle::CivilDate d = today();
   const int days = SaveData::getDailyStreak(puzzle::daysFromCivil(d.year, d.month, d.day));
-  streakLabel->setString(free_text::streak(Helper::getCurrentLanguage(), days));
-  streakLabel->setVisible(days > 0);
+  streakLabel_->setString(free_text::streak(Helper::getCurrentLanguage(), days));
+  streakLabel_->setVisible(days > 0);
 }
 
 bool MainScene::setToday(const std::string& date) {
@@ -1055,26 +1055,26 @@ puzzle::CivilDate MainScene::today() {
 void MainScene::setStartCode(const std::string& code) { g_startCode = code; }
 
 void MainScene::runDaily() {
-  if (state == DAILY || state == PLAY) return;
+  if (state_ == DAILY || state_ == PLAY) return;
   const puzzle::CivilDate day = today();
   switchTo(DAILY);
   hideMenu();
-  state = DAILY;
-  dailyDate = day;
-  if (dailyMadeFor == day && !dailyStage.isEmpty()) {
-    runFreeStage(dailyStage, PlayLayer::ePlayOrigin::DAILY, free_text::dailyTitle(Helper::getCurrentLanguage(), day));
+  state_ = DAILY;
+  dailyDate_ = day;
+  if (dailyMadeFor_ == day && !dailyStage_.isEmpty()) {
+    runFreeStage(dailyStage_, PlayLayer::ePlayOrigin::DAILY, free_text::dailyTitle(Helper::getCurrentLanguage(), day));
     return;
   }
-  dailyLabel->setString(free_text::dailyMaking(Helper::getCurrentLanguage()));
-  dailyNotice->setVisible(true);
-  dailyWaitFrames = 0;
+  dailyLabel_->setString(free_text::dailyMaking(Helper::getCurrentLanguage()));
+  dailyNotice_->setVisible(true);
+  dailyWaitFrames_ = 0;
   // Made off the frame loop; a run without worker threads makes it at the
   // first poll instead.
-  if (!dailyWorker.valid()) {
+  if (!dailyWorker_.valid()) {
 #ifdef NEKO_NO_WORKER_THREADS
-    dailyWorker = std::async(std::launch::deferred, [day] { return puzzle::dailyStage(day); });
+    dailyWorker_ = std::async(std::launch::deferred, [day] { return puzzle::dailyStage(day); });
 #else
-    dailyWorker = std::async(std::launch::async, [day] { return puzzle::dailyStage(day); });
+    dailyWorker_ = std::async(std::launch::async, [day] { return puzzle::dailyStage(day); });
 #endif
   }
   unschedule("daily.poll");
@@ -1082,37 +1082,37 @@ void MainScene::runDaily() {
 }
 
 void MainScene::pollDaily() {
-  if (!dailyWorker.valid()) {
+  if (!dailyWorker_.valid()) {
     unschedule("daily.poll");
     return;
   }
-  ++dailyWaitFrames;
+  ++dailyWaitFrames_;
   // A headless run joins at a fixed frame, so its scripts see the stage at
   // the same moment on every machine; a window takes it once it is ready.
   bool ready;
   if (engine::currentRunOptions().headless)
-    ready = dailyWaitFrames >= kDailyJoinFrames;
+    ready = dailyWaitFrames_ >= kDailyJoinFrames;
   else
-    ready = dailyWorker.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+    ready = dailyWorker_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
   if (!ready) return;
   unschedule("daily.poll");
-  const puzzle::CivilDate made = dailyDate;
-  dailyStage = dailyWorker.get();
-  dailyMadeFor = made;
-  if (state != DAILY) return;  // left while it was being made: kept for the next visit
-  dailyNotice->setVisible(false);
-  if (dailyStage.isEmpty()) {
+  const puzzle::CivilDate made = dailyDate_;
+  dailyStage_ = dailyWorker_.get();
+  dailyMadeFor_ = made;
+  if (state_ != DAILY) return;  // left while it was being made: kept for the next visit
+  dailyNotice_->setVisible(false);
+  if (dailyStage_.isEmpty()) {
     NEKO_LOGW("daily stage: none could be made for %s", puzzle::formatDate(made).c_str());
     showTitleNotice(free_text::dailyUnavailable(Helper::getCurrentLanguage()));
     runTitleMenu();
     return;
   }
-  runFreeStage(dailyStage, PlayLayer::ePlayOrigin::DAILY, free_text::dailyTitle(Helper::getCurrentLanguage(), made));
+  runFreeStage(dailyStage_, PlayLayer::ePlayOrigin::DAILY, free_text::dailyTitle(Helper::getCurrentLanguage(), made));
 }
 
 void MainScene::onRunStagePlay(const std::string& file, int level, int stage) {
   if (SaveData::isFirstPlay()) {
-    tutorialLayer->reset(file, level, stage);
+    tutorialLayer_->reset(file, level, stage);
     runTutorial();
   } else {
     runStagePlay(file, level, stage);
@@ -1126,28 +1126,28 @@ void MainScene::onKey(EventKeyboard::KeyCode code) {
     onBackKey();
     return;
   }
-  if (state == CODE && myStagesLayer->onCodeKey(code)) return;
-  if (state == EDITOR && editorLayer->onKey(code)) return;
-  if (state == PLAY && playLayer->onKey(code)) {
+  if (state_ == CODE && myStagesLayer_->onCodeKey(code)) return;
+  if (state_ == EDITOR && editorLayer_->onKey(code)) return;
+  if (state_ == PLAY && playLayer_->onKey(code)) {
     // The play screen shows its own cursor and picked block; the hint dialog
     // a key opened shows the ring on it at once.
-    if (keyboardFocus && playLayer->getHintPanel()) keyboardFocus->showRing();
-    else if (keyboardFocus) keyboardFocus->hideRing();
+    if (keyboardFocus_ && playLayer_->getHintPanel()) keyboardFocus_->showRing();
+    else if (keyboardFocus_) keyboardFocus_->hideRing();
     return;
   }
   // Pages of stage select and the collection: PageUp/PageDown, Q/E.
   const int page = (code == K::KEY_PG_UP || code == K::KEY_Q) ? -1 : (code == K::KEY_PG_DOWN || code == K::KEY_E) ? 1 : 0;
-  if (page != 0 && (state == STAGE_SELECT || state == SHOP || state == MY_STAGES)) {
+  if (page != 0 && (state_ == STAGE_SELECT || state_ == SHOP || state_ == MY_STAGES)) {
     ExSound::getInstance()->playEffect(game::sound::kPage);
-    if (state == STAGE_SELECT)
-      stageSelectLayer->turnPage(page);
-    else if (state == MY_STAGES)
-      myStagesLayer->turnPage(page);
+    if (state_ == STAGE_SELECT)
+      stageSelectLayer_->turnPage(page);
+    else if (state_ == MY_STAGES)
+      myStagesLayer_->turnPage(page);
     else
-      shopLayer->turnPage(page);
+      shopLayer_->turnPage(page);
     return;
   }
-  if (keyboardFocus && keyboardFocus->onKey(code)) return;
+  if (keyboardFocus_ && keyboardFocus_->onKey(code)) return;
   if (code == K::KEY_BACKSPACE) onBackKey();
 }
 
@@ -1155,17 +1155,17 @@ void MainScene::onBackKey() {
   // The privacy page is a page over the screen: back closes it first.
   if (platform::PrivacyPolicyPage::pressBack(this)) return;
   // The delete question over the list: back keeps the stage.
-  if (state == MY_STAGES && myStagesLayer->isDeleteAsked()) {
-    myStagesLayer->cancelDelete();
+  if (state_ == MY_STAGES && myStagesLayer_->isDeleteAsked()) {
+    myStagesLayer_->cancelDelete();
     return;
   }
-  switch (rowOf(state).back) {
+  switch (rowOf(state_).back) {
     case Back::QUIT:
       // A desktop asks first; the back key then answers "keep playing".
-      if (quitLayer && quitLayer->isOpen())
-        quitLayer->close();
-      else if (quitLayer && platform::getHost() && platform::getHost()->confirmsQuit())
-        quitLayer->open();
+      if (quitLayer_ && quitLayer_->isOpen())
+        quitLayer_->close();
+      else if (quitLayer_ && platform::getHost() && platform::getHost()->confirmsQuit())
+        quitLayer_->open();
       else
         Director::getInstance()->end();
       break;
@@ -1181,10 +1181,10 @@ void MainScene::onBackKey() {
       leavePlay();
       break;
     case Back::LEAVE_EDITOR:
-      editorLayer->leave();
+      editorLayer_->leave();
       break;
     case Back::CLOSE_CODE:
-      myStagesLayer->closeCodeField();
+      myStagesLayer_->closeCodeField();
       break;
   }
 }

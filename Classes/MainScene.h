@@ -73,23 +73,23 @@ class MainScene : public engine::Layer {
   ~MainScene() override;
   bool init() override;
 
-  virtual PlayLayer* getPlayLayer() const { return playLayer; }
-  virtual StageSelectLayer* getStageSelectLayer() const { return stageSelectLayer; }
-  virtual OptionLayer* getOptionLayer() const { return optionLayer; }
-  virtual ShopLayer* getShopLayer() const { return shopLayer; }
-  virtual ResultLayer* getResultLayer() const { return resultLayer; }
-  virtual AlertLayer* getAlertLayer() const { return alertLayer; }
-  virtual ReviewLayer* getReviewLayer() const { return reviewLayer; }
-  virtual TutorialLayer* getTutorialLayer() const { return tutorialLayer; }
-  virtual GachaLayer* getGachaLayer() const { return gachaLayer; }
-  QuitLayer* getQuitLayer() const { return quitLayer; }
-  MyStagesLayer* getMyStagesLayer() const { return myStagesLayer; }
-  EditorLayer* getEditorLayer() const { return editorLayer; }
-  const Catalog& getCatalog() const { return catalog; }
-  virtual eState getState() const { return state; }
-  virtual void setState(eState s) { state = s; }
-  virtual int getShowUnlockLevel() const { return showUnlockLevel; }
-  virtual void setShowUnlockLevel(int level) { showUnlockLevel = level; }
+  virtual PlayLayer* getPlayLayer() const { return playLayer_; }
+  virtual StageSelectLayer* getStageSelectLayer() const { return stageSelectLayer_; }
+  virtual OptionLayer* getOptionLayer() const { return optionLayer_; }
+  virtual ShopLayer* getShopLayer() const { return shopLayer_; }
+  virtual ResultLayer* getResultLayer() const { return resultLayer_; }
+  virtual AlertLayer* getAlertLayer() const { return alertLayer_; }
+  virtual ReviewLayer* getReviewLayer() const { return reviewLayer_; }
+  virtual TutorialLayer* getTutorialLayer() const { return tutorialLayer_; }
+  virtual GachaLayer* getGachaLayer() const { return gachaLayer_; }
+  QuitLayer* getQuitLayer() const { return quitLayer_; }
+  MyStagesLayer* getMyStagesLayer() const { return myStagesLayer_; }
+  EditorLayer* getEditorLayer() const { return editorLayer_; }
+  const Catalog& getCatalog() const { return catalog_; }
+  virtual eState getState() const { return state_; }
+  virtual void setState(eState s) { state_ = s; }
+  virtual int getShowUnlockLevel() const { return showUnlockLevel_; }
+  virtual void setShowUnlockLevel(int level) { showUnlockLevel_ = level; }
 
   // Screen operations; each is ignored in the state it leads to.
   void runTitleMenu();
@@ -118,7 +118,7 @@ class MainScene : public engine::Layer {
   // Plays the stage of `code`; a bad code says why on the title instead.
   bool playCode(const std::string& code);
   // What the title says under its buttons for a moment ("" while nothing).
-  const std::string& getTitleNotice() const { return titleNoticeText; }
+  const std::string& getTitleNotice() const { return titleNoticeText_; }
 
   // The day the daily stage is made for: today in UTC, or the day given
   // with setToday (tests and scripts, "YYYY-MM-DD"; false for a bad date).
@@ -149,17 +149,17 @@ class MainScene : public engine::Layer {
   void onBackKey();
   // Every key press: the play screen, the focus ring, the back key.
   void onKey(engine::EventKeyboard::KeyCode code);
-  KeyboardFocus* getKeyboardFocus() const { return keyboardFocus; }
+  KeyboardFocus* getKeyboardFocus() const { return keyboardFocus_; }
 
-  engine::Node* getHeader() const { return header; }
-  ExMenu* getTitleMenu() const { return titleMenu; }
-  engine::Sprite* getTitleBox() const { return titleBox; }
-  engine::Node* getTitleBackground() const { return titleBackground; }
-  const std::string& getTextureSetFile() const { return textureSetFile; }
-  ExNumber* getPointNumber() const { return pointNumberA; }
-  ExNumber* getStarNumber() const { return starNumberA; }
-  int getBarCount() const { return barCount; }
-  int getBandCount() const { return bandCount; }
+  engine::Node* getHeader() const { return header_; }
+  ExMenu* getTitleMenu() const { return titleMenu_; }
+  engine::Sprite* getTitleBox() const { return titleBox_; }
+  engine::Node* getTitleBackground() const { return titleBackground_; }
+  const std::string& getTextureSetFile() const { return textureSetFile_; }
+  ExNumber* getPointNumber() const { return pointNumberA_; }
+  ExNumber* getStarNumber() const { return starNumberA_; }
+  int getBarCount() const { return barCount_; }
+  int getBandCount() const { return bandCount_; }
   // Test hook: forget the process-wide instance (the scene graph owns it).
   static void resetInstanceForTests();
 
@@ -184,58 +184,58 @@ class MainScene : public engine::Layer {
   // still the one that armed it.
   void runIfStillCurrent(float delay, const std::function<void()>& step);
 
-  PlayLayer* playLayer = nullptr;
-  StageSelectLayer* stageSelectLayer = nullptr;
-  OptionLayer* optionLayer = nullptr;
-  ShopLayer* shopLayer = nullptr;
-  ResultLayer* resultLayer = nullptr;
-  AlertLayer* alertLayer = nullptr;
-  ReviewLayer* reviewLayer = nullptr;
-  TutorialLayer* tutorialLayer = nullptr;
-  GachaLayer* gachaLayer = nullptr;
-  QuitLayer* quitLayer = nullptr;
-  MyStagesLayer* myStagesLayer = nullptr;
-  EditorLayer* editorLayer = nullptr;
-  eState state = TITLE;
+  PlayLayer* playLayer_ = nullptr;
+  StageSelectLayer* stageSelectLayer_ = nullptr;
+  OptionLayer* optionLayer_ = nullptr;
+  ShopLayer* shopLayer_ = nullptr;
+  ResultLayer* resultLayer_ = nullptr;
+  AlertLayer* alertLayer_ = nullptr;
+  ReviewLayer* reviewLayer_ = nullptr;
+  TutorialLayer* tutorialLayer_ = nullptr;
+  GachaLayer* gachaLayer_ = nullptr;
+  QuitLayer* quitLayer_ = nullptr;
+  MyStagesLayer* myStagesLayer_ = nullptr;
+  EditorLayer* editorLayer_ = nullptr;
+  eState state_ = TITLE;
   // Read before any screen is built; every screen gets it at creation.
-  Catalog catalog;
-  engine::Node* titleBackground = nullptr;
-  engine::Sprite* titleBox = nullptr;
-  ExMenu* titleMenu = nullptr;
-  engine::Node* header = nullptr;
-  engine::LayerColor* flashLayer = nullptr;
-  ExNumber* pointNumberB = nullptr;
-  ExNumber* pointNumberA = nullptr;
-  ExNumber* starNumberB = nullptr;
-  ExNumber* starNumberA = nullptr;
-  engine::Node* catPanel = nullptr;
-  std::vector<Kitten*> kittens;  // not retained: the cat panel owns them
-  Player* titleCat = nullptr;
-  KeyboardFocus* keyboardFocus = nullptr;
-  std::string textureSetFile;
-  int showUnlockLevel = -1;
+  Catalog catalog_;
+  engine::Node* titleBackground_ = nullptr;
+  engine::Sprite* titleBox_ = nullptr;
+  ExMenu* titleMenu_ = nullptr;
+  engine::Node* header_ = nullptr;
+  engine::LayerColor* flashLayer_ = nullptr;
+  ExNumber* pointNumberB_ = nullptr;
+  ExNumber* pointNumberA_ = nullptr;
+  ExNumber* starNumberB_ = nullptr;
+  ExNumber* starNumberA_ = nullptr;
+  engine::Node* catPanel_ = nullptr;
+  std::vector<Kitten*> kittens_;  // not retained: the cat panel owns them
+  Player* titleCat_ = nullptr;
+  KeyboardFocus* keyboardFocus_ = nullptr;
+  std::string textureSetFile_;
+  int showUnlockLevel_ = -1;
   // Bumped by every screen switch; a delayed step armed by one switch runs
   // only if no other switch happened since (late steps stay harmless).
-  unsigned screenEpoch = 0;
-  bool stageSelectPending = false;
-  int barCount = 0;
-  int bandCount = 0;
+  unsigned screenEpoch_ = 0;
+  bool stageSelectPending_ = false;
+  int barCount_ = 0;
+  int bandCount_ = 0;
   // Free stages: what the last clear earned, and where to come back to.
-  int freeRank = 0, freeSteps = 0, freePoints = 0;
-  std::string lastUserStage;
+  int freeRank_ = 0, freeSteps_ = 0, freePoints_ = 0;
+  std::string lastUserStage_;
   // The daily stage: the worker making it, the day it is for, the stage
   // once made (kept for the rest of the run), and the wait so far.
-  std::future<puzzle::StageData> dailyWorker;
-  puzzle::CivilDate dailyDate;
-  puzzle::CivilDate dailyMadeFor{0, 0, 0};
-  puzzle::StageData dailyStage;
-  int dailyWaitFrames = 0;
-  engine::Node* dailyNotice = nullptr;  // the card and its words
-  engine::Label* dailyLabel = nullptr;
-  engine::Label* streakLabel = nullptr;
-  engine::Node* titleNotice = nullptr;
-  engine::Label* titleNoticeLabel = nullptr;
-  std::string titleNoticeText;
+  std::future<puzzle::StageData> dailyWorker_;
+  puzzle::CivilDate dailyDate_;
+  puzzle::CivilDate dailyMadeFor_{0, 0, 0};
+  puzzle::StageData dailyStage_;
+  int dailyWaitFrames_ = 0;
+  engine::Node* dailyNotice_ = nullptr;  // the card and its words
+  engine::Label* dailyLabel_ = nullptr;
+  engine::Label* streakLabel_ = nullptr;
+  engine::Node* titleNotice_ = nullptr;
+  engine::Label* titleNoticeLabel_ = nullptr;
+  std::string titleNoticeText_;
 
   static MainScene* s_instance;
 };
