@@ -370,7 +370,7 @@ bool EditorLayer::init() {
 
   // The questions, over everything of the editor.
   nameDialog_ = EditorNameDialog::create();
-  addChild(nameDialog_, 200);
+  addChild(nameDialog_, 90);  // under the focus ring
   nameDialog_->onSave = [this](const std::string& name) {
     stageName_ = name;
     setEditingEnabled(true);
@@ -378,7 +378,7 @@ bool EditorLayer::init() {
   };
   nameDialog_->onCancel = [this] { setEditingEnabled(true); };
   discardDialog_ = EditorDiscardDialog::create();
-  addChild(discardDialog_, 200);
+  addChild(discardDialog_, 90);
   discardDialog_->onDiscard = [this] {
     setEditingEnabled(true);
     if (onLeave) onLeave();
