@@ -90,9 +90,9 @@ Vec2 PlayLayer::getStagePosition(int x, int y, int z) const { return toVec2(puzz
 Vec2 PlayLayer::getStagePosition(float x, float y, float z) const {
   return toVec2(puzzle::getStagePosition(x, y, z));
 }
-int PlayLayer::getStageZorder(int x, int y, int z) const { return puzzle::getStageZorder(x, y, z, phase == PLACING); }
+int PlayLayer::getStageZorder(int x, int y, int z) const { return puzzle::getStageZorder(x, y, z, phase_ == PLACING); }
 int PlayLayer::getStageZorder(float x, float y, float z) const {
-  return puzzle::getStageZorder(x, y, z, phase == PLACING);
+  return puzzle::getStageZorder(x, y, z, phase_ == PLACING);
 }
 Rect PlayLayer::getBlockRect(int id) {
   if (!puzzle::isKnownBlockId(id)) NEKO_LOGW("block id %d has no image; drawn empty", id);
@@ -105,15 +105,15 @@ Rect PlayLayer::getCursorRect(int lvl, bool valid) {
 }
 
 Sprite* PlayLayer::getSpriteAt(int x, int y, int z) const {
-  const puzzle::Board& b = session.getBoard();
-  if (!b.contains(x, y, z) || b.index(x, y, z) >= spriteGrid.size()) return nullptr;
-  return spriteGrid[b.index(x, y, z)];
+  const puzzle::Board& b = session_.getBoard();
+  if (!b.contains(x, y, z) || b.index(x, y, z) >= spriteGrid_.size()) return nullptr;
+  return spriteGrid_[b.index(x, y, z)];
 }
 
 RefVector<Node> PlayLayer::getBlocks() const {
   RefVector<Node> out;
-  if (trayNode)
-    for (Node* n : trayNode->getChildren()) out.pushBack(n);
+  if (trayNode_)
+    for (Node* n : trayNode_->getChildren()) out.pushBack(n);
   return out;
 }
 
@@ -133,72 +133,72 @@ bool PlayLayer::init() {
   const PlayLayout g;
 
   // The target plane floats at level 8 above the board.
-  dropPlane = Node::create();
-  dropPlane->setPosition(g.cx, g.cy + kPlaneHeight);
-  addChild(dropPlane, 1);
+  dropPlane_ = Node::create();
+  dropPlane_->setPosition(g.cx, g.cy + kPlaneHeight);
+  addChild(dropPlane_, 1);
   for (int i = 0; i < kPlaneSize; ++i)
     for (int j = 0; j < kPlaneSize; ++j) {
       Sprite* tile = sheetSprite(kBlockSheet, getBlockRect(puzzle::kDropTileImage));
       tile->setScale(kBlockScale);
       tile->setPosition(getStagePosition(i, 0, j));
       tile->setOpacity(kTileOpacity);
-      dropPlane->addChild(tile, i + j);
+      dropPlane_->addChild(tile, i + j);
       dropTiles[i][j] = tile;
     }
 
-  gauge = Gauge::create(790);
-  gauge->setPosition(g.cx, g.oy - 100 + g.inset);
-  gauge->setVisible(false);
-  addChild(gauge, 15);
+  gauge_ = Gauge::create(790);
+  gauge_->setPosition(g.cx, g.oy - 100 + g.inset);
+  gauge_->setVisible(false);
+  addChild(gauge_, 15);
 
   const float barY = g.oy + 135 + g.inset;
-  speedUp = SaveData::isSpeedUp();
-  retryItem = button("ui_game_btn_retry.png", nullptr, false, g.cx - 405, barY, [this] {
-    if (MainScene* root = MainScene::getInstance()) root->retry(stageFile, level, stage);
+  speedUp_ = SaveData::isSpeedUp();
+  retryItem_ = button("ui_game_btn_retry.png", nullptr, false, g.cx - 405, barY, [this] {
+    if (MainScene* root = MainScene::getInstance()) root->retry(stageFile_, level_, stage_);
   });
-  fastOffItem = button("ui_game_btn_fast_off.png", nullptr, true, g.cx + 135, barY, [this] { switchFast(true); });
-  fastOnItem = button("ui_game_btn_fast_on.png", nullptr, true, g.cx + 135, barY, [this] { switchFast(false); });
-  hintItem = button("ui_game_btn_hint.png", "ui_game_btn_hint_black.png", false, g.cx + 405, barY, [this] {
+  fastOffItem_ = button("ui_game_btn_fast_off.png", nullptr, true, g.cx + 135, barY, [this] { switchFast(true); });
+  fastOnItem_ = button("ui_game_btn_fast_on.png", nullptr, true, g.cx + 135, barY, [this] { switchFast(false); });
+  hintItem_ = button("ui_game_btn_hint.png", "ui_game_btn_hint_black.png", false, g.cx + 405, barY, [this] {
     showHintDialog();
-    hintOnItem->setScale(hintItem->getScale());
-    hintOnItem->runAction(ScaleTo::create(0.1f, 1.0f));
+    hintOnItem_->setScale(hintItem_->getScale());
+    hintOnItem_->runAction(ScaleTo::create(0.1f, 1.0f));
   });
-  hintOnItem = button("ui_game_btn_hint_on.png", nullptr, false, g.cx + 405, barY, [this] { markersOff(); });
-  undoItem = button("ui_game_btn_back.png", "ui_game_btn_back_black.png", false, g.cx - 405, barY, [this] { undo(); });
-  startItem = button("ui_game_btn_start.png", "ui_game_btn_start_black.png", false, g.cx - 135, barY,
+  hintOnItem_ = button("ui_game_btn_hint_on.png", nullptr, false, g.cx + 405, barY, [this] { markersOff(); });
+  undoItem_ = button("ui_game_btn_back.png", "ui_game_btn_back_black.png", false, g.cx - 405, barY, [this] { undo(); });
+  startItem_ = button("ui_game_btn_start.png", "ui_game_btn_start_black.png", false, g.cx - 135, barY,
                      [this] { start(); });
   // The pulse stops under the finger.
-  startItem->setOnSelectedFunc([this] { startItem->stopActionByTag(kPulseTag); });
-  showItem(retryItem, false, false);
-  fastOffItem->setEnabled(!speedUp);
-  fastOnItem->setEnabled(speedUp);
-  showItem(hintOnItem, false, false);
-  startItem->setEnabled(false);
+  startItem_->setOnSelectedFunc([this] { startItem_->stopActionByTag(kPulseTag); });
+  showItem(retryItem_, false, false);
+  fastOffItem_->setEnabled(!speedUp_);
+  fastOnItem_->setEnabled(speedUp_);
+  showItem(hintOnItem_, false, false);
+  startItem_->setEnabled(false);
 
   auto* barBg = ExMenuItem::create(Sprite::createWithSpriteFrameName("ui_game_bg01.png"));
   barBg->setPosition(g.cx, g.oy + 142 + g.inset);
   barBg->setEnabled(false);
-  menu = ExMenu::createWithArray(
-      {barBg, retryItem, fastOffItem, fastOnItem, hintItem, hintOnItem, undoItem, startItem});
-  menu->setPosition(0, 0);
-  menu->setActivateSoundFileName(kButtonSound);
-  menu->setCascadeOpacityEnabled(true);
-  addChild(menu, 50);
+  menu_ = ExMenu::createWithArray(
+      {barBg, retryItem_, fastOffItem_, fastOnItem_, hintItem_, hintOnItem_, undoItem_, startItem_});
+  menu_->setPosition(0, 0);
+  menu_->setActivateSoundFileName(kButtonSound);
+  menu_->setCascadeOpacityEnabled(true);
+  addChild(menu_, 50);
 
   // On a first play by keys, the keys are shown where the finger would point.
-  keysCaption = Label::createWithTTF(dropKeysCaption(InputWay::KEYS, Helper::getCurrentLanguage()), kCaptionFont, 32);
-  keysCaption->setTextColor(Color4B(90, 63, 46, 255));
-  keysCaption->enableOutline(Color4B(255, 250, 236, 255), 4);
-  keysCaption->setAlignment(TextHAlignment::CENTER);
-  keysCaption->setMaxLineWidth(960);
-  keysCaption->setPosition(g.cx, g.oy + 470 + g.inset);  // above the gauge's stars
-  keysCaption->setVisible(false);
-  addChild(keysCaption, 60);
+  keysCaption_ = Label::createWithTTF(dropKeysCaption(InputWay::KEYS, Helper::getCurrentLanguage()), kCaptionFont, 32);
+  keysCaption_->setTextColor(Color4B(90, 63, 46, 255));
+  keysCaption_->enableOutline(Color4B(255, 250, 236, 255), 4);
+  keysCaption_->setAlignment(TextHAlignment::CENTER);
+  keysCaption_->setMaxLineWidth(960);
+  keysCaption_->setPosition(g.cx, g.oy + 470 + g.inset);  // above the gauge's stars
+  keysCaption_->setVisible(false);
+  addChild(keysCaption_, 60);
 
-  fingerIcon = Sprite::createWithSpriteFrameName("ui_game_yubi_icon.png");
-  fingerIcon->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
-  fingerIcon->setVisible(false);
-  addChild(fingerIcon, 60);
+  fingerIcon_ = Sprite::createWithSpriteFrameName("ui_game_yubi_icon.png");
+  fingerIcon_->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
+  fingerIcon_->setVisible(false);
+  addChild(fingerIcon_, 60);
 
   // A tap while a clear or a failure is shown skips the wait.
   auto* listener = EventListenerTouchOneByOne::create();
@@ -218,26 +218,26 @@ bool PlayLayer::init() {
 // ---------------------------------------------------------------- reset
 
 void PlayLayer::clearBoard() {
-  if (boardNode) boardNode->removeFromParent();
-  boardNode = nullptr;
-  player = nullptr;
-  cursorNode = nullptr;
-  cursorSprite = nullptr;
-  if (trayNode) trayNode->removeFromParent();
-  trayNode = nullptr;
-  putedBlocks.clear();
-  holeShades.clear();
-  hintBlocks.clear();
-  hintShown = false;
-  keyboard = false;
-  selectedSlot = 0;
+  if (boardNode_) boardNode_->removeFromParent();
+  boardNode_ = nullptr;
+  player_ = nullptr;
+  cursorNode_ = nullptr;
+  cursorSprite_ = nullptr;
+  if (trayNode_) trayNode_->removeFromParent();
+  trayNode_ = nullptr;
+  putedBlocks_.clear();
+  holeShades_.clear();
+  hintBlocks_.clear();
+  hintShown_ = false;
+  keyboard_ = false;
+  selectedSlot_ = 0;
 }
 
 void PlayLayer::reset(const std::string& file, int lvl, int stg) {
-  stageFile = file;
-  level = lvl;
-  stage = stg;
-  origin = ePlayOrigin::CAMPAIGN;
+  stageFile_ = file;
+  level_ = lvl;
+  stage_ = stg;
+  origin_ = ePlayOrigin::CAMPAIGN;
   puzzle::StageData data;
   std::string error;
   const std::string text = FileUtils::getInstance()->getStringFromFile(file);
@@ -250,64 +250,64 @@ void PlayLayer::reset(const std::string& file, int lvl, int stg) {
 }
 
 void PlayLayer::reset(const puzzle::StageData& data, ePlayOrigin from) {
-  stageFile.clear();
-  level = -1;
-  stage = -1;
-  origin = from;
+  stageFile_.clear();
+  level_ = -1;
+  stage_ = -1;
+  origin_ = from;
   if (data.isEmpty()) NEKO_LOGW("play: an empty stage handed over; the board stays empty");
   build(data);
 }
 
 void PlayLayer::build(const puzzle::StageData& data) {
   const PlayLayout g;
-  stageData = data;
-  phase = PLACING;
-  cursorCell = Vec2(-1, -1);
-  cursorValid = false;
-  gauge->setNum(0);
-  session = puzzle::PlayState();
-  spriteGrid.clear();
-  shownIds.clear();
-  if (hintPanel) closeHintDialog(false);
+  stageData_ = data;
+  phase_ = PLACING;
+  cursorCell_ = Vec2(-1, -1);
+  cursorValid_ = false;
+  gauge_->setNum(0);
+  session_ = puzzle::PlayState();
+  spriteGrid_.clear();
+  shownIds_.clear();
+  if (hintPanel_) closeHintDialog(false);
 
   if (data.isEmpty()) {
     clearBoard();
-    gauge->setThumbIndex(catalog().shop.getCharacterIndex(-1));
-    gauge->setStarRank(session.getStarRank());
+    gauge_->setThumbIndex(catalog().shop.getCharacterIndex(-1));
+    gauge_->setStarRank(session_.getStarRank());
     buildHeader();
-    startItem->stopAllActions();
-    startItem->setScale(1.0f);
+    startItem_->stopAllActions();
+    startItem_->setScale(1.0f);
     return;
   }
-  session = puzzle::PlayState(data);
-  const puzzle::Board& board = session.getBoard();
-  spriteGrid.assign(board.cells().size(), nullptr);
-  shownIds.assign(board.cells().size(), puzzle::EMPTY);
+  session_ = puzzle::PlayState(data);
+  const puzzle::Board& board = session_.getBoard();
+  spriteGrid_.assign(board.cells().size(), nullptr);
+  shownIds_.assign(board.cells().size(), puzzle::EMPTY);
 
   clearBoard();
-  boardNode = Node::create();
-  boardNode->setPosition(g.cx, g.cy);
-  addChild(boardNode, 0);
+  boardNode_ = Node::create();
+  boardNode_->setPosition(g.cx, g.cy);
+  addChild(boardNode_, 0);
   for (int y = 0; y < board.getLevels(); ++y)
     for (int x = 0; x < board.getRows(); ++x)
       for (int z = 0; z < board.getCols(); ++z) {
         const int id = board.getId(x, y, z);
         if (id < 1) continue;
         if (id == puzzle::START) {
-          player = Player::create();
-          player->setScale(kBlockScale);
-          player->setPos(float(x), float(y), float(z));
-          boardNode->addChild(player, 0);
+          player_ = Player::create();
+          player_->setScale(kBlockScale);
+          player_->setPos(float(x), float(y), float(z));
+          boardNode_->addChild(player_, 0);
           continue;
         }
         Sprite* s = sheetSprite(kBlockSheet, getBlockRect(id));
         s->setScale(kBlockScale);
         s->setPosition(getStagePosition(x, y, z));
-        boardNode->addChild(s, getStageZorder(x, y, z));
-        spriteGrid[board.index(x, y, z)] = s;
-        shownIds[board.index(x, y, z)] = id;
+        boardNode_->addChild(s, getStageZorder(x, y, z));
+        spriteGrid_[board.index(x, y, z)] = s;
+        shownIds_[board.index(x, y, z)] = id;
       }
-  holeShades.clear();
+  holeShades_.clear();
   for (int y = 1; y < board.getLevels(); ++y)
     for (int x = 0; x < board.getRows(); ++x)
       for (int z = 0; z < board.getCols(); ++z) {
@@ -315,25 +315,25 @@ void PlayLayer::build(const puzzle::StageData& data) {
         Sprite* shade = sheetSprite(kBlockSheet, getBlockRect(puzzle::kHoleShadeImage));
         shade->setScale(kBlockScale);
         shade->setPosition(getStagePosition(x, y, z));
-        boardNode->addChild(shade, getStageZorder(x, y, z));
-        holeShades.push_back({shade, puzzle::Cell{x, y, z}});
+        boardNode_->addChild(shade, getStageZorder(x, y, z));
+        holeShades_.push_back({shade, puzzle::Cell{x, y, z}});
       }
 
-  if (player) {
-    player->setSpeedUp(speedUp);
+  if (player_) {
+    player_->setSpeedUp(speedUp_);
     // The cat walks as the session steps: each step is the session's, the
     // cat only draws it.
-    player->setNextStepFunc([this] { nextStep(); });
-    player->setEndFunc([this](bool cleared) {
+    player_->setNextStepFunc([this] { nextStep(); });
+    player_->setEndFunc([this](bool cleared) {
       if (cleared) gameClear();
       else gameOver();
     });
-    player->setWalkCountUpFunc([this] { gauge->setNum(session.getCount()); });
+    player_->setWalkCountUpFunc([this] { gauge_->setNum(session_.getCount()); });
   }
 
-  trayNode = Node::create();
-  trayNode->setPosition(0, 0);
-  addChild(trayNode, 10);
+  trayNode_ = Node::create();
+  trayNode_->setPosition(0, 0);
+  addChild(trayNode_, 10);
   const int n = int(data.haveBlock.size());
   // A card behind the tray, so its blocks stand on something instead of
   // hanging in the sky; as wide as the row of blocks, under the header.
@@ -351,22 +351,22 @@ void PlayLayer::build(const puzzle::StageData& data) {
 
   buildHintMarkers(data);
 
-  cursorNode = Node::create();
-  cursorNode->setPosition(getStagePosition(0, 0, 0));
-  cursorNode->setVisible(false);
-  boardNode->addChild(cursorNode, 2);
-  cursorSprite = sheetSprite(kCursorSheet, getCursorRect(0, false));
-  cursorSprite->setScale(kBlockScale);
-  cursorSprite->setAnchorPoint(Vec2(0.5f, 0));
-  cursorSprite->setPosition(0, -54);
-  cursorNode->addChild(cursorSprite);
+  cursorNode_ = Node::create();
+  cursorNode_->setPosition(getStagePosition(0, 0, 0));
+  cursorNode_->setVisible(false);
+  boardNode_->addChild(cursorNode_, 2);
+  cursorSprite_ = sheetSprite(kCursorSheet, getCursorRect(0, false));
+  cursorSprite_->setScale(kBlockScale);
+  cursorSprite_->setAnchorPoint(Vec2(0.5f, 0));
+  cursorSprite_->setPosition(0, -54);
+  cursorNode_->addChild(cursorSprite_);
 
-  gauge->setThumbIndex(catalog().shop.getCharacterIndex(-1));
-  gauge->setStarRank(session.getStarRank());
+  gauge_->setThumbIndex(catalog().shop.getCharacterIndex(-1));
+  gauge_->setStarRank(session_.getStarRank());
 
   buildHeader();
-  startItem->stopAllActions();
-  startItem->setScale(1.0f);
+  startItem_->stopAllActions();
+  startItem_->setScale(1.0f);
 }
 
 void PlayLayer::buildHintMarkers(const puzzle::StageData& data) {
@@ -382,44 +382,44 @@ void PlayLayer::buildHintMarkers(const puzzle::StageData& data) {
     marker->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(FadeTo::create(0.5f, 200)),
                                                              EaseSineInOut::create(FadeTo::create(0.5f, 128)),
                                                              nullptr)));
-    boardNode->addChild(marker, getStageZorder(c.x, c.y, c.z));
+    boardNode_->addChild(marker, getStageZorder(c.x, c.y, c.z));
     Sprite* mark = sheetSprite(kBlockSheet, getBlockRect(puzzle::kPlaneMarkerImage));
     mark->setScale(kBlockScale);
     mark->setPosition(getStagePosition(c.x, 8, c.z));
     mark->setVisible(false);
-    boardNode->addChild(mark, getStageZorder(c.x, 8, c.z));
+    boardNode_->addChild(mark, getStageZorder(c.x, 8, c.z));
     const puzzle::Vec3f pos{float(c.x), float(c.y), float(c.z)};
-    hintBlocks.push_back({marker, pos, Vec2(0, 0), id, h.trayIndex, false, {}});
-    hintBlocks.push_back({mark, pos, Vec2(0, 0), id, h.trayIndex, false, {}});
+    hintBlocks_.push_back({marker, pos, Vec2(0, 0), id, h.trayIndex, false, {}});
+    hintBlocks_.push_back({mark, pos, Vec2(0, 0), id, h.trayIndex, false, {}});
   }
 }
 
 void PlayLayer::buildHeader() {
   const PlayLayout g;
-  if (header) header->removeFromParent();
-  header = Layer::create();
-  header->setPosition(0, 220);
-  header->setCascadeOpacityEnabled(true);
-  header->setVisible(false);
-  addChild(header, 50);
+  if (header_) header_->removeFromParent();
+  header_ = Layer::create();
+  header_->setPosition(0, 220);
+  header_->setCascadeOpacityEnabled(true);
+  header_->setVisible(false);
+  addChild(header_, 50);
   if (!isCampaign()) {
     // No level and stage to show: the pink header card carries the stage's
     // title (the player's name for it, or the day) instead.
     if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(860, 130))) {
       card->setPosition(g.cx + 70, g.top - 88 - g.inset);
-      header->addChild(card);
+      header_->addChild(card);
     }
-    auto* title = Label::createWithTTF(freeTitle, kCaptionFont, 46);
+    auto* title = Label::createWithTTF(freeTitle_, kCaptionFont, 46);
     title->setTextColor(Color4B(90, 63, 46, 255));
     title->setAlignment(TextHAlignment::CENTER);
     title->setMaxLineWidth(800);
     title->setPosition(g.cx + 70, g.top - 88 - g.inset);
-    header->addChild(title, 1);
+    header_->addChild(title, 1);
   }
   auto* bg = isCampaign() ? Sprite::createWithSpriteFrameName("ui_game_bg02.png") : nullptr;
   if (bg) {
     bg->setPosition(g.cx, g.top - 81 - g.inset);
-    header->addChild(bg);
+    header_->addChild(bg);
   }
   auto number = [&](int value, float x) {
     if (!bg) return;
@@ -428,19 +428,19 @@ void PlayLayer::buildHeader() {
       n->setNum(value);
       n->setAnchorPoint(Vec2(0.5f, 0.5f));
       n->setPosition(x, g.top - 68 - g.inset);
-      header->addChild(n);
+      header_->addChild(n);
     }
   };
-  number(stage + 1, g.cx + 374);
-  number(level + 1, g.cx - 85);
-  homeItem = button("ui_game_btn_home.png", nullptr, false, g.cx - 450, g.top - 88 - g.inset, [] {
+  number(stage_ + 1, g.cx + 374);
+  number(level_ + 1, g.cx - 85);
+  homeItem_ = button("ui_game_btn_home.png", nullptr, false, g.cx - 450, g.top - 88 - g.inset, [] {
     if (MainScene* root = MainScene::getInstance()) root->leavePlay();
   });
-  auto* homeMenu = ExMenu::createWithArray({homeItem});
+  auto* homeMenu = ExMenu::createWithArray({homeItem_});
   homeMenu->setPosition(0, 0);
   homeMenu->setActivateSoundFileName(kButtonSound);
   homeMenu->setCascadeOpacityEnabled(true);
-  header->addChild(homeMenu);
+  header_->addChild(homeMenu);
 }
 
 // ---------------------------------------------------------------- open / close
@@ -448,7 +448,7 @@ void PlayLayer::buildHeader() {
 void PlayLayer::open() {
   const PlayLayout g;
   openPanel(nullptr);
-  dropPlane->setVisible(true);
+  dropPlane_->setVisible(true);
   for (auto& row : dropTiles)
     for (Sprite* tile : row) {
       tile->setOpacity(0);
@@ -456,39 +456,39 @@ void PlayLayer::open() {
       tile->stopAllActions();
       tile->runAction(Sequence::create(DelayTime::create(1.0f), FadeTo::create(0.2f, kTileOpacity), nullptr));
     }
-  if (trayNode) {
-    trayNode->setVisible(true);
-    for (Node* b : trayNode->getChildren()) {
+  if (trayNode_) {
+    trayNode_->setVisible(true);
+    for (Node* b : trayNode_->getChildren()) {
       b->setOpacity(0);
       b->runAction(Sequence::create(DelayTime::create(1.2f), FadeIn::create(0.2f), nullptr));
     }
   }
   // A stage with nothing to show has no hint to sell.
-  showItem(hintItem, !hintBlocks.empty(), true);
-  showItem(hintOnItem, false, false);
-  showItem(startItem, false, true);
-  showItem(retryItem, false, false);
-  showItem(undoItem, false, true);
-  menu->stopAllActions();
-  menu->setOpacity(0);
-  menu->setEnabled(true);
-  menu->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.2f), nullptr));
-  gauge->stopAllActions();
-  gauge->runAction(Sequence::create(DelayTime::create(1.2f), Show::create(),
+  showItem(hintItem_, !hintBlocks_.empty(), true);
+  showItem(hintOnItem_, false, false);
+  showItem(startItem_, false, true);
+  showItem(retryItem_, false, false);
+  showItem(undoItem_, false, true);
+  menu_->stopAllActions();
+  menu_->setOpacity(0);
+  menu_->setEnabled(true);
+  menu_->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.2f), nullptr));
+  gauge_->stopAllActions();
+  gauge_->runAction(Sequence::create(DelayTime::create(1.2f), Show::create(),
                                     MoveTo::create(0.2f, Vec2(g.cx, g.oy + 360 + g.inset)), nullptr));
-  header->stopAllActions();
-  header->setOpacity(0);
-  header->runAction(Sequence::create(DelayTime::create(1.0f), Show::create(), FadeIn::create(0.0f),
+  header_->stopAllActions();
+  header_->setOpacity(0);
+  header_->runAction(Sequence::create(DelayTime::create(1.0f), Show::create(), FadeIn::create(0.0f),
                                      MoveTo::create(0.2f, Vec2(0, 0)), nullptr));
-  fingerIcon->stopAllActions();
-  fingerIcon->setVisible(false);
-  if (SaveData::isFirstPlay() && !hintBlocks.empty() && trayNode && !trayNode->getChildren().empty()) {
-    const puzzle::Vec3f c = hintBlocks.front().pos;
-    fingerTo = getStagePosition(c.x, 0.0f, c.z) + dropPlane->getPosition() + Vec2(-10, 30);
-    fingerFrom = trayNode->getChildren().front()->getPosition() + Vec2(-10, 80);
-    fingerIcon->setPosition(fingerFrom);
-    fingerIcon->setOpacity(0);
-    fingerIcon->setVisible(true);
+  fingerIcon_->stopAllActions();
+  fingerIcon_->setVisible(false);
+  if (SaveData::isFirstPlay() && !hintBlocks_.empty() && trayNode_ && !trayNode_->getChildren().empty()) {
+    const puzzle::Vec3f c = hintBlocks_.front().pos;
+    fingerTo_ = getStagePosition(c.x, 0.0f, c.z) + dropPlane_->getPosition() + Vec2(-10, 30);
+    fingerFrom_ = trayNode_->getChildren().front()->getPosition() + Vec2(-10, 80);
+    fingerIcon_->setPosition(fingerFrom_);
+    fingerIcon_->setOpacity(0);
+    fingerIcon_->setVisible(true);
     startFingerLoop();
     // Come this far by keys or a controller: their way shows from the start,
     // where the finger shows a touch's.
@@ -498,9 +498,9 @@ void PlayLayer::open() {
 
 void PlayLayer::close() {
   const PlayLayout g;
-  if (player) {
-    if (player->getState() == Player::WALK) player->setState(Player::IDLE);
-    player->stopAllActions();
+  if (player_) {
+    if (player_->getState() == Player::WALK) player_->setState(Player::IDLE);
+    player_->stopAllActions();
   }
   if (!closePanel(nullptr)) return;
   // The play screen stays a little longer than a dialog: its pieces slide out.
@@ -511,29 +511,29 @@ void PlayLayer::close() {
   // Nothing the stage run armed may fire once the screen has left.
   clearEndStep();
   stopActionByTag(kStartWalkTag);
-  if (hintPanel) closeHintDialog(false);
+  if (hintPanel_) closeHintDialog(false);
   for (auto& row : dropTiles)
     for (Sprite* tile : row) {
       tile->setScale(kBlockScale);
       tile->stopAllActions();
       tile->runAction(FadeOut::create(0.1f));
     }
-  if (trayNode)
-    for (Node* b : trayNode->getChildren()) {
+  if (trayNode_)
+    for (Node* b : trayNode_->getChildren()) {
       b->runAction(FadeOut::create(0.1f));
       if (auto* block = dynamic_cast<Block*>(b)) block->setEnable(false);
     }
-  menu->setEnabled(false);
-  menu->stopAllActions();
-  menu->runAction(FadeOut::create(0.1f));
-  gauge->stopAllActions();
-  gauge->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(g.cx, g.oy - 100 + g.inset)), Hide::create(), nullptr));
-  header->stopAllActions();
-  header->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
+  menu_->setEnabled(false);
+  menu_->stopAllActions();
+  menu_->runAction(FadeOut::create(0.1f));
+  gauge_->stopAllActions();
+  gauge_->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(g.cx, g.oy - 100 + g.inset)), Hide::create(), nullptr));
+  header_->stopAllActions();
+  header_->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 220)), Hide::create(), nullptr));
   stopFinger();
-  if (captionNode) captionNode->removeFromParent();
-  captionNode = nullptr;
-  phase = PLACING;
+  if (captionNode_) captionNode_->removeFromParent();
+  captionNode_ = nullptr;
+  phase_ = PLACING;
 }
 
 void PlayLayer::hide() { ScreenLayer::hide(); }
@@ -541,24 +541,24 @@ void PlayLayer::hide() { ScreenLayer::hide(); }
 // ---------------------------------------------------------------- frame
 
 void PlayLayer::updateCursor() {
-  if (!cursorNode) return;
-  const int x = int(cursorCell.x), z = int(cursorCell.y);
-  if (cursorCell.x < 0 || cursorCell.y < 0) {
-    cursorNode->setVisible(false);
+  if (!cursorNode_) return;
+  const int x = int(cursorCell_.x), z = int(cursorCell_.y);
+  if (cursorCell_.x < 0 || cursorCell_.y < 0) {
+    cursorNode_->setVisible(false);
     return;
   }
-  cursorNode->setVisible(true);
-  const puzzle::DropTarget t = session.findDrop(x, z);
+  cursorNode_->setVisible(true);
+  const puzzle::DropTarget t = session_.findDrop(x, z);
   const int lvl = std::max(0, t.level);
-  cursorValid = t.valid;
-  cursorNode->setPosition(getStagePosition(x, lvl, z));
-  cursorNode->setLocalZOrder(getStageZorder(x, lvl, z));
-  cursorSprite->setTextureRect(getCursorRect(lvl, t.valid));
+  cursorValid_ = t.valid;
+  cursorNode_->setPosition(getStagePosition(x, lvl, z));
+  cursorNode_->setLocalZOrder(getStageZorder(x, lvl, z));
+  cursorSprite_->setTextureRect(getCursorRect(lvl, t.valid));
 }
 
 bool PlayLayer::isTrayReady() const {
-  if (!trayNode || !trayNode->getChildren().empty()) return false;
-  for (const PutedBlock& p : putedBlocks)
+  if (!trayNode_ || !trayNode_->getChildren().empty()) return false;
+  for (const PutedBlock& p : putedBlocks_)
     if (!p.landed) return false;
   return true;
 }
@@ -566,81 +566,81 @@ bool PlayLayer::isTrayReady() const {
 void PlayLayer::update(float) {
   if (!isVisible()) return;
   const PlayLayout g;
-  if (phase == PLACING) {
+  if (phase_ == PLACING) {
     updateCursor();
-    undoItem->setEnabled(!putedBlocks.empty());
-  } else if (cursorNode) {
-    cursorNode->setVisible(false);
+    undoItem_->setEnabled(!putedBlocks_.empty());
+  } else if (cursorNode_) {
+    cursorNode_->setVisible(false);
   }
-  if (boardNode) {
-    const puzzle::Board& board = session.getBoard();
+  if (boardNode_) {
+    const puzzle::Board& board = session_.getBoard();
     for (int y = 0; y < board.getLevels(); ++y)
       for (int x = 0; x < board.getRows(); ++x)
         for (int z = 0; z < board.getCols(); ++z) {
           const size_t i = board.index(x, y, z);
           const int id = board.cells()[i];
-          if (id == 0 || !spriteGrid[i]) continue;
+          if (id == 0 || !spriteGrid_[i]) continue;
           const bool lowered = id == puzzle::RED_BLOCK_DOWN || id == puzzle::BLUE_BLOCK_DOWN;
           const int order = getStageZorder(x, y, z) - (lowered ? 1 : 0);
-          if (spriteGrid[i]->getLocalZOrder() != order) spriteGrid[i]->setLocalZOrder(order);
+          if (spriteGrid_[i]->getLocalZOrder() != order) spriteGrid_[i]->setLocalZOrder(order);
         }
     // A hole's shade sorts as a block in it would, and goes once one is.
-    for (const auto& [shade, c] : holeShades) {
+    for (const auto& [shade, c] : holeShades_) {
       shade->setVisible(board.getId(c.x, c.y, c.z) == puzzle::EMPTY);
       const int order = getStageZorder(c.x, c.y, c.z);
       if (shade->getLocalZOrder() != order) shade->setLocalZOrder(order);
     }
   }
-  if (player && player->getState() != Player::GAME_OVER) {
-    const puzzle::Vec3f p = player->getPos();
-    const Vec2 offset = player->getState() == Player::SIT ? Vec2(0, 6.75f) : player->getOffset();
-    player->setPosition(getStagePosition(p.x, p.y, p.z) + offset);
+  if (player_ && player_->getState() != Player::GAME_OVER) {
+    const puzzle::Vec3f p = player_->getPos();
+    const Vec2 offset = player_->getState() == Player::SIT ? Vec2(0, 6.75f) : player_->getOffset();
+    player_->setPosition(getStagePosition(p.x, p.y, p.z) + offset);
     const int order = getStageZorder(p.x, p.y, p.z);
-    if (player->getLocalZOrder() != order) player->setLocalZOrder(order);
+    if (player_->getLocalZOrder() != order) player_->setLocalZOrder(order);
   }
-  if (keysCaption) {
-    keysCaption->setVisible(keyboard && phase == PLACING && SaveData::isFirstPlay());
+  if (keysCaption_) {
+    keysCaption_->setVisible(keyboard_ && phase_ == PLACING && SaveData::isFirstPlay());
     // In the words of what the player holds: a controller's buttons, else the keys.
     const InputWay way = currentInputWay() == InputWay::PAD ? InputWay::PAD : InputWay::KEYS;
     const std::string text = dropKeysCaption(way, Helper::getCurrentLanguage());
-    if (keysCaption->isVisible() && keysCaption->getString() != text) keysCaption->setString(text);
+    if (keysCaption_->isVisible() && keysCaption_->getString() != text) keysCaption_->setString(text);
   }
-  if (trayNode) {
-    const Block* picked = keyboard && phase == PLACING ? getSelectedBlock() : nullptr;
+  if (trayNode_) {
+    const Block* picked = keyboard_ && phase_ == PLACING ? getSelectedBlock() : nullptr;
     for (Block* b : trayInSlotOrder())
       if (b->getState() == Block::IN_TRAY) b->setScale(b == picked ? kBlockScale * 1.25f : kBlockScale);
   }
-  if (phase == PLACING && trayNode && player) {
-    if (isTrayReady() && !startItem->isEnabled()) {
-      startItem->setEnabled(true);
-      startItem->stopActionByTag(kPulseTag);
+  if (phase_ == PLACING && trayNode_ && player_) {
+    if (isTrayReady() && !startItem_->isEnabled()) {
+      startItem_->setEnabled(true);
+      startItem_->stopActionByTag(kPulseTag);
       Action* pulse = RepeatForever::create(Sequence::create(
           DelayTime::create(1.0f), ScaleTo::create(0.2f, 1.05f), ScaleTo::create(0.2f, 1.0f),
           ScaleTo::create(0.2f, 1.05f), ScaleTo::create(0.2f, 1.0f), DelayTime::create(1.5f), nullptr));
       pulse->setTag(kPulseTag);
-      startItem->runAction(pulse);
+      startItem_->runAction(pulse);
       if (SaveData::isFirstPlay()) {
-        fingerIcon->stopAllActions();
-        fingerIcon->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
-        fingerIcon->setOpacity(0);
-        fingerIcon->setVisible(true);
-        fingerIcon->runAction(RepeatForever::create(
+        fingerIcon_->stopAllActions();
+        fingerIcon_->setPosition(g.cx - 135, g.oy + 135 + g.inset + 100);
+        fingerIcon_->setOpacity(0);
+        fingerIcon_->setVisible(true);
+        fingerIcon_->runAction(RepeatForever::create(
             Sequence::create(EaseSineInOut::create(MoveBy::create(0.5f, Vec2(0, 80))),
                              EaseSineInOut::create(MoveBy::create(0.5f, Vec2(0, -80))), nullptr)));
-        fingerIcon->runAction(Sequence::create(DelayTime::create(0.5f), FadeIn::create(0.2f), nullptr));
+        fingerIcon_->runAction(Sequence::create(DelayTime::create(0.5f), FadeIn::create(0.2f), nullptr));
       }
     } else {
       bool dragging = false;
-      for (Node* n : trayNode->getChildren())
+      for (Node* n : trayNode_->getChildren())
         if (auto* b = dynamic_cast<Block*>(n); b && b->getState() == Block::DRAGGING) dragging = true;
-      if (dragging || keyboard) {
+      if (dragging || keyboard_) {
         for (auto& row : dropTiles)
           for (Sprite* tile : row)
             if (tile->getNumberOfRunningActions() == 0)
               tile->runAction(Sequence::create(EaseSineInOut::create(FadeTo::create(0.5f, kTilePulseOpacity)),
                                                EaseSineInOut::create(FadeTo::create(0.5f, kTileOpacity)), nullptr));
-      } else if (!keyboard) {
-        cursorCell = Vec2(-1, -1);
+      } else if (!keyboard_) {
+        cursorCell_ = Vec2(-1, -1);
       }
     }
   }
@@ -650,59 +650,59 @@ void PlayLayer::update(float) {
 
 Block* PlayLayer::createBlock(int id, int trayIndex, const Vec2& position, const Vec2& trayPosition) {
   Block* b = Block::create(id);
-  if (!b || !trayNode) return b;
+  if (!b || !trayNode_) return b;
   b->setTrayIndex(trayIndex);
   b->setScale(kBlockScale);
   b->setPosition(position);
   b->setDefPosition(trayPosition);
-  trayNode->addChild(b);
+  trayNode_->addChild(b);
   b->setPutPositionFunc([this](const Vec2& touch, bool moving) -> Vec2 {
     if (!moving) {
-      if (cursorCell.x < 0 || cursorCell.y < 0) return Vec2(-1, -1);
-      return getStagePosition(cursorCell.x, 0.0f, cursorCell.y) + dropPlane->getPosition();
+      if (cursorCell_.x < 0 || cursorCell_.y < 0) return Vec2(-1, -1);
+      return getStagePosition(cursorCell_.x, 0.0f, cursorCell_.y) + dropPlane_->getPosition();
     }
-    for (int x = 0; x < session.getBoard().getRows(); ++x)
-      for (int z = 0; z < session.getBoard().getCols(); ++z) {
-        const Vec2 c = getStagePosition(x, 0, z) + dropPlane->getPosition();
+    for (int x = 0; x < session_.getBoard().getRows(); ++x)
+      for (int z = 0; z < session_.getBoard().getCols(); ++z) {
+        const Vec2 c = getStagePosition(x, 0, z) + dropPlane_->getPosition();
         if (Helper::isCollisionRhombus(c + Vec2(54, 0), c + Vec2(0, 27), c + Vec2(-54, 0), c + Vec2(0, -27), touch)) {
-          if (Vec2(float(x), float(z)) != cursorCell) {
+          if (Vec2(float(x), float(z)) != cursorCell_) {
             ExSound::getInstance()->playEffect(kTargetSound);
-            cursorCell = Vec2(float(x), float(z));
-            cursorValid = true;
+            cursorCell_ = Vec2(float(x), float(z));
+            cursorValid_ = true;
           }
           return c;
         }
       }
-    cursorCell = Vec2(-1, -1);
-    cursorValid = false;
+    cursorCell_ = Vec2(-1, -1);
+    cursorValid_ = false;
     return Vec2(-1, -1);
   });
   b->setPutFunc([this](Node* block, int blockId) {
     // The cursor of this frame may be stale: bring it up to date first, so
     // the drop obeys exactly the rule the player sees.
     updateCursor();
-    const bool placed = putBlock(cursorCell, block, blockId);
+    const bool placed = putBlock(cursorCell_, block, blockId);
     if (placed) ExSound::getInstance()->playEffect(kPutSound);
     return placed;
   });
   b->setTouchBeganFunc([this] {
     // Back to the finger: the keyboard's cursor and pick go.
-    if (keyboard) {
-      keyboard = false;
-      cursorCell = Vec2(-1, -1);
+    if (keyboard_) {
+      keyboard_ = false;
+      cursorCell_ = Vec2(-1, -1);
       for (Block* t : trayInSlotOrder()) t->setScale(kBlockScale);
     }
-    fingerIcon->stopAllActions();
-    fingerIcon->runAction(FadeOut::create(0.2f));
+    fingerIcon_->stopAllActions();
+    fingerIcon_->runAction(FadeOut::create(0.2f));
   });
   b->setTouchCancelFunc([this] {
-    if (SaveData::isFirstPlay() && putedBlocks.empty()) startFingerLoop();
+    if (SaveData::isFirstPlay() && putedBlocks_.empty()) startFingerLoop();
   });
   return b;
 }
 
 bool PlayLayer::putBlock(const Vec2& cell, Node* block, int id) {
-  if (!isOpen() || phase != PLACING || !boardNode || !cursorNode || !cursorNode->isVisible() || !cursorValid)
+  if (!isOpen() || phase_ != PLACING || !boardNode_ || !cursorNode_ || !cursorNode_->isVisible() || !cursorValid_)
     return false;
   auto* tray = dynamic_cast<Block*>(block);
   if (!tray) return false;
@@ -711,26 +711,26 @@ bool PlayLayer::putBlock(const Vec2& cell, Node* block, int id) {
   // the rules say; the screen shows the landing when the sprite arrives.
   puzzle::Placement p;
   std::vector<puzzle::CellChange> changes;
-  if (!session.placeBlock(tray->getTrayIndex(), int(cell.x), int(cell.y), &p, nullptr, &changes)) return false;
+  if (!session_.placeBlock(tray->getTrayIndex(), int(cell.x), int(cell.y), &p, nullptr, &changes)) return false;
   const int x = p.cell.x, lvl = p.cell.y, z = p.cell.z;
   Sprite* s = sheetSprite(kBlockSheet, getBlockRect(id));
   s->setScale(kBlockScale);
   s->setPosition(getStagePosition(float(x), 8.5f, float(z)));
-  boardNode->addChild(s, getStageZorder(x, lvl, z));
+  boardNode_->addChild(s, getStageZorder(x, lvl, z));
   s->runAction(Sequence::create(Helper::createMoveToWithSpeed(kDropSpeed, getStagePosition(x, lvl, z), s),
                                 CallFunc::create([this, s] { showLanding(s); }), nullptr));
-  putedBlocks.push_back({s, {float(x), float(lvl), float(z)}, tray->getDefPosition(), id, p.trayIndex, false,
+  putedBlocks_.push_back({s, {float(x), float(lvl), float(z)}, tray->getDefPosition(), id, p.trayIndex, false,
                          std::move(changes)});
-  const size_t at = session.getBoard().index(x, lvl, z);
-  spriteGrid[at] = s;
-  shownIds[at] = id;
-  cursorCell = Vec2(-1, -1);
+  const size_t at = session_.getBoard().index(x, lvl, z);
+  spriteGrid_[at] = s;
+  shownIds_[at] = id;
+  cursorCell_ = Vec2(-1, -1);
   return true;
 }
 
 void PlayLayer::showLanding(Node* sprite) {
   PutedBlock* rec = nullptr;
-  for (PutedBlock& p : putedBlocks)
+  for (PutedBlock& p : putedBlocks_)
     if (p.sprite == sprite) rec = &p;
   if (!rec || rec->landed) return;
   if (!rec->landChanges.empty()) {
@@ -738,17 +738,17 @@ void PlayLayer::showLanding(Node* sprite) {
     applyChanges(rec->landChanges);
   }
   rec->landed = true;
-  for (const PutedBlock& h : hintBlocks)
-    if (hintShown && h.pos == rec->pos) h.sprite->setVisible(false);
+  for (const PutedBlock& h : hintBlocks_)
+    if (hintShown_ && h.pos == rec->pos) h.sprite->setVisible(false);
   ExSound::getInstance()->playEffect(kLandSound);
 }
 
 // Every sprite shows what the session's board holds, except the cells a
 // block still in the air is about to change (shown when it arrives).
 void PlayLayer::showBoard() {
-  const puzzle::Board& board = session.getBoard();
-  std::vector<bool> pending(spriteGrid.size(), false);
-  for (const PutedBlock& p : putedBlocks)
+  const puzzle::Board& board = session_.getBoard();
+  std::vector<bool> pending(spriteGrid_.size(), false);
+  for (const PutedBlock& p : putedBlocks_)
     if (!p.landed)
       for (const puzzle::CellChange& c : p.landChanges)
         if (board.contains(c.cell.x, c.cell.y, c.cell.z)) pending[board.index(c.cell.x, c.cell.y, c.cell.z)] = true;
@@ -757,71 +757,71 @@ void PlayLayer::showBoard() {
       for (int z = 0; z < board.getCols(); ++z) {
         const size_t i = board.index(x, y, z);
         const int id = board.cells()[i];
-        if (!spriteGrid[i] || pending[i] || shownIds[i] == id || id == puzzle::EMPTY) continue;
+        if (!spriteGrid_[i] || pending[i] || shownIds_[i] == id || id == puzzle::EMPTY) continue;
         setCellImage(x, y, z, id);
       }
 }
 
 void PlayLayer::undo() {
-  if (phase != PLACING || putedBlocks.empty()) return;
+  if (phase_ != PLACING || putedBlocks_.empty()) return;
   puzzle::Placement removed;
-  if (!session.undo(&removed)) return;
-  const PutedBlock rec = putedBlocks.back();
-  putedBlocks.pop_back();
+  if (!session_.undo(&removed)) return;
+  const PutedBlock rec = putedBlocks_.back();
+  putedBlocks_.pop_back();
   const int x = removed.cell.x, y = removed.cell.y, z = removed.cell.z;
   // The session's board is exactly as before the drop, every switch and
   // coloured block its landing changed included; the screen follows.
   if (rec.landed && !rec.landChanges.empty()) ExSound::getInstance()->playEffect(kSwitchSound);
-  const puzzle::Board& board = session.getBoard();
+  const puzzle::Board& board = session_.getBoard();
   if (board.contains(x, y, z)) {
-    spriteGrid[board.index(x, y, z)] = nullptr;
-    shownIds[board.index(x, y, z)] = puzzle::EMPTY;
+    spriteGrid_[board.index(x, y, z)] = nullptr;
+    shownIds_[board.index(x, y, z)] = puzzle::EMPTY;
   }
   showBoard();
   if (rec.sprite) {
-    const Vec2 p = rec.sprite->getPosition() + (boardNode ? boardNode->getPosition() : Vec2());
+    const Vec2 p = rec.sprite->getPosition() + (boardNode_ ? boardNode_->getPosition() : Vec2());
     if (Block* b = createBlock(rec.id, rec.trayIndex, p, rec.trayPos))
       b->runAction(EaseBackOut::create(MoveTo::create(0.2f, rec.trayPos)));
     rec.sprite->removeFromParent();
   }
-  if (hintShown)
-    for (const PutedBlock& h : hintBlocks)
+  if (hintShown_)
+    for (const PutedBlock& h : hintBlocks_)
       if (h.pos == rec.pos) h.sprite->setVisible(true);
-  startItem->setEnabled(false);
-  startItem->stopAllActions();
-  startItem->runAction(ScaleTo::create(0.2f, 1.0f));
+  startItem_->setEnabled(false);
+  startItem_->stopAllActions();
+  startItem_->runAction(ScaleTo::create(0.2f, 1.0f));
   if (SaveData::isFirstPlay()) {
-    fingerIcon->stopAllActions();
-    fingerIcon->runAction(FadeOut::create(0.2f));
-    if (putedBlocks.empty()) startFingerLoop();
+    fingerIcon_->stopAllActions();
+    fingerIcon_->runAction(FadeOut::create(0.2f));
+    if (putedBlocks_.empty()) startFingerLoop();
   }
 }
 
 void PlayLayer::startFingerLoop() {
   // The demonstration needs a block to point at and a place to point to.
-  if (hintBlocks.empty() || !trayNode || trayNode->getChildren().empty()) return;
-  fingerIcon->stopAllActions();
-  fingerIcon->setVisible(true);
-  Action* loop = RepeatForever::create(Sequence::create(EaseSineInOut::create(MoveTo::create(1.5f, fingerTo)),
-                                                        FadeOut::create(0.2f), MoveTo::create(0.0f, fingerFrom),
+  if (hintBlocks_.empty() || !trayNode_ || trayNode_->getChildren().empty()) return;
+  fingerIcon_->stopAllActions();
+  fingerIcon_->setVisible(true);
+  Action* loop = RepeatForever::create(Sequence::create(EaseSineInOut::create(MoveTo::create(1.5f, fingerTo_)),
+                                                        FadeOut::create(0.2f), MoveTo::create(0.0f, fingerFrom_),
                                                         FadeIn::create(0.2f), nullptr));
   loop->setTag(kFingerTag);
-  fingerIcon->runAction(loop);
+  fingerIcon_->runAction(loop);
 }
 
 void PlayLayer::stopFinger() {
-  fingerIcon->stopAllActions();
-  fingerIcon->runAction(FadeOut::create(0.2f));
+  fingerIcon_->stopAllActions();
+  fingerIcon_->runAction(FadeOut::create(0.2f));
 }
 
 // ---------------------------------------------------------------- buttons
 
 void PlayLayer::start() {
-  if (phase != PLACING || !player || !isTrayReady()) return;
-  phase = WALKING;
-  session.start();
+  if (phase_ != PLACING || !player_ || !isTrayReady()) return;
+  phase_ = WALKING;
+  session_.start();
   Action* go = CallFunc::create([this] {
-    if (phase == WALKING && player) nextStep();
+    if (phase_ == WALKING && player_) nextStep();
   });
   go->setTag(kStartWalkTag);
   runAction(go);
@@ -831,24 +831,24 @@ void PlayLayer::start() {
       tile->setScale(kBlockScale);
       tile->runAction(FadeOut::create(0.1f));
     }
-  showItem(hintItem, false, true);
-  showItem(hintOnItem, false, false);
-  for (const PutedBlock& h : hintBlocks) h.sprite->setVisible(false);
-  showItem(retryItem, true, true);
-  showItem(undoItem, false, false);
-  startItem->setEnabled(false);
-  startItem->setScale(1.0f);
-  startItem->stopAllActions();
+  showItem(hintItem_, false, true);
+  showItem(hintOnItem_, false, false);
+  for (const PutedBlock& h : hintBlocks_) h.sprite->setVisible(false);
+  showItem(retryItem_, true, true);
+  showItem(undoItem_, false, false);
+  startItem_->setEnabled(false);
+  startItem_->setScale(1.0f);
+  startItem_->stopAllActions();
   stopFinger();
   // The empty tray's card goes with the tray (it would peek out behind the result).
   if (Node* card = getChildByName(kTrayCardName)) card->runAction(FadeOut::create(0.2f));
 }
 
 void PlayLayer::switchFast(bool on) {
-  if (player) player->setSpeedUp(on);
-  speedUp = on;
-  ExMenuItem* from = on ? fastOffItem : fastOnItem;
-  ExMenuItem* to = on ? fastOnItem : fastOffItem;
+  if (player_) player_->setSpeedUp(on);
+  speedUp_ = on;
+  ExMenuItem* from = on ? fastOffItem_ : fastOnItem_;
+  ExMenuItem* to = on ? fastOnItem_ : fastOffItem_;
   from->setEnabled(false);
   to->setEnabled(true);
   to->stopAllActions();
@@ -860,21 +860,21 @@ void PlayLayer::switchFast(bool on) {
 }
 
 void PlayLayer::onPhaseTouch() {
-  if (phase == CLEARED) {
-    const int rank = session.getStars();
+  if (phase_ == CLEARED) {
+    const int rank = session_.getStars();
     clearEndStep();
-    if (captionNode) captionNode->removeFromParent();
-    captionNode = nullptr;
+    if (captionNode_) captionNode_->removeFromParent();
+    captionNode_ = nullptr;
     if (MainScene* root = MainScene::getInstance())
-      root->runResult(SaveData::isClear(level, stage), rank * 10, rank, level, stage);
-    phase = PLACING;
+      root->runResult(SaveData::isClear(level_, stage_), rank * 10, rank, level_, stage_);
+    phase_ = PLACING;
   }
-  if (phase == FAILED) {
+  if (phase_ == FAILED) {
     clearEndStep();
-    if (captionNode) captionNode->removeFromParent();
-    captionNode = nullptr;
-    phase = PLACING;
-    if (MainScene* root = MainScene::getInstance()) root->retry(stageFile, level, stage);
+    if (captionNode_) captionNode_->removeFromParent();
+    captionNode_ = nullptr;
+    phase_ = PLACING;
+    if (MainScene* root = MainScene::getInstance()) root->retry(stageFile_, level_, stage_);
   }
 }
 
@@ -882,8 +882,8 @@ void PlayLayer::onPhaseTouch() {
 
 std::vector<Block*> PlayLayer::trayInSlotOrder() const {
   std::vector<Block*> out;
-  if (!trayNode) return out;
-  for (Node* n : trayNode->getChildren())
+  if (!trayNode_) return out;
+  for (Node* n : trayNode_->getChildren())
     if (auto* b = dynamic_cast<Block*>(n); b && b->getState() != Block::PUT) out.push_back(b);
   std::sort(out.begin(), out.end(), [](const Block* a, const Block* b) { return a->getTrayIndex() < b->getTrayIndex(); });
   return out;
@@ -892,20 +892,20 @@ std::vector<Block*> PlayLayer::trayInSlotOrder() const {
 Block* PlayLayer::getSelectedBlock() const {
   const std::vector<Block*> tray = trayInSlotOrder();
   if (tray.empty()) return nullptr;
-  return tray[std::min(selectedSlot, tray.size() - 1)];
+  return tray[std::min(selectedSlot_, tray.size() - 1)];
 }
 
 void PlayLayer::startKeyboard() {
-  if (keyboard) return;
-  keyboard = true;
+  if (keyboard_) return;
+  keyboard_ = true;
   stopFinger();
-  if (cursorCell.x < 0 || cursorCell.y < 0) {
+  if (cursorCell_.x < 0 || cursorCell_.y < 0) {
     // On a first play the cursor starts where the hint puts the first block;
     // otherwise in the middle of the board.
-    const puzzle::Board& b = session.getBoard();
-    cursorCell = Vec2(float(b.getRows() / 2), float(b.getCols() / 2));
-    if (SaveData::isFirstPlay() && !hintBlocks.empty())
-      cursorCell = Vec2(hintBlocks.front().pos.x, hintBlocks.front().pos.z);
+    const puzzle::Board& b = session_.getBoard();
+    cursorCell_ = Vec2(float(b.getRows() / 2), float(b.getCols() / 2));
+    if (SaveData::isFirstPlay() && !hintBlocks_.empty())
+      cursorCell_ = Vec2(hintBlocks_.front().pos.x, hintBlocks_.front().pos.z);
   }
 }
 
@@ -913,30 +913,30 @@ bool PlayLayer::keyDrop() {
   Block* b = getSelectedBlock();
   if (!b) return false;
   updateCursor();
-  if (!putBlock(cursorCell, b, b->getId())) return false;
+  if (!putBlock(cursorCell_, b, b->getId())) return false;
   ExSound::getInstance()->playEffect(kPutSound);
   b->setState(Block::PUT);
   b->removeFromParent();
   // The cursor stays for the next block, on the column just filled.
-  cursorCell = Vec2(putedBlocks.back().pos.x, putedBlocks.back().pos.z);
+  cursorCell_ = Vec2(putedBlocks_.back().pos.x, putedBlocks_.back().pos.z);
   return true;
 }
 
 bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
   using K = EventKeyboard::KeyCode;
-  if (!isOpen() || !isVisible() || hintPanel) return false;
+  if (!isOpen() || !isVisible() || hintPanel_) return false;
   const bool press = key == K::KEY_ENTER || key == K::KEY_SPACE;
-  if (phase == CLEARED || phase == FAILED) {
+  if (phase_ == CLEARED || phase_ == FAILED) {
     if (!press) return false;
     onPhaseTouch();
     return true;
   }
   if (key == K::KEY_F) {
-    switchFast(!speedUp);
+    switchFast(!speedUp_);
     return true;
   }
-  if (phase != PLACING) return false;
-  const puzzle::Board& board = session.getBoard();
+  if (phase_ != PLACING) return false;
+  const puzzle::Board& board = session_.getBoard();
   int dx = 0, dz = 0;
   switch (key) {
     // The board's x runs up-left on screen and z up-right.
@@ -949,17 +949,17 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
     case K::KEY_LEFT_ARROW: case K::KEY_A: dz = -1; break;
     default: break;
   }
-  if (key == K::KEY_S && isTrayReady() && startItem->isEnabled()) {
+  if (key == K::KEY_S && isTrayReady() && startItem_->isEnabled()) {
     start();
     return true;
   }
   if (key == K::KEY_S && dx == 0) return true;  // Start with blocks left: nothing yet
   if (dx || dz) {
-    const bool wasKeyboard = keyboard;
+    const bool wasKeyboard = keyboard_;
     startKeyboard();
     if (wasKeyboard) {
-      cursorCell.x = float(std::clamp(int(cursorCell.x) + dx, 0, board.getRows() - 1));
-      cursorCell.y = float(std::clamp(int(cursorCell.y) + dz, 0, board.getCols() - 1));
+      cursorCell_.x = float(std::clamp(int(cursorCell_.x) + dx, 0, board.getRows() - 1));
+      cursorCell_.y = float(std::clamp(int(cursorCell_.y) + dz, 0, board.getCols() - 1));
     }
     ExSound::getInstance()->playEffect(kTargetSound);
     return true;
@@ -968,7 +968,7 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
     const size_t slot = size_t(int(key) - int(K::KEY_1));
     if (slot >= trayInSlotOrder().size()) return true;
     startKeyboard();
-    selectedSlot = slot;
+    selectedSlot_ = slot;
     return true;
   }
   switch (key) {
@@ -978,7 +978,7 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
       // Tab and E the next block, Q the one before (a controller's shoulders).
       const size_t n = trayInSlotOrder().size();
       startKeyboard();
-      if (n > 0) selectedSlot = (std::min(selectedSlot, n - 1) + (key == K::KEY_Q ? n - 1 : 1)) % n;
+      if (n > 0) selectedSlot_ = (std::min(selectedSlot_, n - 1) + (key == K::KEY_Q ? n - 1 : 1)) % n;
       return true;
     }
     case K::KEY_ENTER:
@@ -988,14 +988,14 @@ bool PlayLayer::onKey(EventKeyboard::KeyCode key) {
         keyDrop();
         return true;
       }
-      if (isTrayReady() && startItem->isEnabled()) start();
+      if (isTrayReady() && startItem_->isEnabled()) start();
       return true;
     case K::KEY_Z:
     case K::KEY_BACKSPACE:
-      if (!putedBlocks.empty()) undo();
+      if (!putedBlocks_.empty()) undo();
       return true;
     case K::KEY_H:
-      if (hintItem->isVisible() && hintItem->isEnabled()) hintItem->activate();
+      if (hintItem_->isVisible() && hintItem_->isEnabled()) hintItem_->activate();
       return true;
     default:
       return false;
@@ -1009,7 +1009,7 @@ void PlayLayer::setCellImage(int x, int y, int z, int image) {
   if (!s) return;
   s->stopActionByTag(kImageTag);
   s->setTextureRect(getBlockRect(image));
-  shownIds[session.getBoard().index(x, y, z)] = image;
+  shownIds_[session_.getBoard().index(x, y, z)] = image;
 }
 
 void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
@@ -1017,7 +1017,7 @@ void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
     Sprite* s = getSpriteAt(c.cell.x, c.cell.y, c.cell.z);
     if (!s) continue;
     setCellImage(c.cell.x, c.cell.y, c.cell.z, c.image);
-    shownIds[session.getBoard().index(c.cell.x, c.cell.y, c.cell.z)] = c.id;
+    shownIds_[session_.getBoard().index(c.cell.x, c.cell.y, c.cell.z)] = c.id;
     if (c.image != c.id) {
       // A coloured block shows its moving picture for a moment.
       const Rect settled = getBlockRect(c.id);
@@ -1034,17 +1034,17 @@ void PlayLayer::applyChanges(const std::vector<puzzle::CellChange>& changes) {
 // One step of the session, drawn: the cat animates it and asks for the next
 // when its time is up.
 void PlayLayer::nextStep() {
-  if (phase != WALKING || !player) return;
-  const puzzle::StepResult r = session.step();
+  if (phase_ != WALKING || !player_) return;
+  const puzzle::StepResult r = session_.step();
   showStep(r);
   const bool walked = r.walk.motion != puzzle::eMotion::NONE || r.walk.endsWalk();
-  if (walked) player->animate(r.walk, session.getWalker());
+  if (walked) player_->animate(r.walk, session_.getWalker());
   // The rules end some walks that the cat's own step does not: the step
   // limit passed, or a walk come round to a board and cat it had before.
   if (r.phase == puzzle::ePhase::FAILED && !r.walk.endsWalk()) {
-    gauge->setNum(r.count);
+    gauge_->setNum(r.count);
     gameOver();
-    player->gameOver();
+    player_->gameOver();
   }
 }
 
@@ -1056,7 +1056,7 @@ void PlayLayer::showStep(const puzzle::StepResult& r) {
   if (r.walk.snow) {
     setCellImage(r.snowCell.x, r.snowCell.y, r.snowCell.z, r.snowImage);
     // The board keeps snow's id; only its picture shows the tracks.
-    shownIds[session.getBoard().index(r.snowCell.x, r.snowCell.y, r.snowCell.z)] =
-        session.getBoard().getId(r.snowCell);
+    shownIds_[session_.getBoard().index(r.snowCell.x, r.snowCell.y, r.snowCell.z)] =
+        session_.getBoard().getId(r.snowCell);
   }
 }

@@ -80,18 +80,18 @@ class PlayLayer : public ScreenLayer {
   bool init() override;
   void update(float dt) override;
 
-  void reset(const std::string& file, int level, int stage);
+  void reset(const std::string& file, int level_, int stage_);
   // A stage that is not in the stage list (level and stage are -1).
-  void reset(const puzzle::StageData& data, ePlayOrigin origin);
-  ePlayOrigin getOrigin() const { return origin; }
-  bool isCampaign() const { return origin == ePlayOrigin::CAMPAIGN; }
+  void reset(const puzzle::StageData& data, ePlayOrigin origin_);
+  ePlayOrigin getOrigin() const { return origin_; }
+  bool isCampaign() const { return origin_ == ePlayOrigin::CAMPAIGN; }
   // The stage as it was handed over (retries of a free stage replay it).
-  const puzzle::StageData& getStageData() const { return stageData; }
+  const puzzle::StageData& getStageData() const { return stageData_; }
   // A free stage cleared (the campaign's clears go to accountClear).
   std::function<void(int rank, int steps)> onFreeClear;
   // What the header of a free stage says; set before reset().
-  void setFreeTitle(const std::string& title) { freeTitle = title; }
-  const std::string& getFreeTitle() const { return freeTitle; }
+  void setFreeTitle(const std::string& title) { freeTitle_ = title; }
+  const std::string& getFreeTitle() const { return freeTitle_; }
   void open() override;
   void close() override;
   void hide() override;
@@ -101,7 +101,7 @@ class PlayLayer : public ScreenLayer {
   // the can: the player may leave before the result shows. The stage's
   // record and points, the clear count (every third result offers a draw),
   // the level achievements, and one save to disk and cloud.
-  static void accountClear(int level, int stage, int rank);
+  static void accountClear(int level_, int stage_, int rank);
   void gameOver();
   void undo();
   // Keys on the play screen: 1-7 or Tab pick a tray block, arrows or WASD
@@ -109,7 +109,7 @@ class PlayLayer : public ScreenLayer {
   // starts, F fast-forward, H the hint; Enter or Space also skip a clear's
   // or a failure's wait. True when the key was used.
   bool onKey(engine::EventKeyboard::KeyCode key);
-  bool isKeyboardMode() const { return keyboard; }
+  bool isKeyboardMode() const { return keyboard_; }
   // The tray block the keyboard drops next (null when the tray is empty).
   Block* getSelectedBlock() const;
   void showHintDialog();
@@ -122,52 +122,52 @@ class PlayLayer : public ScreenLayer {
   int getStageZorder(int x, int y, int z) const;
   int getStageZorder(float x, float y, float z) const;
   static engine::Rect getBlockRect(int id);
-  static engine::Rect getCursorRect(int level, bool valid);
+  static engine::Rect getCursorRect(int level_, bool valid);
 
-  virtual bool getSpeedUp() const { return speedUp; }
-  virtual void setSpeedUp(bool s) { speedUp = s; }
+  virtual bool getSpeedUp() const { return speedUp_; }
+  virtual void setSpeedUp(bool s) { speedUp_ = s; }
 
-  Gauge* getGauge() const { return gauge; }
+  Gauge* getGauge() const { return gauge_; }
   engine::RefVector<engine::Node> getBlocks() const;
-  int getLevel() const { return level; }
-  int getStage() const { return stage; }
-  const std::string& getStageFile() const { return stageFile; }
-  ePhase getPhase() const { return phase; }
-  const puzzle::PlayState& getSession() const { return session; }
-  const puzzle::Board& getStageGrid() const { return session.getBoard(); }
-  int getBlockId(int x, int y, int z) const { return session.getBoard().getId(x, y, z); }
+  int getLevel() const { return level_; }
+  int getStage() const { return stage_; }
+  const std::string& getStageFile() const { return stageFile_; }
+  ePhase getPhase() const { return phase_; }
+  const puzzle::PlayState& getSession() const { return session_; }
+  const puzzle::Board& getStageGrid() const { return session_.getBoard(); }
+  int getBlockId(int x, int y, int z) const { return session_.getBoard().getId(x, y, z); }
   engine::Sprite* getSpriteAt(int x, int y, int z) const;
-  const std::vector<int>& getStarRank() const { return session.getStarRank(); }
-  const std::vector<PutedBlock>& getPutedBlocks() const { return putedBlocks; }
-  const std::vector<PutedBlock>& getHintBlocks() const { return hintBlocks; }
-  bool isHintShown() const { return hintShown; }
-  Player* getPlayer() const { return player; }
-  engine::Node* getBoardNode() const { return boardNode; }
-  engine::Node* getTrayNode() const { return trayNode; }
-  engine::Node* getDropPlane() const { return dropPlane; }
+  const std::vector<int>& getStarRank() const { return session_.getStarRank(); }
+  const std::vector<PutedBlock>& getPutedBlocks() const { return putedBlocks_; }
+  const std::vector<PutedBlock>& getHintBlocks() const { return hintBlocks_; }
+  bool isHintShown() const { return hintShown_; }
+  Player* getPlayer() const { return player_; }
+  engine::Node* getBoardNode() const { return boardNode_; }
+  engine::Node* getTrayNode() const { return trayNode_; }
+  engine::Node* getDropPlane() const { return dropPlane_; }
   engine::Sprite* getDropTile(int i, int j) const { return dropTiles[i][j]; }
-  engine::Node* getCursorNode() const { return cursorNode; }
-  engine::Sprite* getCursorSprite() const { return cursorSprite; }
-  bool isCursorValid() const { return cursorValid; }
-  engine::Vec2 getCursorCell() const { return cursorCell; }
-  engine::Node* getHeader() const { return header; }
-  engine::Node* getCaptionNode() const { return captionNode; }
-  engine::Sprite* getFingerIcon() const { return fingerIcon; }
-  engine::Label* getKeysCaption() const { return keysCaption; }
-  ExMenu* getMenu() const { return menu; }
-  ExMenuItem* getRetryItem() const { return retryItem; }
-  ExMenuItem* getFastOffItem() const { return fastOffItem; }
-  ExMenuItem* getFastOnItem() const { return fastOnItem; }
-  ExMenuItem* getHintItem() const { return hintItem; }
-  ExMenuItem* getHintOnItem() const { return hintOnItem; }
-  ExMenuItem* getUndoItem() const { return undoItem; }
-  ExMenuItem* getStartItem() const { return startItem; }
-  ExMenuItem* getHomeItem() const { return homeItem; }
+  engine::Node* getCursorNode() const { return cursorNode_; }
+  engine::Sprite* getCursorSprite() const { return cursorSprite_; }
+  bool isCursorValid() const { return cursorValid_; }
+  engine::Vec2 getCursorCell() const { return cursorCell_; }
+  engine::Node* getHeader() const { return header_; }
+  engine::Node* getCaptionNode() const { return captionNode_; }
+  engine::Sprite* getFingerIcon() const { return fingerIcon_; }
+  engine::Label* getKeysCaption() const { return keysCaption_; }
+  ExMenu* getMenu() const { return menu_; }
+  ExMenuItem* getRetryItem() const { return retryItem_; }
+  ExMenuItem* getFastOffItem() const { return fastOffItem_; }
+  ExMenuItem* getFastOnItem() const { return fastOnItem_; }
+  ExMenuItem* getHintItem() const { return hintItem_; }
+  ExMenuItem* getHintOnItem() const { return hintOnItem_; }
+  ExMenuItem* getUndoItem() const { return undoItem_; }
+  ExMenuItem* getStartItem() const { return startItem_; }
+  ExMenuItem* getHomeItem() const { return homeItem_; }
   // The open hint dialog's panel and buttons (null while it is closed).
-  engine::Sprite* getHintPanel() const { return hintPanel; }
-  ExMenuItem* getHintPointsItem() const { return hintPointsItem; }
-  ExMenuItem* getHintVideoItem() const { return hintVideoItem; }
-  ExMenuItem* getHintBackItem() const { return hintBackItem; }
+  engine::Sprite* getHintPanel() const { return hintPanel_; }
+  ExMenuItem* getHintPointsItem() const { return hintPointsItem_; }
+  ExMenuItem* getHintVideoItem() const { return hintVideoItem_; }
+  ExMenuItem* getHintBackItem() const { return hintBackItem_; }
 
  protected:
   PlayLayer() = default;
@@ -206,58 +206,58 @@ class PlayLayer : public ScreenLayer {
   void showHeader();
 
   // Board.
-  std::string stageFile;
-  ePlayOrigin origin = ePlayOrigin::CAMPAIGN;
-  puzzle::StageData stageData;
-  std::string freeTitle;
-  int level = 0;
-  int stage = 0;
-  ePhase phase = PLACING;
-  puzzle::PlayState session;
-  std::vector<engine::Sprite*> spriteGrid;  // by board index(x, y, z)
-  std::vector<int> shownIds;                // the id each sprite shows, by the same index
-  std::vector<std::pair<engine::Sprite*, puzzle::Cell>> holeShades;  // shown while their hole is empty
-  engine::Node* boardNode = nullptr;
-  Player* player = nullptr;
-  engine::Node* dropPlane = nullptr;
+  std::string stageFile_;
+  ePlayOrigin origin_ = ePlayOrigin::CAMPAIGN;
+  puzzle::StageData stageData_;
+  std::string freeTitle_;
+  int level_ = 0;
+  int stage_ = 0;
+  ePhase phase_ = PLACING;
+  puzzle::PlayState session_;
+  std::vector<engine::Sprite*> spriteGrid_;  // by board index(x, y, z)
+  std::vector<int> shownIds_;                // the id each sprite shows, by the same index
+  std::vector<std::pair<engine::Sprite*, puzzle::Cell>> holeShades_;  // shown while their hole is empty
+  engine::Node* boardNode_ = nullptr;
+  Player* player_ = nullptr;
+  engine::Node* dropPlane_ = nullptr;
   engine::Sprite* dropTiles[kPlaneSize][kPlaneSize] = {};
-  engine::Node* cursorNode = nullptr;
-  engine::Sprite* cursorSprite = nullptr;
-  bool cursorValid = false;
-  engine::Vec2 cursorCell{-1, -1};
-  engine::Node* trayNode = nullptr;
-  std::vector<PutedBlock> putedBlocks;
-  std::vector<PutedBlock> hintBlocks;
-  bool hintShown = false;
-  bool speedUp = false;
+  engine::Node* cursorNode_ = nullptr;
+  engine::Sprite* cursorSprite_ = nullptr;
+  bool cursorValid_ = false;
+  engine::Vec2 cursorCell_{-1, -1};
+  engine::Node* trayNode_ = nullptr;
+  std::vector<PutedBlock> putedBlocks_;
+  std::vector<PutedBlock> hintBlocks_;
+  bool hintShown_ = false;
+  bool speedUp_ = false;
   // Played with keys: the cursor stays where the keys put it and one tray
   // block is picked; a touch on the tray ends it.
-  bool keyboard = false;
-  size_t selectedSlot = 0;
+  bool keyboard_ = false;
+  size_t selectedSlot_ = 0;
   // Screen.
-  ExMenu* menu = nullptr;
-  ExMenuItem* retryItem = nullptr;
-  ExMenuItem* fastOffItem = nullptr;
-  ExMenuItem* fastOnItem = nullptr;
-  ExMenuItem* hintItem = nullptr;
-  ExMenuItem* hintOnItem = nullptr;
-  ExMenuItem* undoItem = nullptr;
-  ExMenuItem* startItem = nullptr;
-  ExMenuItem* homeItem = nullptr;
-  engine::Node* header = nullptr;
-  Gauge* gauge = nullptr;
-  engine::Node* captionNode = nullptr;
-  engine::Sprite* fingerIcon = nullptr;
-  engine::Label* keysCaption = nullptr;
-  engine::Vec2 fingerFrom, fingerTo;
-  int clearRank = 0;
+  ExMenu* menu_ = nullptr;
+  ExMenuItem* retryItem_ = nullptr;
+  ExMenuItem* fastOffItem_ = nullptr;
+  ExMenuItem* fastOnItem_ = nullptr;
+  ExMenuItem* hintItem_ = nullptr;
+  ExMenuItem* hintOnItem_ = nullptr;
+  ExMenuItem* undoItem_ = nullptr;
+  ExMenuItem* startItem_ = nullptr;
+  ExMenuItem* homeItem_ = nullptr;
+  engine::Node* header_ = nullptr;
+  Gauge* gauge_ = nullptr;
+  engine::Node* captionNode_ = nullptr;
+  engine::Sprite* fingerIcon_ = nullptr;
+  engine::Label* keysCaption_ = nullptr;
+  engine::Vec2 fingerFrom_, fingerTo_;
+  int clearRank_ = 0;
   // Hint dialog.
-  engine::Sprite* hintPanel = nullptr;
-  ExMenu* hintMenu = nullptr;
-  ExMenuItem* hintPointsItem = nullptr;
-  ExMenuItem* hintVideoItem = nullptr;
-  ExMenuItem* hintBackItem = nullptr;
-  bool hintTouchOutside = false;
-  bool hintAnswered = false;
-  unsigned hintSerial = 0;  // which dialog a video reward belongs to
+  engine::Sprite* hintPanel_ = nullptr;
+  ExMenu* hintMenu_ = nullptr;
+  ExMenuItem* hintPointsItem_ = nullptr;
+  ExMenuItem* hintVideoItem_ = nullptr;
+  ExMenuItem* hintBackItem_ = nullptr;
+  bool hintTouchOutside_ = false;
+  bool hintAnswered_ = false;
+  unsigned hintSerial_ = 0;  // which dialog a video reward belongs to
 };

@@ -101,25 +101,25 @@ void PlayLayer::clearEndStep() { stopActionByTag(kEndStepTag); }
 
 void PlayLayer::hideGaugeAndMenu() {
   const PlayLayout g;
-  menu->setEnabled(false);
-  menu->stopAllActions();
-  menu->runAction(FadeOut::create(0.1f));
-  gauge->stopAllActions();
-  gauge->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(g.cx, g.oy - 100 + g.inset)), Hide::create(), nullptr));
+  menu_->setEnabled(false);
+  menu_->stopAllActions();
+  menu_->runAction(FadeOut::create(0.1f));
+  gauge_->stopAllActions();
+  gauge_->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(g.cx, g.oy - 100 + g.inset)), Hide::create(), nullptr));
 }
 
 void PlayLayer::gameClear() {
   // Only a walk ends: a second end call, or one after the player left, changes nothing.
-  if (phase != WALKING) return;
+  if (phase_ != WALKING) return;
   const PlayLayout g;
-  phase = CLEARED;
+  phase_ = CLEARED;
   hideGaugeAndMenu();
-  header->stopAllActions();
-  header->runAction(MoveTo::create(0.2f, Vec2(0, 220)));
-  if (!captionNode) {
-    captionNode = Layer::create();
-    captionNode->setPosition(0, 0);
-    addChild(captionNode, 20);
+  header_->stopAllActions();
+  header_->runAction(MoveTo::create(0.2f, Vec2(0, 220)));
+  if (!captionNode_) {
+    captionNode_ = Layer::create();
+    captionNode_->setPosition(0, 0);
+    addChild(captionNode_, 20);
   }
   float step = 0;
   const std::vector<Letter> letters = clearLetters(Helper::getCurrentLanguage(), step);
@@ -130,7 +130,7 @@ void PlayLayer::gameClear() {
       auto* s = Sprite::createWithSpriteFrameName(letterFrame(format, l.frame));
       s->setPosition(g.cx + l.dx, g.cy + l.dy);
       s->setScale(1.5f, 0.0f);
-      captionNode->addChild(s, face ? 5 : 0);
+      captionNode_->addChild(s, face ? 5 : 0);
       s->runAction(Sequence::create(
           DelayTime::create(float(i) * step), EaseSineIn::create(ScaleTo::create(0.25f, 1.0f)),
           RepeatForever::create(Sequence::create(MoveBy::create(0.05f, Vec2(0, 32)), MoveBy::create(0.05f, Vec2(0, -32)),
@@ -139,17 +139,17 @@ void PlayLayer::gameClear() {
           nullptr));
     }
   }
-  const int rank = session.getStars();
-  clearRank = rank;
+  const int rank = session_.getStars();
+  clearRank_ = rank;
   if (isCampaign())
-    accountClear(level, stage, rank);
+    accountClear(level_, stage_, rank);
   else if (onFreeClear)
-    onFreeClear(rank, session.getCount());
+    onFreeClear(rank, session_.getCount());
   Vec2 can = Vec2(g.cx, g.cy);
-  for (const puzzle::Cell& c : session.getBoard().find(puzzle::GOAL))
+  for (const puzzle::Cell& c : session_.getBoard().find(puzzle::GOAL))
     if (Sprite* s = getSpriteAt(c.x, c.y, c.z)) {
       s->setVisible(false);
-      can = s->getPosition() + boardNode->getPosition();
+      can = s->getPosition() + boardNode_->getPosition();
     }
   MainScene* root = MainScene::getInstance();
   if (root) {
@@ -159,39 +159,39 @@ void PlayLayer::gameClear() {
   ExSound::getInstance()->playBackgroundMusic(game::sound::kClearMusic, true);
   Action* end = Sequence::create(DelayTime::create(kEndWait), CallFunc::create([this] {
                                    // The result follows only while this clear is still on screen.
-                                   if (phase != CLEARED || !isOpen()) return;
-                                   if (captionNode) {
-                                     for (Node* n : captionNode->getChildren()) n->runAction(FadeOut::create(0.2f));
-                                     captionNode->runAction(
+                                   if (phase_ != CLEARED || !isOpen()) return;
+                                   if (captionNode_) {
+                                     for (Node* n : captionNode_->getChildren()) n->runAction(FadeOut::create(0.2f));
+                                     captionNode_->runAction(
                                          Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(), nullptr));
-                                     captionNode = nullptr;
+                                     captionNode_ = nullptr;
                                    }
                                    if (MainScene* r = MainScene::getInstance())
-                                     r->runResult(SaveData::isClear(level, stage), clearRank * 10, clearRank, level,
-                                                  stage);
+                                     r->runResult(SaveData::isClear(level_, stage_), clearRank_ * 10, clearRank_, level_,
+                                                  stage_);
                                  }),
                                  nullptr);
   end->setTag(kEndStepTag);
   runAction(end);
   ExSound::getInstance()->playEffect(game::sound::kPrize);
-  if (isCampaign()) Ad::getInstance()->logProgress(level, stage, SaveData::getPlayNum(level, stage));
+  if (isCampaign()) Ad::getInstance()->logProgress(level_, stage_, SaveData::getPlayNum(level_, stage_));
 }
 
-void PlayLayer::accountClear(int level, int stage, int rank) {
+void PlayLayer::accountClear(int level_, int stage_, int rank) {
   SaveData::addClearCount(1);
-  SaveData::gameclear(level, stage, rank, rank * 10);  // saves, to disk and cloud
+  SaveData::gameclear(level_, stage_, rank, rank * 10);  // saves, to disk and cloud
   Native::unlockAchievementsOfLevel();
 }
 
 void PlayLayer::gameOver() {
-  if (phase != WALKING) return;
+  if (phase_ != WALKING) return;
   const PlayLayout g;
-  phase = FAILED;
+  phase_ = FAILED;
   hideGaugeAndMenu();
-  if (captionNode) captionNode->removeFromParent();
-  captionNode = Layer::create();
-  captionNode->setPosition(0, 0);
-  addChild(captionNode, 20);
+  if (captionNode_) captionNode_->removeFromParent();
+  captionNode_ = Layer::create();
+  captionNode_->setPosition(0, 0);
+  addChild(captionNode_, 20);
   const std::vector<Letter> letters = failureLetters(Helper::getCurrentLanguage());
   for (size_t i = 0; i < letters.size(); ++i) {
     const Letter& l = letters[i];
@@ -200,7 +200,7 @@ void PlayLayer::gameOver() {
       auto* s = Sprite::createWithSpriteFrameName(letterFrame(format, l.frame));
       s->setPosition(g.cx + l.dx, g.cy + l.dy);
       s->setOpacity(0);
-      captionNode->addChild(s, face ? 5 : 1);
+      captionNode_->addChild(s, face ? 5 : 1);
       s->runAction(Sequence::create(MoveBy::create(0.0f, Vec2(0, 200)), DelayTime::create(float(i) * 0.15f),
                                     Spawn::create(EaseSineIn::create(MoveBy::create(0.2f, Vec2(0, -200))),
                                                   FadeIn::create(0.2f), nullptr),
@@ -211,15 +211,15 @@ void PlayLayer::gameOver() {
   Node* shade = createShade(g.W, g.H);
   shade->setPosition(g.ox, g.oy);
   shade->setOpacity(0);
-  captionNode->addChild(shade, 0);
+  captionNode_->addChild(shade, 0);
   shade->runAction(Sequence::create(FadeIn::create(0.2f), DelayTime::create(2.5f), FadeOut::create(0.3f), nullptr));
   Action* end = Sequence::create(DelayTime::create(kEndWait), CallFunc::create([this] {
                                    // Retry only while this failure is still on screen.
-                                   if (phase != FAILED || !isOpen()) return;
-                                   if (MainScene* r = MainScene::getInstance()) r->retry(stageFile, level, stage);
+                                   if (phase_ != FAILED || !isOpen()) return;
+                                   if (MainScene* r = MainScene::getInstance()) r->retry(stageFile_, level_, stage_);
                                  }),
                                  nullptr);
   end->setTag(kEndStepTag);
   runAction(end);
-  if (isCampaign()) SaveData::gameover(level, stage);
+  if (isCampaign()) SaveData::gameover(level_, stage_);
 }

@@ -146,45 +146,45 @@ bool TutorialLayer::init() {
   auto* d = Director::getInstance();
   const ScreenGeometry g;
 
-  panel = Sprite::createWithSpriteFrameName("ui_tutorial_bg.png");
-  panel->setPosition(g.cx, g.cy);
-  addChild(panel);
+  panel_ = Sprite::createWithSpriteFrameName("ui_tutorial_bg.png");
+  panel_->setPosition(g.cx, g.cy);
+  addChild(panel_);
 
-  pageLabel = makeLabel("1/4", TextHAlignment::LEFT);
-  pageLabel->setPosition(Helper::createCenterPointWithParent(340, 480, panel));
-  panel->addChild(pageLabel);
+  pageLabel_ = makeLabel("1/4", TextHAlignment::LEFT);
+  pageLabel_->setPosition(Helper::createCenterPointWithParent(340, 480, panel_));
+  panel_->addChild(pageLabel_);
 
-  pageView = ui::PageView::create();
-  pageView->setContentSize(Size(880, 1100));
-  pageView->setAnchorPoint(Vec2(0.5f, 0.5f));
-  pageView->setPosition(Helper::createCenterPointWithParent(0, 0, panel));
-  panel->addChild(pageView);
+  pageView_ = ui::PageView::create();
+  pageView_->setContentSize(Size(880, 1100));
+  pageView_->setAnchorPoint(Vec2(0.5f, 0.5f));
+  pageView_->setPosition(Helper::createCenterPointWithParent(0, 0, panel_));
+  panel_->addChild(pageView_);
 
-  backItem = screen::makeButton("ui_btn_back.png", 0, -440, panel, [this] { leave(); });
-  prevItem = screen::makeButton("ui_select_btn_left.png", -440, 0, panel, [this] {
-    if (curPage > 0) pageView->scrollToPage(curPage - 1);
+  backItem_ = screen::makeButton("ui_btn_back.png", 0, -440, panel_, [this] { leave(); });
+  prevItem_ = screen::makeButton("ui_select_btn_left.png", -440, 0, panel_, [this] {
+    if (curPage_ > 0) pageView_->scrollToPage(curPage_ - 1);
   });
-  nextItem = screen::makeButton("ui_select_btn_right.png", 440, 0, panel, [this] {
-    if (curPage + 1 < kPageCount) pageView->scrollToPage(curPage + 1);
+  nextItem_ = screen::makeButton("ui_select_btn_right.png", 440, 0, panel_, [this] {
+    if (curPage_ + 1 < kPageCount) pageView_->scrollToPage(curPage_ + 1);
   });
-  menu = ExMenu::createWithArray({backItem, prevItem, nextItem});
-  menu->setPosition(0, 0);
-  menu->setActivateSoundFileName(kButtonSound);
-  panel->addChild(menu);
+  menu_ = ExMenu::createWithArray({backItem_, prevItem_, nextItem_});
+  menu_->setPosition(0, 0);
+  menu_->setActivateSoundFileName(kButtonSound);
+  panel_->addChild(menu_);
 
   // A tap beside the panel leaves, like the back button.
   auto* listener = EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(false);
   listener->onTouchBegan = [this](Touch* t, Event*) {
-    if (!isVisible() || panel->getScaleY() != 1.0f) return false;
-    outsideTap.began(!isOutsideBand(t));
+    if (!isVisible() || panel_->getScaleY() != 1.0f) return false;
+    outsideTap_.began(!isOutsideBand(t));
     return true;
   };
-  listener->onTouchMoved = [this](Touch* t, Event*) { outsideTap.moved(!isOutsideBand(t)); };
+  listener->onTouchMoved = [this](Touch* t, Event*) { outsideTap_.moved(!isOutsideBand(t)); };
   listener->onTouchEnded = [this](Touch* t, Event*) {
-    if (outsideTap.ended(!isOutsideBand(t))) leave();
+    if (outsideTap_.ended(!isOutsideBand(t))) leave();
   };
-  listener->onTouchCancelled = [this](Touch*, Event*) { outsideTap.cancelled(); };
+  listener->onTouchCancelled = [this](Touch*, Event*) { outsideTap_.cancelled(); };
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
   hide();
@@ -193,8 +193,8 @@ bool TutorialLayer::init() {
 }
 
 Rect TutorialLayer::getBand() const {
-  const Rect box = panel->getBoundingBox();
-  return ScreenGeometry().band(box.getMinY(), box.size.height);
+  const Rect box_ = panel_->getBoundingBox();
+  return ScreenGeometry().band(box_.getMinY(), box_.size.height);
 }
 
 bool TutorialLayer::isOutsideBand(Touch* t) const {
@@ -202,17 +202,17 @@ bool TutorialLayer::isOutsideBand(Touch* t) const {
 }
 
 void TutorialLayer::reset(const std::string& file, int lv, int st) {
-  stageFile = file;
-  level = lv;
-  stage = st;
+  stageFile_ = file;
+  level_ = lv;
+  stage_ = st;
   // The keys go on to the stage when one waits, else through the pages.
-  if (backItem) backItem->setFocusDefault(!file.empty());
-  if (nextItem) nextItem->setFocusDefault(file.empty());
+  if (backItem_) backItem_->setFocusDefault(!file.empty());
+  if (nextItem_) nextItem_->setFocusDefault(file.empty());
 }
 
 void TutorialLayer::leave() {
   if (MainScene* root = MainScene::getInstance()) {
-    if (!stageFile.empty()) root->runStagePlay(stageFile, level, stage);
+    if (!stageFile_.empty()) root->runStagePlay(stageFile_, level_, stage_);
     else root->runTitleMenu();
   }
   close();
@@ -222,27 +222,27 @@ void TutorialLayer::open() {
   // A reopening before the last close finished must not keep (or later lose)
   // the old pages: they go now, and the pending clear is cancelled below.
   clearPages();
-  pageGrids.clear();
-  cats.clear();
-  pageView->setCurrentPageIndex(0);
+  pageGrids_.clear();
+  cats_.clear();
+  pageView_->setCurrentPageIndex(0);
 
-  openPanel(panel);
-  menu->setEnabled(true);
-  prevItem->stopAllActions();
-  nextItem->stopAllActions();
-  prevItem->setOpacity(0);
-  nextItem->setOpacity(255);
-  outsideTap.cancelled();
+  openPanel(panel_);
+  menu_->setEnabled(true);
+  prevItem_->stopAllActions();
+  nextItem_->stopAllActions();
+  prevItem_->setOpacity(0);
+  nextItem_->setOpacity(255);
+  outsideTap_.cancelled();
 
   for (int p = 0; p < kPageCount; ++p) buildPage(p);
   refreshKeysLines();
 }
 
 void TutorialLayer::buildPage(int p) {
-  const Size size = pageView->getContentSize();
+  const Size size = pageView_->getContentSize();
   ui::Layout* page = ui::Layout::create();
   page->setContentSize(size);
-  pageView->insertPage(page, p);
+  pageView_->insertPage(page, p);
 
   Label* caption = makeLabel(getCaption(p, Helper::getCurrentLanguage()), TextHAlignment::CENTER);
   caption->setLineSpacing(-10);
@@ -257,7 +257,7 @@ void TutorialLayer::buildPage(int p) {
     line->setAnchorPoint(Vec2(0.5f, 1.0f));
     line->setVisible(false);
     page->addChild(line);
-    keysLines.push_back({p, line, caption, caption->getPositionY()});
+    keysLines_.push_back({p, line, caption, caption->getPositionY()});
   }
 
   Node* board = Node::create();
@@ -278,7 +278,7 @@ void TutorialLayer::buildPage(int p) {
     NEKO_LOGE("tutorial: the cat of page %d could not be created; the page shows its board only", p + 1);
   }
   // One entry per page, so that index i is always page i's cat.
-  cats.push_back(cat);
+  cats_.push_back(cat);
 
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x)
@@ -297,10 +297,10 @@ void TutorialLayer::buildPage(int p) {
         block->setScale(kBlockScale);
         block->setPosition(getStagePosition(fx, fy, fz));
         board->addChild(block, getStageZorder(fx, fy, fz));
-        if (p == 0 && x == 1 && y == 0 && z == 1) dropBlock = block;
-        if (p == 0 && id == puzzle::GOAL) can = block;
+        if (p == 0 && x == 1 && y == 0 && z == 1) dropBlock_ = block;
+        if (p == 0 && id == puzzle::GOAL) can_ = block;
       }
-  pageGrids.push_back(grid);
+  pageGrids_.push_back(grid);
 
   switch (p) {
     case 1:
@@ -319,11 +319,11 @@ void TutorialLayer::buildPage(int p) {
       }
       break;
     case 0: {
-      box = Sprite::createWithSpriteFrameName("ui_tutorial_box.png");
-      box->setPosition(kBoxRest);
-      board->addChild(box, kBoxZorder);
+      box_ = Sprite::createWithSpriteFrameName("ui_tutorial_box.png");
+      box_->setPosition(kBoxRest);
+      board->addChild(box_, kBoxZorder);
       if (cat) cat->setEndFunc([this](bool) { restartDemonstration(); });
-      box->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { startDemonstration(); }),
+      box_->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { startDemonstration(); }),
                                       nullptr));
       break;
     }
@@ -333,57 +333,57 @@ void TutorialLayer::buildPage(int p) {
 }
 
 void TutorialLayer::startDemonstration() {
-  Player* cat = cats.empty() ? nullptr : cats[0];
-  if (!cat || !box) return;
+  Player* cat = cats_.empty() ? nullptr : cats_[0];
+  if (!cat || !box_) return;
   cat->setState(Player::IDLE);
   cat->setPos(kCatStart[0], kCatStart[1], kCatStart[2]);
   cat->setPosition(getStagePosition(kCatStart[0], kCatStart[1], kCatStart[2]));
-  if (can) {
-    can->stopAllActions();
-    can->setPosition(getStagePosition(kCanCell[0], kCanCell[1], kCanCell[2]));
-    can->setLocalZOrder(getStageZorder(kCanCell[0], kCanCell[1], kCanCell[2]));
+  if (can_) {
+    can_->stopAllActions();
+    can_->setPosition(getStagePosition(kCanCell[0], kCanCell[1], kCanCell[2]));
+    can_->setLocalZOrder(getStageZorder(kCanCell[0], kCanCell[1], kCanCell[2]));
   }
-  box->runAction(Spawn::create(MoveTo::create(1.0f, kBoxLifted), FadeOut::create(1.0f), nullptr));
-  if (dropBlock) {
-    dropBlock->stopAllActions();
-    dropBlock->setPosition(getStagePosition(kDropCell[0], kDropFromLevel, kDropCell[2]));
-    dropBlock->setOpacity(0);
-    dropBlock->runAction(Sequence::create(
+  box_->runAction(Spawn::create(MoveTo::create(1.0f, kBoxLifted), FadeOut::create(1.0f), nullptr));
+  if (dropBlock_) {
+    dropBlock_->stopAllActions();
+    dropBlock_->setPosition(getStagePosition(kDropCell[0], kDropFromLevel, kDropCell[2]));
+    dropBlock_->setOpacity(0);
+    dropBlock_->runAction(Sequence::create(
         DelayTime::create(0.8f), FadeIn::create(0.2f),
         MoveTo::create(0.8f, getStagePosition(kDropCell[0], kDropCell[1], kDropCell[2])), CallFunc::create([this] {
-          if (curPage == 0 && isVisible()) ExSound::getInstance()->playEffect(kDropSound);
+          if (curPage_ == 0 && isVisible()) ExSound::getInstance()->playEffect(kDropSound);
         }),
         DelayTime::create(0.2f), CallFunc::create([this] {
-          if (!cats.empty() && cats[0]) cats[0]->walk();
+          if (!cats_.empty() && cats_[0]) cats_[0]->walk();
         }),
         nullptr));
   }
 }
 
 void TutorialLayer::restartDemonstration() {
-  if (can) {
-    can->setLocalZOrder(getStageZorder(3, 3, 3));  // in front of the whole board
-    can->runAction(EaseBackIn::create(MoveTo::create(0.5f, kCanAway)));
+  if (can_) {
+    can_->setLocalZOrder(getStageZorder(3, 3, 3));  // in front of the whole board
+    can_->runAction(EaseBackIn::create(MoveTo::create(0.5f, kCanAway)));
   }
-  if (box)
-    box->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.2f), MoveTo::create(0.5f, kBoxRest),
+  if (box_)
+    box_->runAction(Sequence::create(DelayTime::create(1.0f), FadeIn::create(0.2f), MoveTo::create(0.5f, kBoxRest),
                                     DelayTime::create(1.0f), CallFunc::create([this] { startDemonstration(); }),
                                     nullptr));
 }
 
 Label* TutorialLayer::getKeysLine(int page) const {
-  for (const KeysLine& k : keysLines)
+  for (const KeysLine& k : keysLines_)
     if (k.page == page) return k.line;
   return nullptr;
 }
 
 void TutorialLayer::refreshKeysLines() {
   const InputWay way = currentInputWay();
-  if (int(way) == keysWay) return;
-  keysWay = int(way);
+  if (int(way) == keysWay_) return;
+  keysWay_ = int(way);
   const int language = Helper::getCurrentLanguage();
-  const float room = pageView->getContentSize().width - 40;
-  for (const KeysLine& k : keysLines) {
+  const float room = pageView_->getContentSize().width - 40;
+  for (const KeysLine& k : keysLines_) {
     std::string text = keysLineText(k.page, way, language);
     const bool shown = !text.empty();
     k.line->setVisible(shown);
@@ -417,16 +417,16 @@ void TutorialLayer::refreshKeysLines() {
 }
 
 void TutorialLayer::clearPages() {
-  pageView->removeAllPages();
+  pageView_->removeAllPages();
   // The pages held the cats and page 1's pieces; forget them with the pages.
-  cats.clear();
-  keysLines.clear();
-  keysWay = -1;
-  dropBlock = can = box = nullptr;
+  cats_.clear();
+  keysLines_.clear();
+  keysWay_ = -1;
+  dropBlock_ = can_ = box_ = nullptr;
 }
 
 void TutorialLayer::close() {
-  if (!closePanel(panel)) return;
+  if (!closePanel(panel_)) return;
   // closePanel() queued a plain hide; the tutorial also lets its pages go.
   stopActionByTag(kCloseActionTag);
   Action* later = Sequence::create(DelayTime::create(kHideDelay), CallFunc::create([this] {
@@ -436,13 +436,13 @@ void TutorialLayer::close() {
                                    nullptr);
   later->setTag(kCloseActionTag);
   runAction(later);
-  menu->setEnabled(false);
+  menu_->setEnabled(false);
 }
 
 void TutorialLayer::hide() {
   ScreenLayer::hide();
   // Pages that outlive the screen for a moment keep walking; none is heard.
-  for (Player* cat : cats)
+  for (Player* cat : cats_)
     if (cat) cat->setMute(true);
 }
 
@@ -450,21 +450,21 @@ void TutorialLayer::update(float) {
   if (!isVisible()) return;
   // The player may put the mouse down or pick up a controller on any page.
   refreshKeysLines();
-  const int count = int(pageView->getPageCount());
-  const int index = int(pageView->getCurrentPageIndex());
-  if (count > 0 && index != curPage) {
-    if (curPage >= 0) ExSound::getInstance()->playEffect(kPageSound);
-    curPage = index;
+  const int count = int(pageView_->getPageCount());
+  const int index = int(pageView_->getCurrentPageIndex());
+  if (count > 0 && index != curPage_) {
+    if (curPage_ >= 0) ExSound::getInstance()->playEffect(kPageSound);
+    curPage_ = index;
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", curPage + 1, count);
-    pageLabel->setString(text);
-    showArrow(prevItem, curPage != 0);
-    showArrow(nextItem, curPage + 1 != count);
+    std::snprintf(text, sizeof text, "%d/%d", curPage_ + 1, count);
+    pageLabel_->setString(text);
+    showArrow(prevItem_, curPage_ != 0);
+    showArrow(nextItem_, curPage_ + 1 != count);
   }
-  for (size_t i = 0; i < cats.size(); ++i) {
-    Player* cat = cats[i];
+  for (size_t i = 0; i < cats_.size(); ++i) {
+    Player* cat = cats_[i];
     if (!cat) continue;
-    cat->setMute(int(i) != curPage);
+    cat->setMute(int(i) != curPage_);
     const puzzle::Vec3f pos = cat->getPos();
     cat->setPosition(getStagePosition(pos.x, pos.y, pos.z) + cat->getOffset());
     // Page 1's waiting cat sorts as if on the floor, so the falling block

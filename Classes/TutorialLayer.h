@@ -52,7 +52,7 @@ class TutorialLayer : public ScreenLayer {
   void update(float dt) override;
 
   // An empty file with -1, -1: the tutorial alone, no stage afterwards.
-  void reset(const std::string& file, int level, int stage);
+  void reset(const std::string& file, int level_, int stage_);
   void open() override;
   void close() override;
   void hide() override;
@@ -69,22 +69,22 @@ class TutorialLayer : public ScreenLayer {
   static std::string getCaption(int page, int language);
 
   // Inspection (tests, scripted runs).
-  engine::Sprite* getPanel() const { return panel; }
-  ExMenu* getMenu() const { return menu; }
-  ExMenuItem* getBackItem() const { return backItem; }
-  ExMenuItem* getPrevItem() const { return prevItem; }
-  ExMenuItem* getNextItem() const { return nextItem; }
-  engine::Label* getPageLabel() const { return pageLabel; }
-  engine::ui::PageView* getPageView() const { return pageView; }
-  int getCurPage() const { return curPage; }
-  const std::string& getStageFile() const { return stageFile; }
-  int getLevel() const { return level; }
-  int getStage() const { return stage; }
-  const std::vector<Grid>& getPageGrids() const { return pageGrids; }
-  const std::vector<Player*>& getCats() const { return cats; }
-  engine::Sprite* getDropBlock() const { return dropBlock; }
-  engine::Sprite* getCan() const { return can; }
-  engine::Sprite* getBox() const { return box; }
+  engine::Sprite* getPanel() const { return panel_; }
+  ExMenu* getMenu() const { return menu_; }
+  ExMenuItem* getBackItem() const { return backItem_; }
+  ExMenuItem* getPrevItem() const { return prevItem_; }
+  ExMenuItem* getNextItem() const { return nextItem_; }
+  engine::Label* getPageLabel() const { return pageLabel_; }
+  engine::ui::PageView* getPageView() const { return pageView_; }
+  int getCurPage() const { return curPage_; }
+  const std::string& getStageFile() const { return stageFile_; }
+  int getLevel() const { return level_; }
+  int getStage() const { return stage_; }
+  const std::vector<Grid>& getPageGrids() const { return pageGrids_; }
+  const std::vector<Player*>& getCats() const { return cats_; }
+  engine::Sprite* getDropBlock() const { return dropBlock_; }
+  engine::Sprite* getCan() const { return can_; }
+  engine::Sprite* getBox() const { return box_; }
   // The line under a page's caption naming the keys or controller buttons
   // for what the page shows (pages 1 and 4; hidden while the player points).
   engine::Label* getKeysLine(int page) const;
@@ -104,24 +104,24 @@ class TutorialLayer : public ScreenLayer {
   void refreshKeysLines();
   bool isOutsideBand(engine::Touch* touch) const;
 
-  engine::Sprite* panel = nullptr;
-  ExMenu* menu = nullptr;
-  ExMenuItem* backItem = nullptr;
-  ExMenuItem* prevItem = nullptr;
-  ExMenuItem* nextItem = nullptr;
-  engine::Label* pageLabel = nullptr;
-  engine::ui::PageView* pageView = nullptr;
-  int curPage = -1;
-  int level = 0;
-  int stage = 0;
-  std::string stageFile;
-  std::vector<Grid> pageGrids;
-  std::vector<Player*> cats;  // not owning: the pages hold them
-  DialogTap outsideTap;
+  engine::Sprite* panel_ = nullptr;
+  ExMenu* menu_ = nullptr;
+  ExMenuItem* backItem_ = nullptr;
+  ExMenuItem* prevItem_ = nullptr;
+  ExMenuItem* nextItem_ = nullptr;
+  engine::Label* pageLabel_ = nullptr;
+  engine::ui::PageView* pageView_ = nullptr;
+  int curPage_ = -1;
+  int level_ = 0;
+  int stage_ = 0;
+  std::string stageFile_;
+  std::vector<Grid> pageGrids_;
+  std::vector<Player*> cats_;  // not owning: the pages hold them
+  DialogTap outsideTap_;
   // Page 1's demonstration pieces (not owning; null while no pages exist).
-  engine::Sprite* dropBlock = nullptr;
-  engine::Sprite* can = nullptr;
-  engine::Sprite* box = nullptr;
+  engine::Sprite* dropBlock_ = nullptr;
+  engine::Sprite* can_ = nullptr;
+  engine::Sprite* box_ = nullptr;
   // The pages that have a keys line: the line and the caption it stands
   // under (the pages hold both), and where the caption stands without it.
   struct KeysLine {
@@ -130,6 +130,6 @@ class TutorialLayer : public ScreenLayer {
     engine::Label* caption;
     float captionY;
   };
-  std::vector<KeysLine> keysLines;
-  int keysWay = -1;  // the InputWay the lines were laid out for
+  std::vector<KeysLine> keysLines_;
+  int keysWay_ = -1;  // the InputWay the lines were laid out for
 };
