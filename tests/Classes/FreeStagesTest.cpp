@@ -10,6 +10,7 @@
 #include "MyStagesLayer.h"
 #include "PlayLayer.h"
 #include "ResultLayer.h"
+#include "RootFixture.h"
 #include "SaveData.h"
 #include "ToolkitFixture.h"
 #include "puzzle/Daily.h"
@@ -30,23 +31,9 @@ puzzle::StageData smallStage() {
   return s;
 }
 
-struct FreeStagesTest : ToolkitFixture {
-  MainScene* root = nullptr;
-  void SetUp() override {
-    ToolkitFixture::SetUp();
-    SaveData::resetForTests();
-    root = MainScene::create();
-    ASSERT_NE(root, nullptr);
-    scene->addChild(root);
-    dismissPrivacyPage(root);
-  }
-  void TearDown() override {
-    ToolkitFixture::TearDown();
-    MainScene::resetInstanceForTests();
-  }
+struct FreeStagesTest : RootFixture {
   void back() {
-    input()->keyPressed(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
-    input()->keyReleased(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
+    pressBack();
     frames(1);
   }
 };

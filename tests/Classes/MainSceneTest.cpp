@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "PlayLayer.h"
 #include "ResultLayer.h"
+#include "RootFixture.h"
 #include "SaveData.h"
 #include "ShopLayer.h"
 #include "StageSelectLayer.h"
@@ -13,24 +14,8 @@
 using S = MainScene::eState;
 
 namespace {
-struct MainSceneTest : ToolkitFixture {
-  MainScene* root = nullptr;
-  void SetUp() override {
-    ToolkitFixture::SetUp();
-    SaveData::resetForTests();
-    root = MainScene::create();
-    ASSERT_NE(root, nullptr);
-    scene->addChild(root);
-    dismissPrivacyPage(root);
-  }
-  void TearDown() override {
-    ToolkitFixture::TearDown();
-    MainScene::resetInstanceForTests();
-  }
-  void back() {
-    input()->keyPressed(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
-    input()->keyReleased(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
-  }
+struct MainSceneTest : RootFixture {
+  void back() { pressBack(); }
 };
 }  // namespace
 
