@@ -8,6 +8,7 @@
 #include "ScreenButton.h"
 #include "ScreenGeometry.h"
 #include "UserStages.h"
+#include "Utf8Text.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Label.h"
@@ -24,8 +25,6 @@ const Color4B kInk(90, 63, 46, 255);
 constexpr float kFieldWidth = 700;
 constexpr float kFieldY = 50;
 constexpr float kFieldX = -45;
-
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The editor under a question is dimmed, as the list is under its own.
 void addVeil(Node* dialog) {
@@ -56,9 +55,7 @@ std::string cleanName(const std::string& name, size_t maxBytes) {
   if (first == std::string::npos) return "";
   s = s.substr(first, s.find_last_not_of(' ') - first + 1);
   if (s.size() > maxBytes) {
-    size_t n = maxBytes;
-    while (n > 0 && isContinuation(static_cast<unsigned char>(s[n]))) --n;
-    s.resize(n);
+    utf8::cutTo(s, maxBytes);
     while (!s.empty() && s.back() == ' ') s.pop_back();
   }
   return s;
@@ -134,10 +131,8 @@ bool EditorNameDialog::onKey(KeyCode key) {
   if (key == KeyCode::KEY_BACKSPACE) {
     if (untouched_) {
       text_.clear();
-    } else if (!text_.empty()) {
-      size_t n = text_.size() - 1;
-      while (n > 0 && isContinuation(static_cast<unsigned char>(text_[n]))) --n;
-      text_.resize(n);
+    } else {
+      utf8::popLast(text_);
     }
     untouched_ = false;
     refresh();

@@ -12,6 +12,7 @@
 #include "PlayLayer.h"
 #include "ScreenButton.h"
 #include "ScreenGeometry.h"
+#include "Utf8Text.h"
 #include "engine/action/Actions.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/base/Director.h"
@@ -96,14 +97,6 @@ std::string wrapCode(const std::string& text) {
     out += shown.substr(i, per);
   }
   return out;
-}
-
-// Drops the last UTF-8 character.
-void popCharacter(std::string& s) {
-  if (s.empty()) return;
-  size_t n = s.size() - 1;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  s.resize(n);
 }
 }  // namespace
 
@@ -443,7 +436,7 @@ void MyStagesLayer::typeText(const std::string& text) {
 bool MyStagesLayer::onCodeKey(KeyCode key) {
   if (!codeOpen_) return false;
   if (key == KeyCode::KEY_BACKSPACE) {
-    popCharacter(codeText_);
+    utf8::popLast(codeText_);
     codeMessage_.clear();
     refreshCodeField();
     return true;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Utf8Text.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -35,10 +36,7 @@ bool fileExists(const std::string& path) {
 
 // Cuts at a character boundary: never leaves half of a UTF-8 sequence.
 std::string cutName(std::string name) {
-  if (name.size() <= kMaxNameBytes) return name;
-  size_t n = kMaxNameBytes;
-  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  name.resize(n);
+  utf8::cutTo(name, kMaxNameBytes);
   return name;
 }
 
