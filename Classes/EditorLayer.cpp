@@ -253,7 +253,8 @@ bool EditorLayer::init() {
       stars->setScale(0.62f);
       addChild(stars, 6);
     } else {
-      Label* steps = label(pick("さいだい", "máx.", "limit"), 26);
+      // Four kana at the others' size would touch the two-star stepper's plus.
+      Label* steps = label(pick("さいだい", "máx.", "limit"), lang() == Lang::JA ? 22 : 26);
       steps->setAnchorPoint(Vec2(1, 0.5f));
       steps->setPosition(x - 88, y);
       addChild(steps, 6);
