@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/asset/TextureCache.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -39,11 +42,17 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), id_(g_nextId++) {
   alive().insert(id_);
   SDL_RendererInfo info;
   software_ = sdl && SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const char* noCopies = std::getenv("NEKO_NO_SCALED_COPIES");
+  scaledCopies_ = software_ && !(noCopies && *noCopies && *noCopies != '0');
   verts_.reserve(4096);
   indices_.reserve(6144);
 }
 
 Renderer::~Renderer() {
+  // The copies are the SDL renderer's textures and go with it; it may be
+  // gone already.
+  scaled_.clear();
+  scaledUse_.clear();
   alive().erase(id_);
   if (Director::getInstance()->getRenderer() == this) Director::getInstance()->setRenderer(nullptr);
 }
@@ -123,7 +132,130 @@ void Renderer::drawQuad(Texture2D* tex, const HSV& hsv, const Vec2 c[4], float u
     t = tex->getSDLTexture(sdl_, id_, hsv);
     if (!t) return;
   }
+  if (t && scaledCopies_ && !tex->isAntiAliased() && color.a != 0) {
+    // Only upright, unmirrored quads: SDL copies those as the rectangle from
+    // the first corner (bottom-left on the output) to the last, truncating
+    // its float position, size and texel coordinates to integers.
+    const bool upright = std::fabs(c[0].y - c[1].y) < 1e-3f && std::fabs(c[2].y - c[3].y) < 1e-3f &&
+                         std::fabs(c[0].x - c[2].x) < 1e-3f && std::fabs(c[1].x - c[3].x) < 1e-3f;
+    if (upright && c[1].x > c[0].x && c[0].y > c[2].y && u1 > u0 && v1 > v0) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+      SDL_Rect src{static_cast<int>(u0 * static_cast<float>(tw)), static_cast<int>(v0 * static_cast<float>(th)), 0, 0};
+      src.w = static_cast<int>(u1 * static_cast<float>(tw)) - src.x;
+      src.h = static_cast<int>(v1 * static_cast<float>(th)) - src.y;
+      const int dw = static_cast<int>(c[1].x - c[0].x), dh = static_cast<int>(c[0].y - c[2].y);
+      const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(std::max(dh, 0)) * 4;
+      // A few pixels cost less scaled than a draw call of their own (each
+      // copy is a texture of its own, so it ends the batch).
+      constexpr size_t kMinBytes = 256 * 4;
+      if (src.w > 0 && src.h > 0 && dw > 0 && dh > 0 && (src.w != dw || src.h != dh) && bytes >= kMinBytes &&
+          bytes <= kScaledCopyBudgetBytes / 8) {
+        // Untinted and blended, SDL's fast unscaled blender rounds
+        // half-transparent texels a level or two off its scaled one: those
+        // stay scaled, so the picture is the same either way.
+        const bool plain = blend == BlendMode::NORMAL && !hasOverride_ && color.r == 255 && color.g == 255 &&
+                           color.b == 255 && color.a == 255;
+        bool partialAlpha = false;
+        SDL_Texture* copy = scaledCopy(t, src, dw, dh, partialAlpha);
+        if (copy && !(plain && partialAlpha)) {
+          drawQuad(copy, c, 0.0f, 0.0f, 1.0f, 1.0f, color, blend);
+          return;
+        }
+      }
+    }
+  }
   drawQuad(t, c, u0, v0, u1, v1, color, blend);
+}
+
+SDL_Texture* Renderer::scaledCopy(SDL_Texture* t, const SDL_Rect& src, int dw, int dh, bool& partialAlpha) {
+  const ScaledKey key{t, src.x, src.y, src.w, src.h, dw, dh};
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    scaledUse_.splice(scaledUse_.begin(), scaledUse_, it->second.use);
+    partialAlpha = it->second.partialAlpha;
+    return it->second.texture;
+  }
+  flush();
+  // The screen's own layout, so the unscaled blend is SDL's fast one.
+  SDL_Texture* copy = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh);
+  if (!copy) {
+    NEKO_LOGW("scaled copy %dx%d cannot be made (%s); drawing scaled from now on", dw, dh, SDL_GetError());
+    setScaledCopies(false);
+    return nullptr;
+  }
+  // SDL's own nearest scaling, as its scaled blit would pick the texels: a
+  // plain copy (no blending, no tint) of the rectangle onto the whole copy.
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureBlendMode(t, &mode);
+  SDL_GetTextureColorMod(t, &r, &g, &b);
+  SDL_GetTextureAlphaMod(t, &a);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  const SDL_Rect whole{0, 0, dw, dh};
+  bool ok = SDL_SetRenderTarget(sdl_, copy) == 0 && SDL_RenderCopy(sdl_, t, &src, &whole) == 0;
+  std::vector<Uint32> pixels(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+  ok = ok && SDL_RenderReadPixels(sdl_, &whole, SDL_PIXELFORMAT_ARGB8888, pixels.data(), dw * 4) == 0;
+  partialAlpha = false;
+  for (Uint32 p : pixels) {
+    const Uint32 alpha = p >> 24;
+    if (alpha != 0 && alpha != 255) {
+      partialAlpha = true;
+      break;
+    }
+  }
+  SDL_SetRenderTarget(sdl_, previous);
+  SDL_SetTextureBlendMode(t, mode);
+  SDL_SetTextureColorMod(t, r, g, b);
+  SDL_SetTextureAlphaMod(t, a);
+  applyClip();
+  if (!ok) {
+    NEKO_LOGW("scaled copy %dx%d cannot be drawn (%s); drawing scaled from now on", dw, dh, SDL_GetError());
+    SDL_DestroyTexture(copy);
+    setScaledCopies(false);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
+  const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+  while (!scaledUse_.empty() && scaledBytes_ + bytes > kScaledCopyBudgetBytes) {
+    auto old = scaled_.find(scaledUse_.back());
+    SDL_DestroyTexture(old->second.texture);
+    scaledBytes_ -= old->second.bytes;
+    scaled_.erase(old);
+    scaledUse_.pop_back();
+  }
+  scaledUse_.push_front(key);
+  scaled_.emplace(key, ScaledCopy{copy, bytes, partialAlpha, scaledUse_.begin()});
+  scaledBytes_ += bytes;
+  return copy;
+}
+
+void Renderer::forgetScaledCopies(SDL_Texture* source) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  auto it = scaled_.lower_bound(ScaledKey{source, kMin, kMin, kMin, kMin, kMin, kMin});
+  if (it == scaled_.end() || std::get<0>(it->first) != source) return;
+  flush();  // the pending batch may be drawn with one of them
+  while (it != scaled_.end() && std::get<0>(it->first) == source) {
+    SDL_DestroyTexture(it->second.texture);
+    scaledBytes_ -= it->second.bytes;
+    scaledUse_.erase(it->second.use);
+    it = scaled_.erase(it);
+  }
+}
+
+void Renderer::clearScaledCopies() {
+  flush();
+  for (auto& [key, copy] : scaled_) SDL_DestroyTexture(copy.texture);
+  scaled_.clear();
+  scaledUse_.clear();
+  scaledBytes_ = 0;
+}
+
+void Renderer::setScaledCopies(bool on) {
+  if (!on) clearScaledCopies();
+  scaledCopies_ = on && software_;
 }
 
 namespace {

@@ -16,6 +16,10 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <list>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -95,8 +99,31 @@ class Renderer {
   };
   void setQuadRecorder(std::vector<RecordedQuad>* out) { recorder_ = out; }
 
+  // Software renderer only: a nearest-filtered image drawn upright at another
+  // size than its texels goes through SDL's per-pixel scaling blend loop every
+  // frame. Instead it is drawn 1:1 from a copy of exactly that source
+  // rectangle scaled once to exactly the pixel size SDL would fill (by SDL's
+  // own nearest scaling, so the texels are the ones the scaled blit picks),
+  // which SDL blends with its fast unscaled blitters. Copies are kept least
+  // recently drawn first within a byte budget. On by default where the
+  // renderer is software; NEKO_NO_SCALED_COPIES=1 turns it off (benchmark
+  // baselines).
+  static constexpr size_t kScaledCopyBudgetBytes = size_t{8} << 20;
+  void setScaledCopies(bool on);
+  bool scaledCopiesEnabled() const { return scaledCopies_; }
+  size_t scaledCopyBytes() const { return scaledBytes_; }
+  size_t scaledCopyCount() const { return scaled_.size(); }
+  // Drops the copies made from `source` (before it is destroyed or its
+  // pixels change).
+  void forgetScaledCopies(SDL_Texture* source);
+
  private:
   void applyClip();
+  // The copy of `src` of `t` at dw x dh pixels (made on first use); nullptr
+  // when it cannot be made. `partialAlpha`: whether it has texels neither
+  // opaque nor clear.
+  SDL_Texture* scaledCopy(SDL_Texture* t, const SDL_Rect& src, int dw, int dh, bool& partialAlpha);
+  void clearScaledCopies();
   bool drawQuarterTurned(SDL_Texture* t, const Vec2 c[4], float u0, float v0, float u1, float v1,
                          const SDL_Color& col, BlendMode blend);
   SDL_Renderer* sdl_;
@@ -120,6 +147,17 @@ class Renderer {
   bool hasOverride_ = false;
   int customBlend_ = -1;  // -1 unknown, 0 no, 1 yes
   bool software_ = false;  // SDL's software renderer: quads are laid out for its rectangle and triangle paths
+  bool scaledCopies_ = false;
+  using ScaledKey = std::tuple<SDL_Texture*, int, int, int, int, int, int>;  // source, src rect, dst size
+  struct ScaledCopy {
+    SDL_Texture* texture;
+    size_t bytes;
+    bool partialAlpha;
+    std::list<ScaledKey>::iterator use;
+  };
+  std::map<ScaledKey, ScaledCopy> scaled_;
+  std::list<ScaledKey> scaledUse_;  // most recently drawn first
+  size_t scaledBytes_ = 0;
 };
 
 }  // namespace engine

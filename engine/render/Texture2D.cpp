@@ -212,12 +212,20 @@ void flushBefore(unsigned rendererId) {
   Renderer* r = Director::getInstance()->getRenderer();
   if (r && r->getId() == rendererId) r->flush();
 }
+
+// The renderer's scaled copies of a texture go before it does.
+void forgetCopiesOf(unsigned rendererId, SDL_Texture* t) {
+  Renderer* r = Director::getInstance()->getRenderer();
+  if (t && r && r->getId() == rendererId) r->forgetScaledCopies(t);
+}
 }  // namespace
 
 void Texture2D::dropTextures() {
   // Textures of a destroyed renderer were freed with it.
   if (Renderer::isAlive(rendererId_)) {
     if (texture_ || !variants_.empty()) flushBefore(rendererId_);
+    forgetCopiesOf(rendererId_, texture_);
+    for (auto& [k, v] : variants_) forgetCopiesOf(rendererId_, v);
     if (texture_) SDL_DestroyTexture(texture_);
     for (auto& [k, v] : variants_) SDL_DestroyTexture(v);
   }
@@ -353,6 +361,7 @@ SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer, unsigned rendererI
   // Bound the cache: an animated hue could otherwise make 360 textures per image.
   if (variants_.size() >= 48) {
     flushBefore(rendererId_);
+    forgetCopiesOf(rendererId_, variants_.begin()->second);
     SDL_DestroyTexture(variants_.begin()->second);
     variants_.erase(variants_.begin());
   }
