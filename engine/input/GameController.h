@@ -23,6 +23,12 @@ EventKeyboard::KeyCode keyForControllerButton(int button);
 // ...) to its number; -1 for a name SDL does not know.
 int controllerButtonFromName(const std::string& name);
 
+// Plugs in one of SDL's virtual game controllers (every button and axis of a
+// standard pad) under `name` and returns its device index, -1 where SDL has
+// none. Its events are reported even without the window's focus, which a
+// scripted or offscreen window may never get.
+int attachVirtualController(const char* name);
+
 class ControllerKeys {
  public:
   // A button went down or up: its key, from the controller.

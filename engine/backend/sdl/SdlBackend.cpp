@@ -321,17 +321,7 @@ class SdlBackend : public Backend {
   // device's whole way in (events, the controller mapping, pollInput).
   bool pressVirtualPad(int button, bool down) {
     if (!virtualPad_) {
-      SDL_VirtualJoystickDesc desc{};
-      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-      desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-      desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-      desc.name = "script pad";
-      // A scripted window may never have the focus SDL waits for.
-      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-      virtualIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+      virtualIndex_ = attachVirtualController("script pad");
       if (virtualIndex_ >= 0) virtualPad_ = SDL_GameControllerOpen(virtualIndex_);
       if (!virtualPad_) {
         NEKO_LOGW("script: no virtual controller (%s); pad presses go to the mapping directly", SDL_GetError());

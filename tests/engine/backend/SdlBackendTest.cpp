@@ -113,18 +113,7 @@ class SdlBackendTest : public ::testing::Test {
   // A virtual controller (SDL's own) plugged in and opened by the backend;
   // -1 where SDL has none.
   int attachPad(SDL_Joystick*& stick) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "test pad";
-    // The offscreen window never has the focus SDL waits for before it
-    // reports a controller.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = engine::attachVirtualController("test pad");
     if (index < 0) return -1;
     backend->pollInput(app);  // the controller arrives and is opened
     stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
@@ -217,18 +206,7 @@ TEST_F(SdlBackendTest, AMinimiseCancelsATouchAndGoesToTheBackgroundOnce) {
 // A controller plays like the keyboard: a virtual one (SDL's own) is plugged
 // in, its buttons and stick come out as the keys the game knows.
 TEST_F(SdlBackendTest, AControllerIsTheKeyboard) {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-  desc.name = "test pad";
-  // The offscreen window never has the focus SDL waits for before it
-  // reports a controller.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  const int index = engine::attachVirtualController("test pad");
   if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
   EXPECT_TRUE(backend->pollInput(app));  // the controller arrives and is opened
   SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
