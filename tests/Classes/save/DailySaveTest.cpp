@@ -15,24 +15,7 @@ using SaveData::DailyResult;
 // 2026-12-26 as a UTC day number.
 constexpr int64_t kDec26 = 20813;
 
-class DailySaveTest : public savetest::SaveFixture {
- protected:
-  void SetUp() override {
-    SaveFixture::SetUp();
-    SaveData::load();
-  }
-  void launchWith(const std::string& json) {
-    restart();
-    writeSave(json);
-    warnings.clear();
-    SaveData::load();
-  }
-  picojson::object savedObject() {
-    picojson::object o;
-    EXPECT_TRUE(ExSaveData::parseObject(readSaveText(), o));
-    return o;
-  }
-};
+using DailySaveTest = savetest::LoadedSaveFixture;
 
 DailyRecord clears(const std::vector<DailyResult>& list) {
   DailyRecord r;

@@ -8,30 +8,7 @@ using savetest::scramble;
 
 namespace {
 
-class SaveDataTest : public savetest::SaveFixture {
- protected:
-  void SetUp() override {
-    SaveFixture::SetUp();
-    SaveData::load();
-  }
-  // Quit and start again: only the file survives.
-  void relaunch() {
-    restart();
-    SaveData::load();
-  }
-  // Start with this save file on disk.
-  void launchWith(const std::string& json) {
-    restart();
-    writeSave(json);
-    warnings.clear();
-    SaveData::load();
-  }
-  picojson::object savedObject() {
-    picojson::object o;
-    EXPECT_TRUE(ExSaveData::parseObject(readSaveText(), o));
-    return o;
-  }
-};
+using SaveDataTest = savetest::LoadedSaveFixture;
 
 // ---- fresh install and growth ----
 

@@ -86,4 +86,31 @@ class SaveFixture : public ::testing::Test {
   std::vector<std::string> warnings;
 };
 
+// The save model loaded from the fixture's folder, with the ways a test
+// starts the game again.
+class LoadedSaveFixture : public SaveFixture {
+ protected:
+  void SetUp() override {
+    SaveFixture::SetUp();
+    SaveData::load();
+  }
+  // Quit and start again: only the file survives.
+  void relaunch() {
+    restart();
+    SaveData::load();
+  }
+  // Start with this save file on disk.
+  void launchWith(const std::string& json) {
+    restart();
+    writeSave(json);
+    warnings.clear();
+    SaveData::load();
+  }
+  picojson::object savedObject() {
+    picojson::object o;
+    EXPECT_TRUE(ExSaveData::parseObject(readSaveText(), o));
+    return o;
+  }
+};
+
 }  // namespace savetest
