@@ -69,13 +69,26 @@ std::vector<std::string> TextWebView::breakLines(const std::string& text, float 
   std::vector<std::string> lines;
   size_t c = 0;
   while (c < n) {
-    // The most characters from c that fit (at least one).
+    // The most characters from c that fit (at least one), found by galloping
+    // from the line's start and then bisecting: a line costs a few
+    // measurements of about its own length, not of the paragraph's rest.
     auto fits = [&](size_t k) { return measure(piece(c, c + k)) <= maxWidth; };
-    if (fits(n - c)) {
-      lines.push_back(piece(c, n));
-      return lines;
+    size_t good = 1, bad = 0;
+    for (size_t k = 2;; k *= 2) {
+      if (k >= n - c) {
+        if (fits(n - c)) {
+          lines.push_back(piece(c, n));
+          return lines;
+        }
+        bad = n - c;
+        break;
+      }
+      if (!fits(k)) {
+        bad = k;
+        break;
+      }
+      good = k;
     }
-    size_t good = 1, bad = n - c;
     while (bad - good > 1) {
       const size_t mid = good + (bad - good) / 2;
       (fits(mid) ? good : bad) = mid;
@@ -230,8 +243,8 @@ void TextWebView::layout() {
       broken += l;
       lines_.push_back(l);
     }
+    // Already broken to fit: the label need not measure the lines again.
     auto* label = Label::createWithTTF(broken, kFont, fontSize);
-    label->setMaxLineWidth(width);
     label->setTextColor(color);
     label->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
     label->setPosition(kPad, -y);

@@ -87,6 +87,24 @@ void Renderer::getOutputSize(int& w, int& h) const {
   SDL_GetRendererOutputSize(sdl_, &w, &h);
 }
 
+bool Renderer::mayShow(const Vec2 c[4]) const {
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
+    y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
+  }
+  SDL_Rect area{0, 0, 0, 0};
+  if (!clips_.empty()) {
+    area = clips_.back();
+  } else {
+    getOutputSize(area.w, area.h);
+    if (area.w <= 0 || area.h <= 0) return true;  // size unknown: assume it shows
+  }
+  // A pixel's margin either way: rounding never hides an edge that shows.
+  return x1 >= static_cast<float>(area.x) - 1 && x0 <= static_cast<float>(area.x + area.w) + 1 &&
+         y1 >= static_cast<float>(area.y) - 1 && y0 <= static_cast<float>(area.y + area.h) + 1;
+}
+
 Affine Renderer::getRootTransform() const { return roots_.empty() ? getViewTransform() : roots_.back(); }
 
 void Renderer::renderScene(Node* root, const Color4B& clear) {

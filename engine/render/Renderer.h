@@ -62,6 +62,11 @@ class Renderer {
                      int nIdx);
   void flush();
 
+  // Whether a quad (corners in pixels, as drawQuad takes them) may touch a
+  // pixel of the current output inside the current clip. False only when it
+  // surely cannot, so a node may skip the work of preparing what it draws.
+  bool mayShow(const Vec2 corners[4]) const;
+
   // Clip in pixels; nested clips intersect.
   void pushClipRect(const SDL_Rect& pixels);
   void popClipRect();

@@ -96,6 +96,13 @@ void compositeOver(SDL_Surface* dst, SDL_Surface* src, int ox, int oy) {
       if (dx < 0 || dx >= dst->w) continue;
       const uint8_t* p = s + x * 4;
       uint8_t* q = d + dx * 4;
+      // Most texels are clear, or land on clear or opaque ground: those are
+      // plain copies (the blend below gives the very same bytes for them).
+      if (p[3] == 0) continue;
+      if (q[3] == 0 || p[3] == 255) {
+        q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = p[3];
+        continue;
+      }
       const float sa = p[3] / 255.0f, da = q[3] / 255.0f;
       const float oa = sa + da * (1 - sa);
       if (oa <= 0) continue;
@@ -400,9 +407,9 @@ void Label::rasterize() const {
   TTF_Font* font = openFont(fontFile_, px, 0);
   if (!font) return;
   TTF_Font* outlineFont = ol_ > 0 ? openFont(fontFile_, px, ol_) : nullptr;
+  // SDL hands out a new surface's pixels cleared.
   SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, texW_, texH_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!canvas) return;
-  SDL_FillRect(canvas, nullptr, 0);
   auto lineX = [&](size_t i) {
     const int room = maxW_ - widths_[i];
     switch (hAlign_) {
@@ -488,11 +495,15 @@ Rect Label::getInkRect(int minAlpha) const {
 }
 
 void Label::draw(Renderer* renderer, const Affine& t) {
+  if (text_.empty()) return;
+  const float x0 = textureOffset_.x, y0 = textureOffset_.y;
+  const float x1 = x0 + static_cast<float>(texW_), y1 = y0 + static_cast<float>(texH_);
+  const Vec2 c[4] = {t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x0, y1}), t.apply({x1, y1})};
+  // A label wholly outside what is drawn (a long page's lines below its
+  // window) is not rasterized until it comes into view.
+  if (!renderer->mayShow(c)) return;
   rasterize();
   if (!texture_) return;
-  const float x0 = textureOffset_.x, y0 = textureOffset_.y;
-  const float x1 = x0 + texture_->getPixelsWide(), y1 = y0 + texture_->getPixelsHigh();
-  const Vec2 c[4] = {t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x0, y1}), t.apply({x1, y1})};
   renderer->drawQuad(texture_, hsv_, c, 0, 0, 1, 1, Color4B(displayedColor_, displayedOpacity_));
 }
 
