@@ -76,6 +76,9 @@ class Label : public Node {
   // Test hook: how many times the text was laid out anew (the picture
   // follows on the next draw).
   int getRenderCount() const { return renders_; }
+  // Test hook: whether the picture has been drawn (it waits until the label
+  // is first drawn where it can be seen, or its texture is asked for).
+  bool hasPicture() const { return texture_ != nullptr; }
   // Closes every cached font (tests, shutdown).
   static void purgeFontCache();
 

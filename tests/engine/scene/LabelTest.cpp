@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Layer.h"
 #include "support/HeadlessFixture.h"
 
 namespace engine::testing {
@@ -147,6 +149,41 @@ TEST_F(LabelTest, InkRectFollowsTheAlignmentInAFixedBox) {
   EXPECT_LE(ink.getMaxX(), 400);
   EXPECT_LT(ink.getMinY(), 30);
   EXPECT_EQ(Label::createWithTTF("", kFont, 40)->getInkRect(), Rect::ZERO);
+}
+
+// Text outside what is drawn (below a scrolled page's window, off the
+// screen) is not rasterized; once it comes into view it is, and shows.
+TEST_F(LabelTest, PictureWaitsUntilTheLabelCanBeSeen) {
+  auto* scene = Scene::create();
+  auto* offScreen = Label::createWithTTF("far below", kFont, 40);
+  offScreen->setPosition(540, -400);
+  scene->addChild(offScreen);
+  auto* stencil = LayerColor::create(Color4B(255, 255, 255, 255), 1080, 400);
+  auto* clip = ClippingNode::create(stencil);
+  clip->setPosition(0, 1000);
+  scene->addChild(clip);
+  auto* clipped = Label::createWithTTF("under the clip", kFont, 40);
+  clipped->setPosition(540, -200);  // below the clip's box
+  clip->addChild(clipped);
+  auto* shown = Label::createWithTTF("shown", kFont, 40);
+  shown->setPosition(540, 200);
+  clip->addChild(shown);
+  runAndDraw(scene);
+  EXPECT_FALSE(offScreen->hasPicture());
+  EXPECT_FALSE(clipped->hasPicture());
+  EXPECT_TRUE(shown->hasPicture());
+
+  clipped->setPosition(540, 300);
+  clipped->setTextColor(Color4B(255, 0, 0, 255));
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  ASSERT_TRUE(clipped->hasPicture());
+  int red = 0;
+  for (int y = 0; y < surface_->h; ++y)
+    for (int x = 0; x < surface_->w; ++x) {
+      const Rgba c = pixel(x, y);
+      if (c.r > 200 && c.g < 80 && c.b < 80) ++red;
+    }
+  EXPECT_GT(red, 20);
 }
 
 }  // namespace
