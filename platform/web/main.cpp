@@ -12,6 +12,7 @@
 #include "SaveData.h"
 #include "WebHost.h"
 #include "engine/asset/FileUtils.h"
+#include "engine/asset/SpriteFrameCache.h"
 #include "engine/backend/RunOptions.h"
 #include "engine/backend/web/WebRun.h"
 
@@ -43,6 +44,12 @@ EMSCRIPTEN_KEEPALIVE const char* neko_web_state() {
 }
 
 EMSCRIPTEN_KEEPALIVE int neko_web_point() { return SaveData::getPoint(); }
+
+// The atlas pages' size now, in percent of the full pages (50: the half
+// pages a phone-sized canvas draws texel for texel).
+EMSCRIPTEN_KEEPALIVE int neko_web_page_scale() {
+  return static_cast<int>(engine::SpriteFrameCache::getInstance()->pageScale() * 100.0f + 0.5f);
+}
 
 // Level and stage count from 1, as the player counts them.
 EMSCRIPTEN_KEEPALIVE int neko_web_cleared(int level, int stage) {

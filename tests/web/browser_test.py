@@ -129,6 +129,7 @@ def run(page_dir, out):
         # A first start: the privacy page over the title.
         g.wait_state("TITLE", 60)
         g.expect("points at the first start", g.ask("neko_web_point"), 0)
+        g.expect("page size of a 540-wide canvas (percent)", g.ask("neko_web_page_scale"), 50)
         g.wait(1.0)
         g.shot("privacy.png")
         # Browsers hold sound back until the player touches the page (this
@@ -258,6 +259,12 @@ def run(page_dir, out):
         g.expect("canvas size in a landscape page", browser.js(
             "var c = document.getElementById('canvas'); return [c.width, c.height]"), [HEIGHT, WIDTH])
         g.shot("title_landscape.png")
+        # A canvas showing the design at more than half size reads the full
+        # pages again, and draws with them.
+        browser.set_page_size(1080, 1920)
+        g.wait(1.0)
+        g.expect("page size of a 1080-wide canvas (percent)", g.ask("neko_web_page_scale"), 100)
+        g.shot("title_full_pages.png")
 
         # The game's own complaints in this visit (after the damaged save):
         # none at error level, and no library function missing from the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/asset/FileUtils.h"
+#include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -85,6 +86,10 @@ void browserFrameBody(BrowserRun* run) {
 int runInBrowser(Application& app, const RunOptions& o) {
   setCurrentRunOptions(o);
   if (o.verbose) setLogLevel(LogLevel::Debug);
+  // A canvas showing the design at half size or less (a phone-sized browser
+  // window) draws the half-size pages texel for texel, and downloads less
+  // into the GPU; a larger canvas, or growing to one, takes the full pages.
+  SpriteFrameCache::getInstance()->setFitPagesToOutput(!o.fullPages);
   FileUtils* fu = FileUtils::getInstance();
   fu->setSearchPaths({o.resources});
   fu->setWritablePath(o.dataDir);
