@@ -193,6 +193,19 @@ SDL_Texture* Renderer::scaledCopy(SDL_Texture* t, const SDL_Rect& src, int dw, i
     partialAlpha = it->second.partialAlpha;
     return it->second.texture;
   }
+  // Making a copy costs more than one scaled draw: it is made the second
+  // time the same picture is drawn at the same size, so what is shown for a
+  // single frame (the launch frame, a screen's first frame of a transition)
+  // never pays for one.
+  partialAlpha = false;
+  if (scaledSeen_.insert(key).second) {
+    if (scaledSeen_.size() > kScaledSeenMax) {
+      scaledSeen_.clear();
+      scaledSeen_.insert(key);
+    }
+    return nullptr;
+  }
+  scaledSeen_.erase(key);
   flush();
   // The screen's own layout, so the unscaled blend is SDL's fast one.
   SDL_Texture* copy = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh);
@@ -252,6 +265,9 @@ SDL_Texture* Renderer::scaledCopy(SDL_Texture* t, const SDL_Rect& src, int dw, i
 
 void Renderer::forgetScaledCopies(SDL_Texture* source) {
   constexpr int kMin = std::numeric_limits<int>::min();
+  const ScaledKey first{source, kMin, kMin, kMin, kMin, kMin, kMin};
+  for (auto seen = scaledSeen_.lower_bound(first); seen != scaledSeen_.end() && std::get<0>(*seen) == source;)
+    seen = scaledSeen_.erase(seen);
   auto it = scaled_.lower_bound(ScaledKey{source, kMin, kMin, kMin, kMin, kMin, kMin});
   if (it == scaled_.end() || std::get<0>(it->first) != source) return;
   flush();  // the pending batch may be drawn with one of them
@@ -268,6 +284,7 @@ void Renderer::clearScaledCopies() {
   for (auto& [key, copy] : scaled_) SDL_DestroyTexture(copy.texture);
   scaled_.clear();
   scaledUse_.clear();
+  scaledSeen_.clear();
   scaledBytes_ = 0;
 }
 

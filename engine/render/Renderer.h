@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -109,8 +110,10 @@ class Renderer {
   // frame. Instead it is drawn 1:1 from a copy of exactly that source
   // rectangle scaled once to exactly the pixel size SDL would fill (by SDL's
   // own nearest scaling, so the texels are the ones the scaled blit picks),
-  // which SDL blends with its fast unscaled blitters. Copies are kept least
-  // recently drawn first within a byte budget. On by default where the
+  // which SDL blends with its fast unscaled blitters, from the second time
+  // the same picture is drawn at the same size (a picture shown for one
+  // frame is cheaper scaled). Copies are kept least recently drawn first
+  // within a byte budget. On by default where the
   // renderer is software; NEKO_NO_SCALED_COPIES=1 turns it off (benchmark
   // baselines).
   static constexpr size_t kScaledCopyBudgetBytes = size_t{8} << 20;
@@ -162,6 +165,9 @@ class Renderer {
   };
   std::map<ScaledKey, ScaledCopy> scaled_;
   std::list<ScaledKey> scaledUse_;  // most recently drawn first
+  // Pictures drawn scaled once without a copy yet (the next draw makes one).
+  static constexpr size_t kScaledSeenMax = 4096;
+  std::set<ScaledKey> scaledSeen_;
   size_t scaledBytes_ = 0;
 };
 

@@ -117,6 +117,10 @@ TEST_F(ScaledCopyTest, DrawsTheSamePixelsAsTheScaledBlit) {
     renderer_->setScaledCopies(false);
     const auto scaled = draw(t, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.colour);
     renderer_->setScaledCopies(true);
+    // Drawn once, a picture is drawn scaled; the second time makes the copy.
+    const auto once = draw(t, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.colour);
+    EXPECT_EQ(renderer_->scaledCopyCount(), 0u);
+    EXPECT_EQ(compare(scaled, once).second, 0);
     const auto copied = draw(t, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.colour);
     EXPECT_EQ(renderer_->scaledCopyCount(), c.copied ? 1u : 0u);
     const auto [worst, count] = compare(scaled, copied);
@@ -135,7 +139,7 @@ TEST_F(ScaledCopyTest, ReleasedOrReloadedTexturesDropTheirCopies) {
   textures_.push_back(page);
   page->setAliasTexParameters();
   const Color4B white(255, 255, 255, 255);
-  draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white);
+  for (int i = 0; i < 2; ++i) draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white);
   ASSERT_EQ(renderer_->scaledCopyCount(), 1u);
   page->releasePixels();
   EXPECT_EQ(renderer_->scaledCopyCount(), 0u);
@@ -143,11 +147,13 @@ TEST_F(ScaledCopyTest, ReleasedOrReloadedTexturesDropTheirCopies) {
 
   // A page that comes back from another file shows that file, not a copy
   // of what it showed before.
-  draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white);
+  for (int i = 0; i < 2; ++i) draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white);
   ASSERT_EQ(renderer_->scaledCopyCount(), 1u);
   ASSERT_TRUE(page->setSource((dir_ / "other.png").string(), 1.0f));
   EXPECT_EQ(renderer_->scaledCopyCount(), 0u);
+  draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white);
   const auto reloaded = draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white);
+  EXPECT_EQ(renderer_->scaledCopyCount(), 1u);
   renderer_->setScaledCopies(false);
   EXPECT_EQ(compare(reloaded, draw(page, 0, 0, 40, 40, 10.5f, 10.5f, 67.5f, 67.5f, white)).second, 0);
 }
@@ -168,10 +174,12 @@ TEST_F(ScaledCopyTest, RecolouredVariantsLetGoOfTheirCopiesWhenTheyGo) {
   for (int hue = 0; hue < 60; ++hue)
     scaled.push_back(hash(draw(t, 0, 0, 32, 32, 40.5f, 40.5f, 54.0f, 54.0f, white, HSV{hue * 5.0f, 1, 1})));
   renderer_->setScaledCopies(true);
+  // Each drawn twice in a row: the second draw makes its copy.
   for (int round = 0; round < 2; ++round)
     for (int hue = 0; hue < 60; ++hue)
-      ASSERT_EQ(hash(draw(t, 0, 0, 32, 32, 40.5f, 40.5f, 54.0f, 54.0f, white, HSV{hue * 5.0f, 1, 1})), scaled[hue])
-          << "round " << round << ", hue " << hue * 5;
+      for (int twice = 0; twice < 2; ++twice)
+        ASSERT_EQ(hash(draw(t, 0, 0, 32, 32, 40.5f, 40.5f, 54.0f, 54.0f, white, HSV{hue * 5.0f, 1, 1})), scaled[hue])
+            << "round " << round << ", hue " << hue * 5;
   // Hue 0 is the texture itself; of the others the last 48 are kept.
   EXPECT_EQ(renderer_->scaledCopyCount(), 49u);
 }
@@ -182,7 +190,7 @@ TEST_F(ScaledCopyTest, CopiesStayWithinTheirBudgetDroppingTheLeastRecentlyDrawn)
   // 300 x 300 pixels (360,000 bytes) of each of 40 sizes is 14 MB.
   for (int i = 0; i < 40; ++i) {
     const float side = 300.0f + static_cast<float>(i);
-    draw(t, 0, 0, 64, 64, 0.0f, 0.0f, side, side, white);
+    for (int twice = 0; twice < 2; ++twice) draw(t, 0, 0, 64, 64, 0.0f, 0.0f, side, side, white);
     EXPECT_LE(renderer_->scaledCopyBytes(), Renderer::kScaledCopyBudgetBytes);
   }
   EXPECT_GT(renderer_->scaledCopyBytes(), Renderer::kScaledCopyBudgetBytes / 2);
