@@ -47,7 +47,6 @@ constexpr float kPaletteScale = 2.4f;
 constexpr float kTrayScale = 2.4f;
 constexpr float kPaletteGap = 100;
 constexpr float kTrayGap = 100;
-constexpr int kMessageTag = 0x45440001;
 const Color4B kInk(90, 63, 46, 255);
 const Color4B kCream(255, 250, 236, 255);
 const Color4B kGood(46, 125, 72, 255);

@@ -402,8 +402,8 @@ bool AudioEngine::openDeferred() {
 bool AudioEngine::isOpenDeferred() { return st().deferred; }
 
 void AudioEngine::openDeferredSoon(std::function<void(bool)> opened) {
-  State& s = st();
 #ifndef NEKO_NO_WORKER_THREADS
+  State& s = st();
   if (!s.open && s.deferred && !g_mixerLooked) {
     s.openPending = true;
     s.onOpened = std::move(opened);
