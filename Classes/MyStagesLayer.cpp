@@ -101,7 +101,10 @@ std::string wrapCode(const std::string& text) {
 }  // namespace
 
 MyStagesLayer::~MyStagesLayer() {
-  if (codeOpen_) Director::getInstance()->getEventDispatcher()->setTextInputFunc(nullptr);
+  if (codeOpen_) {
+    Director::getInstance()->getEventDispatcher()->setTextInputFunc(nullptr);
+    Director::getInstance()->getEventDispatcher()->setPasteFunc(nullptr);
+  }
 }
 
 bool MyStagesLayer::init() {
@@ -190,11 +193,9 @@ bool MyStagesLayer::init() {
   codeMessageLabel_->setPosition(Helper::createCenterPointWithParent(0, -165, codePanel_));
   codePanel_->addChild(codeMessageLabel_, 2);
   auto* paste = screen::makeButton("ui_mystages_btn_paste.png", -225, -300, codePanel_, [this] {
-    // The clipboard's text replaces the field's: a paste is a whole code.
-    const std::string text = platform::getHost() ? platform::getHost()->getClipboardText() : std::string();
-    if (text.empty()) return;
-    codeText_.clear();
-    typeText(text);
+    // A host that reads its clipboard later (a browser asks the player
+    // first) hands the text on as a paste instead.
+    pasteCode(platform::getHost() ? platform::getHost()->getClipboardText() : std::string());
   });
   auto* clear = screen::makeButton("ui_mystages_btn_clear.png", 380, 130, codePanel_, [this] {
     codeText_.clear();
@@ -409,6 +410,7 @@ void MyStagesLayer::openCodeField() {
   codeMenu_->setEnabled(true);
   refreshCodeField();
   Director::getInstance()->getEventDispatcher()->setTextInputFunc([this](const std::string& text) { typeText(text); });
+  Director::getInstance()->getEventDispatcher()->setPasteFunc([this](const std::string& text) { pasteCode(text); });
   if (onCodeField) onCodeField(true);
 }
 
@@ -416,11 +418,19 @@ void MyStagesLayer::closeCodeField() {
   if (!codeOpen_) return;
   codeOpen_ = false;
   Director::getInstance()->getEventDispatcher()->setTextInputFunc(nullptr);
+  Director::getInstance()->getEventDispatcher()->setPasteFunc(nullptr);
   codeMenu_->setEnabled(false);
   codePanel_->setVisible(false);
   veil_->setVisible(false);
   setListEnabled(isOpen());
   if (onCodeField) onCodeField(false);
+}
+
+// A paste replaces the field's text: a paste is a whole code.
+void MyStagesLayer::pasteCode(const std::string& text) {
+  if (text.empty()) return;
+  codeText_.clear();
+  typeText(text);
 }
 
 void MyStagesLayer::typeText(const std::string& text) {

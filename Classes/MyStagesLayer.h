@@ -54,9 +54,11 @@ class MyStagesLayer : public ScreenLayer {
   void openCodeField();
   void closeCodeField();
   bool isCodeFieldOpen() const { return codeOpen_; }
-  // Typed or pasted text (spaces and line breaks are kept: the decoder
-  // ignores those around the code).
+  // Typed text (spaces and line breaks are kept: the decoder ignores those
+  // around the code).
   void typeText(const std::string& text);
+  // Pasted text replaces the field's: a paste is a whole code.
+  void pasteCode(const std::string& text);
   // Decodes the field: plays a good code, says why a bad one is refused.
   // Returns whether it played.
   bool submitCode();

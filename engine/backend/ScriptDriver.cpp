@@ -75,6 +75,19 @@ void ScriptDriver::registerExpectation(const std::string& what, Expectation chec
 void ScriptDriver::clearExpectations() { registry().clear(); }
 
 void ScriptDriver::setLayoutProvider(LayoutProvider provider) { layoutProvider() = std::move(provider); }
+
+std::optional<Rect> ScriptDriver::findButton(const std::string& name, std::string* why) {
+  const LayoutProvider& provide = layoutProvider();
+  if (!provide) {
+    if (why) *why = "this game gives no layout";
+    return std::nullopt;
+  }
+  const Layout layout = provide();
+  for (const auto& n : layout.nodes)
+    if (n.kind == "button" && n.enabled && n.name == name) return n.rect;
+  if (why) *why = "no enabled button of that name on " + layout.state;
+  return std::nullopt;
+}
 void ScriptDriver::setPadSink(PadSink sink) { padSink() = std::move(sink); }
 
 bool ScriptDriver::fail(const ScriptCommand& c, const std::string& why) {
@@ -319,17 +332,10 @@ bool ScriptDriver::beginFrame(const std::function<bool(const std::string& file)>
       }
       case ScriptCommand::Kind::TAP_NAMED: {
         if (phase_ == 0) {
-          const LayoutProvider& provide = layoutProvider();
-          if (!provide) return fail(c, "tap @" + c.text + ": this game gives no layout");
-          const Layout layout = provide();
-          const LayoutNode* hit = nullptr;
-          for (const auto& n : layout.nodes)
-            if (n.kind == "button" && n.enabled && n.name == c.text) {
-              hit = &n;
-              break;
-            }
-          if (!hit) return fail(c, "tap @" + c.text + ": no enabled button of that name on " + layout.state);
-          touchAt_ = Vec2(hit->rect.getMidX(), hit->rect.getMidY());
+          std::string why;
+          const std::optional<Rect> box = findButton(c.text, &why);
+          if (!box) return fail(c, "tap @" + c.text + ": " + why);
+          touchAt_ = Vec2(box->getMidX(), box->getMidY());
           ed->touchBegan(0, touchAt_);
           ++phase_;
           return true;

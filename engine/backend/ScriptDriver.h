@@ -55,6 +55,10 @@ class ScriptDriver {
   // current screen. Without one both fail the run.
   using LayoutProvider = std::function<Layout()>;
   static void setLayoutProvider(LayoutProvider provider);
+  // Where `tap @NAME` would tap: the box of the first enabled button of that
+  // name on the current screen, in design units. Nullopt when there is none
+  // (or no layout); `why` then says so.
+  static std::optional<Rect> findButton(const std::string& name, std::string* why = nullptr);
   // Where `pad` presses go when a backend has a real controller path: the
   // window backend presses the button on a virtual controller of SDL's, so
   // the press comes back as the device's own event. True when taken; without

@@ -65,6 +65,15 @@ class EventDispatcher {
   void textInput(const std::string& text) {
     if (textInputFunc_ && enabled_) textInputFunc_(text);
   }
+  // Text pasted (Ctrl+V, the page's paste event): to the field's paste
+  // function when it has one (a code field takes a paste as a whole code),
+  // else as if typed.
+  void setPasteFunc(std::function<void(const std::string&)> func) { pasteFunc_ = std::move(func); }
+  void paste(const std::string& text) {
+    if (!enabled_) return;
+    if (pasteFunc_) pasteFunc_(text);
+    else textInput(text);
+  }
 
  private:
   void add(EventListener* l);
@@ -79,6 +88,7 @@ class EventDispatcher {
   int dispatching_ = 0;
   bool enabled_ = true;
   std::function<void(const std::string&)> textInputFunc_;
+  std::function<void(const std::string&)> pasteFunc_;
   Touch* touch_ = nullptr;
   InputDevice lastInput_ = InputDevice::POINTER;
 };

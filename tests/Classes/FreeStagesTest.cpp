@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "MainScene.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
 #include "Extension/ExMenuItem.h"
 #include "MyStagesLayer.h"
 #include "PlayLayer.h"
@@ -158,6 +160,29 @@ TEST_F(FreeStagesTest, TheCodeFieldTypesErasesAndRefuses) {
   EXPECT_EQ(list->getCodeText(), "A");
   back();
   EXPECT_EQ(root->getState(), S::MY_STAGES);
+}
+
+// Keys type into the open field and a paste (Ctrl+V, the browser's paste,
+// the PASTE button's late clipboard) replaces what is there; once the field
+// is closed, neither reaches it.
+TEST_F(FreeStagesTest, APasteReplacesTheFieldAndTypingAddsToIt) {
+  root->runMyStages();
+  root->runCodeEntry();
+  ASSERT_EQ(root->getState(), S::CODE);
+  MyStagesLayer* list = root->getMyStagesLayer();
+  auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  dispatcher->textInput("AU");
+  dispatcher->textInput("Sy");
+  EXPECT_EQ(list->getCodeText(), "AUSy");
+  dispatcher->paste("AUSyAGoBVDVQBwMFzsC_A_8v6oowCQeO");
+  EXPECT_EQ(list->getCodeText(), "AUSyAGoBVDVQBwMFzsC_A_8v6oowCQeO");
+  dispatcher->paste("");
+  EXPECT_EQ(list->getCodeText(), "AUSyAGoBVDVQBwMFzsC_A_8v6oowCQeO");
+  back();
+  ASSERT_EQ(root->getState(), S::MY_STAGES);
+  dispatcher->paste("elsewhere");
+  dispatcher->textInput("elsewhere");
+  EXPECT_EQ(list->getCodeText(), "AUSyAGoBVDVQBwMFzsC_A_8v6oowCQeO");
 }
 
 // Today's stage is made off the frame loop and played once it is there: the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/backend/SdlKeys.h"
 #include "engine/backend/ScriptDriver.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/base/Application.h"
@@ -24,29 +25,6 @@
 namespace engine {
 
 namespace {
-EventKeyboard::KeyCode mapKey(SDL_Keycode k) {
-  using K = EventKeyboard::KeyCode;
-  switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return K::KEY_ESCAPE;
-    case SDLK_RETURN: return K::KEY_ENTER;
-    case SDLK_SPACE: return K::KEY_SPACE;
-    case SDLK_BACKSPACE: return K::KEY_BACKSPACE;
-    case SDLK_TAB: return K::KEY_TAB;
-    case SDLK_LEFT: return K::KEY_LEFT_ARROW;
-    case SDLK_RIGHT: return K::KEY_RIGHT_ARROW;
-    case SDLK_UP: return K::KEY_UP_ARROW;
-    case SDLK_DOWN: return K::KEY_DOWN_ARROW;
-    case SDLK_PAGEUP: return K::KEY_PG_UP;
-    case SDLK_PAGEDOWN: return K::KEY_PG_DOWN;
-    default: break;
-  }
-  if (k >= SDLK_a && k <= SDLK_z) return static_cast<K>(static_cast<int>(K::KEY_A) + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<K>(static_cast<int>(K::KEY_0) + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<K>(static_cast<int>(K::KEY_F1) + (k - SDLK_F1));
-  return K::KEY_NONE;
-}
-
 // Where the window was, in the data folder: "x y w h fullscreen".
 struct Placement {
   int x = 0, y = 0, w = 0, h = 0;
@@ -170,21 +148,21 @@ class SdlBackend : public Backend {
             if (!e.key.repeat) setFullscreen(!fullscreen_);
           } else if (((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v) ||
                      ((e.key.keysym.mod & KMOD_SHIFT) && e.key.keysym.sym == SDLK_INSERT)) {
-            // Paste: the clipboard's text reaches the text field as if typed.
+            // Paste: the clipboard's text reaches the text field.
             if (char* text = SDL_GetClipboardText()) {
-              if (*text) ed->textInput(text);
+              if (*text) ed->paste(text);
               SDL_free(text);
             }
           } else if (!e.key.repeat) {
             mouseTravel_ = 0;
-            ed->keyPressed(mapKey(e.key.keysym.sym));
+            ed->keyPressed(mapSdlKey(e.key.keysym.sym));
           }
           break;
         case SDL_TEXTINPUT:
           ed->textInput(e.text.text);
           break;
         case SDL_KEYUP:
-          if (!isFullscreenKey(e.key.keysym)) ed->keyReleased(mapKey(e.key.keysym.sym));
+          if (!isFullscreenKey(e.key.keysym)) ed->keyReleased(mapSdlKey(e.key.keysym.sym));
           break;
         case SDL_CONTROLLERDEVICEADDED:
           if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -370,7 +348,6 @@ class SdlBackend : public Backend {
   SDL_GameController* virtualPad_ = nullptr;  // a script's, plugged in at its first press
   int virtualIndex_ = -1;
   // How far the mouse went, in window points, since the last key or button.
-  static constexpr int kPointingTravel = 8;
   int mouseTravel_ = 0;
 };
 }  // namespace

@@ -180,5 +180,24 @@ TEST_F(DispatchTest, AListenerCanBeRegisteredOnlyOnce) {
   EXPECT_EQ(l->getAssociatedNode(), a);
 }
 
+// A paste goes to the field's paste function, or is typed where the field
+// has none (a name field inserts it); a disabled dispatcher drops both.
+TEST_F(DispatchTest, PastedTextGoesToThePasteFunctionElseAsTyped) {
+  std::vector<std::string> got;
+  ed()->setTextInputFunc([&](const std::string& t) { got.push_back("typed " + t); });
+  ed()->paste("abc");
+  ed()->setPasteFunc([&](const std::string& t) { got.push_back("pasted " + t); });
+  ed()->paste("def");
+  ed()->textInput("g");
+  ed()->setEnabled(false);
+  ed()->paste("lost");
+  ed()->textInput("lost");
+  ed()->setEnabled(true);
+  ed()->setPasteFunc(nullptr);
+  ed()->setTextInputFunc(nullptr);
+  ed()->paste("nobody");
+  EXPECT_EQ(got, (std::vector<std::string>{"typed abc", "pasted def", "typed g"}));
+}
+
 }  // namespace
 }  // namespace engine
