@@ -26,6 +26,24 @@ EM_JS(void, neko_share_post, (const char* text, const unsigned char* png, int pn
   Module.nekoSharePost(UTF8ToString(text), picture);
 });
 
+// The system clipboard through the page: writing is allowed on a tap, and
+// reading asks the player, so the text comes back later, as a paste
+// (neko_web_paste). A refusal leaves Ctrl+V, which the page passes on.
+EM_JS(void, neko_clipboard_write, (const char* text), {
+  const t = UTF8ToString(text);
+  if (navigator.clipboard && navigator.clipboard.writeText)
+    navigator.clipboard.writeText(t).catch(function (e) { console.warn('clipboard not written: ' + e); });
+});
+EM_JS(void, neko_clipboard_read, (), {
+  if (!navigator.clipboard || !navigator.clipboard.readText) {
+    console.warn('this browser does not let the game read the clipboard: paste with Ctrl+V');
+    return;
+  }
+  navigator.clipboard.readText().then(function (t) {
+    if (t) Module.ccall('neko_web_paste', null, ['string'], [t.slice(0, 4096)]);
+  }).catch(function (e) { console.warn('clipboard not read (' + e + '): paste with Ctrl+V'); });
+});
+
 DesktopHost::Options webOptions() {
   DesktopHost::Options o;
   o.openUrlFunc = [](const std::string& url) {
@@ -44,6 +62,16 @@ WebHost* WebHost::install() {
   setHost(&host);
   host.start();
   return &host;
+}
+
+void WebHost::setClipboardText(const std::string& text) {
+  DesktopHost::setClipboardText(text);
+  neko_clipboard_write(text.c_str());
+}
+
+std::string WebHost::getClipboardText() {
+  neko_clipboard_read();
+  return {};
 }
 
 void WebHost::postTweet(const std::string& text, const std::string& imagePath) {

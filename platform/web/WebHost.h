@@ -21,6 +21,9 @@ class WebHost : public DesktopHost {
 
   void postTweet(const std::string& text, const std::string& imagePath) override;
   std::string getPlatformName() const override { return "Web"; }
+  // The page's clipboard: the text read comes back later as a paste.
+  void setClipboardText(const std::string& text) override;
+  std::string getClipboardText() override;
 };
 
 }  // namespace platform

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "LayoutLook.h"
 #include "MainScene.h"
 #include "SaveData.h"
 #include "WebHost.h"
 #include "engine/asset/FileUtils.h"
 #include "engine/asset/SpriteFrameCache.h"
 #include "engine/backend/RunOptions.h"
+#include "engine/backend/ScriptDriver.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/backend/web/WebRun.h"
 
 extern "C" {
@@ -30,6 +34,9 @@ EMSCRIPTEN_KEEPALIVE int neko_web_start(const char* lang, int verbose) {
   options.lang = lang ? lang : "";
   options.verbose = verbose != 0;
   platform::WebHost::install();
+  // What neko_web_button looks in: the same picture of the screen the
+  // desktop's scripts tap by name.
+  engine::ScriptDriver::setLayoutProvider(layout::currentScreen);
   static AppDelegate app;
   return engine::runInBrowser(app, options);
 }
@@ -44,6 +51,22 @@ EMSCRIPTEN_KEEPALIVE const char* neko_web_state() {
 }
 
 EMSCRIPTEN_KEEPALIVE int neko_web_point() { return SaveData::getPoint(); }
+
+// Text the player pasted into the page (its paste event, or the clipboard
+// read for the code field's PASTE button): to the text field that listens.
+EMSCRIPTEN_KEEPALIVE void neko_web_paste(const char* text) {
+  if (text && *text) engine::Director::getInstance()->getEventDispatcher()->paste(text);
+}
+
+// The centre of the first enabled button of that name (frame or node name)
+// on the current screen, in design units (y up): `axis` 0 its x, 1 its y;
+// -1 when there is none. The browser test taps there with real pointer
+// events.
+EMSCRIPTEN_KEEPALIVE int neko_web_button(const char* name, int axis) {
+  const auto box = engine::ScriptDriver::findButton(name ? name : "");
+  if (!box) return -1;
+  return static_cast<int>(axis == 0 ? box->getMidX() : box->getMidY());
+}
 
 // The atlas pages' size now, in percent of the full pages (50: the half
 // pages a phone-sized canvas draws texel for texel).

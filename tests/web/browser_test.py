@@ -81,6 +81,20 @@ class Game:
         px, py = page_xy(x, y)
         self.b.pointer([("move", px, py, 0), ("down",), ("pause", 60), ("up",)])
 
+    def tap_button(self, name):
+        """Taps the centre of the first enabled button of that name on the
+        screen shown (the game says where), with real pointer events."""
+        xy = self.b.js("var n = arguments[0]; return [0, 1].map(function (a) {"
+                       " return Module.ccall('neko_web_button', 'number', ['string', 'number'], [n, a]); })", name)
+        if xy[0] < 0:
+            raise Failure("no enabled button %s on %s\n%s" % (name, self.state(), self.log_tail()))
+        self.tap(xy[0], xy[1])
+
+    def paste(self, text):
+        """Pastes `text` into the page as the browser does on Ctrl+V."""
+        self.b.js("var t = new DataTransfer(); t.setData('text/plain', arguments[0]);"
+                  " document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: t, bubbles: true}));", text)
+
     def drag(self, x1, y1, x2, y2, seconds, kind="mouse"):
         ax, ay = page_xy(x1, y1)
         bx, by = page_xy(x2, y2)
@@ -234,6 +248,38 @@ def run(page_dir, out):
             except Failure as e:
                 raise Failure("%s on the stage select: %s" % (how, e))
             g.wait(1.0)
+        # The desktop's keys work in the page too: Enter presses the main
+        # action the focus starts on (PLAY, then the first stage not cleared),
+        # Escape goes back.
+        enter, escape, backspace = "\ue007", "\ue00c", "\ue003"
+        for key, want in ((enter, "STAGE_SELECT"), (enter, "PLAY"), (escape, "STAGE_SELECT"), (escape, "TITLE")):
+            browser.key(key)
+            g.wait_state(want, 30)
+            g.wait(1.0)
+        # A stage from a code: pasted into the field (with a stray character
+        # at its end, which Backspace takes back), played with Enter.
+        g.tap_button("ui_btn_make.png")
+        g.wait_state("MY_STAGES", 30)
+        g.wait(1.0)
+        g.tap_button("ui_mystages_btn_code.png")
+        g.wait_state("CODE", 30)
+        g.wait(0.5)
+        g.paste("AUSyAGoBVDVQBwMFzsC_A_8v6oowCQeOX")
+        g.wait(0.3)
+        browser.key(backspace)
+        g.wait(0.3)
+        g.shot("code_pasted.png")
+        browser.key(enter)
+        g.wait_state("PLAY", 30)
+        g.wait(1.0)
+        g.shot("code_stage.png")
+        browser.key(escape)
+        g.wait_state("MY_STAGES", 30)
+        g.wait(0.5)
+        browser.key(escape)
+        g.wait_state("TITLE", 30)
+        g.wait(1.0)
+
         # A damaged save in the browser's storage: kept aside, the backup
         # (the save before the last one) read instead, and the game starts.
         browser.js("FS.writeFile('/save/save.dat', 'not a save'); FS.syncfs(false, function (e) {"

@@ -7,6 +7,9 @@
 #include <SDL.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
+
+#include "engine/backend/SdlKeys.h"
 #include "engine/backend/web/WebRun.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -63,7 +66,6 @@ class WebBackend : public Backend {
       const Vec2 px(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
       return view ? view->convertWindowToWorld(px) : px;
     };
-    using K = EventKeyboard::KeyCode;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -71,21 +73,30 @@ class WebBackend : public Backend {
           if (e.button.button == SDL_BUTTON_LEFT) ed->touchBegan(0, world(e.button.x, e.button.y));
           break;
         case SDL_MOUSEMOTION:
-          if ((e.motion.state & SDL_BUTTON_LMASK) && ed->isTouchDown()) ed->touchMoved(0, world(e.motion.x, e.motion.y));
+          if ((e.motion.state & SDL_BUTTON_LMASK) && ed->isTouchDown()) {
+            ed->touchMoved(0, world(e.motion.x, e.motion.y));
+          } else if (ed->getLastInput() != InputDevice::POINTER) {
+            mouseTravel_ += std::abs(e.motion.xrel) + std::abs(e.motion.yrel);
+            if (mouseTravel_ >= kPointingTravel) ed->pointerMoved();
+          }
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT) ed->touchEnded(0, world(e.button.x, e.button.y));
           break;
+        // The desktop's keys: menus, dialogs and the play screen by keyboard,
+        // Backspace in the code field. Pasted text comes by the page's paste
+        // event instead (neko_web_paste), as the browser owns the clipboard.
         case SDL_KEYDOWN:
-          if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-            ed->keyPressed(K::KEY_ESCAPE);
+          if (!e.key.repeat) {
+            mouseTravel_ = 0;
+            ed->keyPressed(mapSdlKey(e.key.keysym.sym));
+          }
           break;
         case SDL_TEXTINPUT:
-          // Typing into the stage code field.
           ed->textInput(e.text.text);
           break;
         case SDL_KEYUP:
-          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) ed->keyReleased(K::KEY_ESCAPE);
+          ed->keyReleased(mapSdlKey(e.key.keysym.sym));
           break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
@@ -151,6 +162,7 @@ class WebBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   double start_ = emscripten_get_now() / 1000.0;
   bool background_ = false;
+  int mouseTravel_ = 0;  // pointer travel since the last key, in canvas pixels
 };
 }  // namespace
 

@@ -93,6 +93,16 @@ Module.printErr = function (text) { Module.nekoLog.push(text); console.warn(text
     });
   };
 
+  // Paste (Ctrl+V, a menu's Paste): the text goes to the game's text field
+  // that listens (the stage code field), as if typed. The browser owns the
+  // clipboard; the page only sees what the player pastes.
+  document.addEventListener('paste', function (e) {
+    var text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    if (!text || Module.nekoStartCode !== 0) return;  // before the game runs, or when it could not start
+    e.preventDefault();
+    Module.ccall('neko_web_paste', null, ['string'], [text.slice(0, 4096)]);
+  });
+
   // Posts: the Web Share API when it takes a picture, else two downloads.
   Module.nekoSharePost = function (text, png) {
     var file = png ? new File([png], 'nekomichi.png', { type: 'image/png' }) : null;
