@@ -61,6 +61,8 @@ const char* Ad::getScreenName(eScreen screen) {
     case eScreen::OPTION: return "OPTION";
     case eScreen::TUTORIAL: return "TUTORIAL";
     case eScreen::ALERT: return "ALERT";
+    case eScreen::MY_STAGES: return "MY_STAGES";
+    case eScreen::EDITOR: return "EDITOR";
   }
   return "UNKNOWN";
 }

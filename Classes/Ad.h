@@ -29,7 +29,7 @@ struct AdColonyAdInfo {
 
 class Ad : public engine::Ref {
  public:
-  enum class eScreen { TITLE = 0, STAGE_SELECT, PLAY, HINT, RESULT, SHOP, OPTION, TUTORIAL, ALERT };
+  enum class eScreen { TITLE = 0, STAGE_SELECT, PLAY, HINT, RESULT, SHOP, OPTION, TUTORIAL, ALERT, MY_STAGES, EDITOR };
   enum class eVideoType { GACHA = 0, RESULT, HINT };
 
   // The plugin placement every rewarded video is shown from.

@@ -105,10 +105,10 @@ const StateRow kStates[] = {
     {"ALERT", false, Ad::eScreen::ALERT, nullptr, NONE, Back::TO_STAGE_SELECT},
     {"REVIEW", false, Ad::eScreen::TITLE, nullptr, SELECT | PLAYING | RESULTS | NOTICE, Back::NOTHING},
     {"GACHA", false, Ad::eScreen::TITLE, nullptr, NONE, Back::NOTHING},
-    // The screens around the player's own stages and the daily stage have
-    // no screen of their own in analytics.
-    {"MY_STAGES", false, Ad::eScreen::TITLE, kTitleMusic, PLAYING | RESULTS | EDITING | SELECT, Back::TO_TITLE},
-    {"EDITOR", false, Ad::eScreen::TITLE, kTitleMusic, MY_LIST, Back::LEAVE_EDITOR},
+    // The player's own stages: the list and the editor are screens of their
+    // own; the code field and the daily stage's wait are dialogs over them.
+    {"MY_STAGES", true, Ad::eScreen::MY_STAGES, kTitleMusic, PLAYING | RESULTS | EDITING | SELECT, Back::TO_TITLE},
+    {"EDITOR", true, Ad::eScreen::EDITOR, kTitleMusic, MY_LIST, Back::LEAVE_EDITOR},
     {"CODE", false, Ad::eScreen::TITLE, nullptr, NONE, Back::CLOSE_CODE},
     {"DAILY", false, Ad::eScreen::TITLE, nullptr, NONE, Back::TO_TITLE},
 };

@@ -10,6 +10,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "Extension/ExMenuItem.h"
 #include "MyStagesLayer.h"
+#include "RecordingHost.h"
 #include "PlayLayer.h"
 #include "ResultLayer.h"
 #include "RootFixture.h"
@@ -160,6 +161,26 @@ TEST_F(FreeStagesTest, TheCodeFieldTypesErasesAndRefuses) {
   EXPECT_EQ(list->getCodeText(), "A");
   back();
   EXPECT_EQ(root->getState(), S::MY_STAGES);
+}
+
+// The list and the editor are screens of their own in analytics; the code
+// field over the list is a dialog, no screen of its own.
+TEST_F(FreeStagesTest, TheListAndTheEditorAreLoggedAsScreens) {
+  testsupport::RecordingHost host;
+  platform::setHost(&host);
+  auto screens = [&] {
+    std::vector<std::string> out;
+    for (const auto& h : host.hits)
+      if (h.kind == "screen") out.push_back(h.a);
+    return out;
+  };
+  root->runMyStages();
+  root->runCodeEntry();
+  back();
+  root->runEditor("");
+  const std::vector<std::string> got = screens();
+  platform::setHost(nullptr);
+  EXPECT_EQ(got, (std::vector<std::string>{"MY_STAGES", "EDITOR"}));
 }
 
 // Keys type into the open field and a paste (Ctrl+V, the browser's paste,

@@ -214,7 +214,8 @@ TEST_F(AdTest, ScreensAreLoggedByNameWithADebugLine) {
       {Ad::eScreen::PLAY, "PLAY"},       {Ad::eScreen::HINT, "HINT"},
       {Ad::eScreen::RESULT, "RESULT"},   {Ad::eScreen::SHOP, "SHOP"},
       {Ad::eScreen::OPTION, "OPTION"},   {Ad::eScreen::TUTORIAL, "TUTORIAL"},
-      {Ad::eScreen::ALERT, "ALERT"},
+      {Ad::eScreen::ALERT, "ALERT"},     {Ad::eScreen::MY_STAGES, "MY_STAGES"},
+      {Ad::eScreen::EDITOR, "EDITOR"},
   };
   for (const auto& [screen, name] : screens) {
     ad->logScreen(screen);
@@ -223,7 +224,7 @@ TEST_F(AdTest, ScreensAreLoggedByNameWithADebugLine) {
     EXPECT_EQ(host.hits.back().a, name);
     EXPECT_TRUE(logged(std::string("logScreen( ") + name + " )")) << name;
   }
-  EXPECT_EQ(host.dispatches, 9);
+  EXPECT_EQ(host.dispatches, 11);
 }
 
 TEST_F(AdTest, ProgressAndVideoChoicesAreEvents) {
