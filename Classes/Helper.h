@@ -94,10 +94,11 @@ void setBlendFuncMulti(engine::Node* node);
 void transitionFade(float duration, engine::Scene* scene, const engine::Color3B& color);
 void transitionFade(engine::Scene* scene);
 // Renders the running scene (or `draw`) offscreen into "ss.png" in the
-// writable directory and calls onSaved with its full path.
-void takeScreenShot(const engine::Vec2& position, const engine::Size& size, float scale,
+// writable directory and calls onSaved with its full path (on the next
+// tick). Returns whether the picture was written, so onSaved will come.
+bool takeScreenShot(const engine::Vec2& position, const engine::Size& size, float scale,
                     const std::function<void(const std::string&)>& onSaved);
-void takeScreenShot(const engine::Vec2& position, const engine::Size& size, float scale,
+bool takeScreenShot(const engine::Vec2& position, const engine::Size& size, float scale,
                     const std::function<void(const std::string&)>& onSaved, const std::function<void()>& draw);
 
 // ---- scene graph ----

@@ -156,25 +156,25 @@ void transitionFade(float duration, Scene* scene, const Color3B& color) {
 
 void transitionFade(Scene* scene) { transitionFade(0.5f, scene, Color3B::BLACK); }
 
-void takeScreenShot(const Vec2& position, const Size& size, float scale,
+bool takeScreenShot(const Vec2& position, const Size& size, float scale,
                     const std::function<void(const std::string&)>& onSaved) {
-  takeScreenShot(position, size, scale, onSaved, [] {
+  return takeScreenShot(position, size, scale, onSaved, [] {
     auto* d = Director::getInstance();
     if (Scene* s = d->getRunningScene()) s->visit(d->getRenderer(), Affine(), true);
   });
 }
 
-void takeScreenShot(const Vec2& position, const Size& size, float scale,
+bool takeScreenShot(const Vec2& position, const Size& size, float scale,
                     const std::function<void(const std::string&)>& onSaved, const std::function<void()>& draw) {
   auto* d = Director::getInstance();
-  if (!d->getRenderer() || !draw) return;  // nothing draws (e.g. a logic-only test)
+  if (!d->getRenderer() || !draw) return false;  // nothing draws (e.g. a logic-only test)
   const Vec2 o = d->getVisibleOrigin();
   const Size vis = d->getVisibleSize();
   const Vec2 centre = o + Vec2(vis.width * 0.5f, vis.height * 0.5f);
 
   RenderTexture* a = RenderTexture::create(static_cast<int>(vis.width), static_cast<int>(vis.height));
   RenderTexture* b = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-  if (!a || !b) return;
+  if (!a || !b) return false;
   a->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
   a->setPosition(centre);
   a->beginWithClear(0, 0, 0, 0);
@@ -191,7 +191,7 @@ void takeScreenShot(const Vec2& position, const Size& size, float scale,
   b->beginWithClear(0, 0, 0, 0);
   a->visit(d->getRenderer(), Affine(), true);
   b->end();
-  b->saveToFile("ss.png", [onSaved](RenderTexture*, const std::string& path) {
+  return b->saveToFile("ss.png", [onSaved](RenderTexture*, const std::string& path) {
     if (onSaved) onSaved(path);
   });
 }

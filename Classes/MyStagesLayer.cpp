@@ -18,6 +18,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -80,6 +81,41 @@ Node* boardPreview(const puzzle::StageData& stage, float box) {
   board->setPosition(-(minX + maxX) / 2 * scale, -(minY + maxY) / 2 * scale);
   holder->addChild(board);
   return holder;
+}
+
+std::string wrapCode(const std::string& text);
+
+// The picture a shared stage is posted with: its board large on a card,
+// its name and size above, its code below (a friend can type it from the
+// picture), laid out on the visible centre for the screenshot to take.
+Node* sharePicture(const std::string& name, const puzzle::StageData& stage, const std::string& code, int lang) {
+  const Director* d = Director::getInstance();
+  const Vec2 centre = d->getVisibleOrigin() + Vec2(d->getVisibleSize().width / 2, d->getVisibleSize().height / 2);
+  Node* picture = Node::create();
+  auto* ground = LayerColor::create(Color4B(206, 234, 246, 255), 1080, 1080);
+  ground->setPosition(centre - Vec2(540, 540));
+  picture->addChild(ground, 0);
+  if (auto* card = platform::NineSliceSprite::create("ui_simple_bg.png", Size(1000, 1000))) {
+    card->setPosition(centre);
+    picture->addChild(card, 1);
+  }
+  Label* title = label(name, 60, kInk);
+  title->fitToWidth(880, 40, 1);
+  title->setPosition(centre + Vec2(0, 410));
+  picture->addChild(title, 2);
+  Label* info = label(free_text::stageSummary(lang, stage), 38, kSoftInk);
+  info->fitToWidth(880, 28, 1);
+  info->setPosition(centre + Vec2(0, 340));
+  picture->addChild(info, 2);
+  Node* board = boardPreview(stage, 600);
+  board->setPosition(centre + Vec2(0, 10));
+  picture->addChild(board, 2);
+  Label* codeLabel = label(wrapCode(code), 34, kInk);
+  codeLabel->setAlignment(TextHAlignment::CENTER);
+  codeLabel->setAnchorPoint(Vec2(0.5f, 1.0f));
+  codeLabel->setPosition(centre + Vec2(0, -335));
+  picture->addChild(codeLabel, 2);
+  return picture;
 }
 
 // A code with a line break every kCodeLine characters, its tail only when long.
@@ -378,9 +414,20 @@ void MyStagesLayer::share(const std::string& id) {
     return;
   }
   const int lang = Helper::getCurrentLanguage();
-  lastShare_ = free_text::codeShareText(lang, e->name.empty() ? free_text::unnamed(lang) : e->name, code);
+  const std::string name = e->name.empty() ? free_text::unnamed(lang) : e->name;
+  lastShare_ = free_text::codeShareText(lang, name, code);
   if (platform::Host* host = platform::getHost()) host->setClipboardText(code);
-  Native::postTweet(lastShare_, "");
+  // With its picture when one can be drawn (it goes out once written, on
+  // the next tick); a text post otherwise.
+  bool pictured = false;
+  if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    Node* picture = sharePicture(name, e->stage, code, lang);
+    const std::string text = lastShare_;
+    pictured = Helper::takeScreenShot(
+        Vec2::ZERO, Size(540, 540), 0.5f, [text](const std::string& path) { Native::postTweet(text, path); },
+        [picture, renderer] { picture->visit(renderer, Affine(), true); });
+  }
+  if (!pictured) Native::postTweet(lastShare_, "");
   note_->setString(free_text::codeCopied(lang));
   note_->setVisible(true);
   note_->setPosition(Helper::createCenterPointWithParent(0, -520, panel_));

@@ -35,12 +35,21 @@ function(run_step name data script)
   set(step_log "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-# The code in the one post of a data folder's shares.
+# The code in the one post of a data folder's shares (which has its
+# picture: the stage's board card).
 function(read_shared_code data out)
   file(GLOB posts ${OUT}/${data}/shares/post-*.txt)
   list(LENGTH posts n)
   if(NOT n EQUAL 1)
     message(FATAL_ERROR "share: ${n} posts in ${OUT}/${data}/shares, not one")
+  endif()
+  string(REGEX REPLACE "[.]txt$" ".png" picture "${posts}")
+  if(NOT EXISTS "${picture}")
+    message(FATAL_ERROR "share: the post has no picture (${picture})")
+  endif()
+  file(SIZE "${picture}" picture_bytes)
+  if(picture_bytes LESS 1000)
+    message(FATAL_ERROR "share: the post's picture is empty (${picture}, ${picture_bytes} bytes)")
   endif()
   file(STRINGS ${posts} lines)
   set(code "")
