@@ -33,7 +33,8 @@ string(CONFIGURE "${walk}" walk)
 file(WRITE ${OUT}/walk.txt "${walk}")
 # Ink is measured on the full-size pages, texel for design unit, whatever
 # the size of the walk's window.
-execute_process(COMMAND ${GAME} --headless --seed 1 --lang ${LANG} --size ${SIZE} --full-pages --data-dir ${OUT}/data
+# The day is fixed: the daily stage the walk plays is always the same one.
+execute_process(COMMAND ${GAME} --headless --seed 1 --lang ${LANG} --size ${SIZE} --full-pages --today 2026-12-26 --data-dir ${OUT}/data
                         --shot-dir ${OUT} --script ${OUT}/walk.txt
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
