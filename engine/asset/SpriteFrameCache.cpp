@@ -52,11 +52,34 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     if (complete) return true;
     framesOfFile_.erase(loaded);
   }
-  if (pageScale() < 1.0f && loadAtlas(atlasFile, true)) return true;
-  return loadAtlas(atlasFile, false);
+  const bool halfFirst = pageScale() < 1.0f;
+  if (halfFirst && loadAtlas(atlasFile, true)) return true;
+  bool fullMissing = false;
+  if (loadAtlas(atlasFile, false, &fullMissing)) return true;
+  if (!fullMissing) return false;
+  // The full pages are on their way: the half ones meanwhile.
+  if (!halfFirst && loadAtlas(atlasFile, true)) {
+    waitForFullPages();
+    return true;
+  }
+  return loadAtlas(atlasFile, false);  // neither size whole: what the full atlas has
 }
 
-bool SpriteFrameCache::loadAtlas(const std::string& atlasFile, bool half) {
+bool SpriteFrameCache::fullPagesPresent(const Variant& v) const {
+  FileUtils* fu = FileUtils::getInstance();
+  for (const std::string& page : v.fullPages)
+    if (!page.empty() && !fu->isFileExist(page)) return false;
+  return true;
+}
+
+void SpriteFrameCache::waitForFullPages() {
+  if (waitingForFull_) return;
+  waitingForFull_ = true;
+  NEKO_LOGI("full-size pages not here yet: drawing the half-size ones until they come");
+  if (fullPagesWanted_) fullPagesWanted_();
+}
+
+bool SpriteFrameCache::loadAtlas(const std::string& atlasFile, bool half, bool* fullMissing) {
   FileUtils* fu = FileUtils::getInstance();
   const std::string file = half ? halfVariantOf(atlasFile) : atlasFile;
   if (half && !fu->isFileExist(file)) {
@@ -119,6 +142,9 @@ bool SpriteFrameCache::loadAtlas(const std::string& atlasFile, bool half) {
         NEKO_LOGW("atlas '%s': a half-size page is missing; its full pages are used", atlasFile.c_str());
         return false;
       }
+  } else if (fullMissing && fit_ && !fullPagesPresent(variant)) {
+    *fullMissing = true;
+    return false;
   }
   std::vector<Texture2D*> pages;
   std::vector<std::string>& pageNames = pagesOfFile_[atlasFile];
@@ -221,12 +247,16 @@ float SpriteFrameCache::pageScale() {
 }
 
 void SpriteFrameCache::fitPagesToOutput() {
-  if (!fit_) return;
+  if (!fit_ || waitingForFull_) return;
   const float scale = pageScale();
   for (auto& [atlas, variant] : variantOf_) {
     if (variant.scale >= scale) continue;
     auto pages = pagesOfFile_.find(atlas);
     if (pages == pagesOfFile_.end()) continue;
+    if (!fullPagesPresent(variant)) {
+      waitForFullPages();
+      return;
+    }
     // Same frames, same sprites: only each page's texels change.
     bool all = true;
     for (size_t i = 0; i < pages->second.size() && i < variant.fullPages.size(); ++i) {

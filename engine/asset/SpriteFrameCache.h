@@ -17,6 +17,7 @@
 // atlas without its half-size variant loads its full pages with one log line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,6 +50,13 @@ class SpriteFrameCache {
   void fitPagesToOutput();
   // The page size an atlas was read at (0 when it is not loaded).
   float pageScaleOf(const std::string& atlasFile) const;
+  // Full pages that are not there yet (a browser fetches them only once the
+  // canvas grows past the half pages): the atlas stays at half size, and
+  // `func` is called once to ask for them. fullPagesArrived() says they came;
+  // the next frame then reads them.
+  void setFullPagesWantedFunc(std::function<void()> func) { fullPagesWanted_ = std::move(func); }
+  void fullPagesArrived() { waitingForFull_ = false; }
+  bool isWaitingForFullPages() const { return waitingForFull_; }
 
   // Returns false when the file could not be read or parsed.
   bool addSpriteFramesWithFile(const std::string& atlasFile);
@@ -82,7 +90,13 @@ class SpriteFrameCache {
   mutable std::unordered_set<std::string> warned_;
   bool fit_ = false;
   float pageScale_ = 0;  // chosen once the output's scale is known; only ever grows
-  bool loadAtlas(const std::string& atlasFile, bool half);
+  std::function<void()> fullPagesWanted_;
+  bool waitingForFull_ = false;
+  // `fullMissing` (full pages only, fitting on): set when a full page file
+  // is not there, and nothing is loaded.
+  bool loadAtlas(const std::string& atlasFile, bool half, bool* fullMissing = nullptr);
+  bool fullPagesPresent(const Variant& v) const;
+  void waitForFullPages();
 };
 
 }  // namespace engine

@@ -469,6 +469,54 @@ TEST_F(PageSizeTest, AReleasedPageDecodesAgainAndKeepsItsFrames) {
   EXPECT_TRUE(logs_.empty());
 }
 
+// Full pages not there yet (a browser fetches them later): the half ones
+// are drawn meanwhile, and they are asked for once, whether the output is
+// large from the start or grows; once they have come the next frame reads
+// them under the same frames.
+TEST_F(PageSizeTest, FullPagesThatAreNotThereYetAreAskedForAndReadWhenTheyCome) {
+  for (const bool largeFromTheStart : {true, false}) {
+    SCOPED_TRACE(largeFromTheStart ? "large from the start" : "grown");
+    SpriteFrameCache::destroyInstance();
+    TextureCache::getInstance()->resetForTests();
+    std::filesystem::remove_all(dir_ / "texture");
+    Director::getInstance()->getOpenGLView()->setFrameSize(largeFromTheStart ? 1080 : 540,
+                                                           largeFromTheStart ? 1620 : 810);
+    writeBoth();
+    std::filesystem::remove(dir_ / "texture/ui.0.png.dat");
+    auto* cache = SpriteFrameCache::getInstance();
+    cache->setFitPagesToOutput(true);
+    int asked = 0;
+    cache->setFullPagesWantedFunc([&] { ++asked; });
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("texture/ui.dat"));
+    EXPECT_EQ(cache->pageScaleOf("texture/ui.dat"), 0.5f);
+    Texture2D* page = cache->findSpriteFrame("ui_dot.png")->getTexture();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getTexelScale(), 0.5f);
+    runAndDraw(Scene::create());  // pages are fitted as a frame is drawn
+    if (!largeFromTheStart) {
+      EXPECT_EQ(asked, 0);
+      Director::getInstance()->getOpenGLView()->setFrameSize(1080, 1620);
+    }
+    for (int i = 0; i < 3; ++i) Director::getInstance()->stepFrame(1.0f / 60, true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(cache->isWaitingForFullPages());
+    EXPECT_EQ(cache->pageScaleOf("texture/ui.dat"), 0.5f);
+
+    writeScrambled("texture/ui.0.png.dat", splitPng(64, 32, Rgba{255, 0, 0, 255}));
+    cache->fullPagesArrived();
+    Director::getInstance()->stepFrame(1.0f / 60, true);
+    EXPECT_FALSE(cache->isWaitingForFullPages());
+    EXPECT_EQ(cache->pageScaleOf("texture/ui.dat"), 1.0f);
+    EXPECT_EQ(cache->findSpriteFrame("ui_dot.png")->getTexture(), page);
+    EXPECT_EQ(page->getTexelScale(), 1.0f);
+    SDL_Surface* px = page->getSurface();
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(px->pixels)[0], 255);  // the full page's red
+    EXPECT_EQ(cache->findSpriteFrame("ui_odd.png")->getRect(), Rect(40, 17, 11, 7));
+    EXPECT_EQ(asked, 1);
+  }
+}
+
 // The window grows past the half pages' size: the next draw reads the full
 // pages under the same frames and sprites; a page on screen decodes at once,
 // one of a screen not shown only when it is shown (not every page at once).
