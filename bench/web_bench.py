@@ -20,9 +20,16 @@ from webdriver import Browser  # noqa: E402
 LARGEST = (27, 3)  # the largest board of the stage set (bench_title's)
 
 
-def sizes(page):
+# What a 540-wide English page fetches before its title: the page, its
+# preloaded core and the half-size packs of its language and the shared ones.
+FIRST_VISIT = ["index.html", "index.js", "index.wasm", "index.data", "pages-half-en.pack", "pages-half-shared.pack"]
+# Fetched only when the canvas grows past the half pages.
+LATER = ["pages-full-en.pack", "pages-full-shared.pack"]
+
+
+def sizes(page, names):
     rows = []
-    for name in ["index.html", "index.js", "index.wasm", "index.data"]:
+    for name in names:
         raw = open(os.path.join(page, name), "rb").read()
         rows.append((name, len(raw), len(gzip.compress(raw, 9))))
     return rows
@@ -73,11 +80,18 @@ def main(page, native, runs):
     print("| file | bytes | gzip -9 |")
     print("|---|---|---|")
     total = [0, 0]
-    for name, raw, packed in sizes(page):
+    for name, raw, packed in sizes(page, FIRST_VISIT):
         print("| %s | %.2f MB | %.2f MB |" % (name, raw / 1e6, packed / 1e6))
         total[0] += raw
         total[1] += packed
-    print("| the page's download | %.2f MB | %.2f MB |" % (total[0] / 1e6, total[1] / 1e6))
+    print("| a 540-wide English page's download | %.2f MB | %.2f MB |" % (total[0] / 1e6, total[1] / 1e6))
+    later = [0, 0]
+    for name, raw, packed in sizes(page, LATER):
+        print("| %s (only for a canvas past the half pages) | %.2f MB | %.2f MB |" % (name, raw / 1e6, packed / 1e6))
+        later[0] += raw
+        later[1] += packed
+    print("| a larger canvas's download, all told | %.2f MB | %.2f MB |"
+          % ((total[0] + later[0]) / 1e6, (total[1] + later[1]) / 1e6))
 
     first, again = [], []
     for _ in range(runs):

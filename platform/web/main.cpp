@@ -34,6 +34,10 @@ EMSCRIPTEN_KEEPALIVE int neko_web_start(const char* lang, int verbose) {
   options.lang = lang ? lang : "";
   options.verbose = verbose != 0;
   platform::WebHost::install();
+  // The full-size pages are fetched by the page only when wanted (a canvas
+  // past the half pages' size); the half ones are drawn until they come.
+  engine::SpriteFrameCache::getInstance()->setFullPagesWantedFunc(
+      [] { EM_ASM({ if (Module.nekoFetchFullPages) Module.nekoFetchFullPages(); }); });
   // What neko_web_button looks in: the same picture of the screen the
   // desktop's scripts tap by name.
   engine::ScriptDriver::setLayoutProvider(layout::currentScreen);
@@ -68,10 +72,16 @@ EMSCRIPTEN_KEEPALIVE int neko_web_button(const char* name, int axis) {
   return static_cast<int>(axis == 0 ? box->getMidX() : box->getMidY());
 }
 
-// The atlas pages' size now, in percent of the full pages (50: the half
-// pages a phone-sized canvas draws texel for texel).
+// The page has put the full-size pages into the file system.
+EMSCRIPTEN_KEEPALIVE void neko_web_pages_arrived() { engine::SpriteFrameCache::getInstance()->fullPagesArrived(); }
+
+// The size the atlas pages are drawn at now, in percent of the full pages
+// (50: the half pages a phone-sized canvas draws texel for texel, and what a
+// larger one draws while the full ones are on their way).
 EMSCRIPTEN_KEEPALIVE int neko_web_page_scale() {
-  return static_cast<int>(engine::SpriteFrameCache::getInstance()->pageScale() * 100.0f + 0.5f);
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  if (frames->isWaitingForFullPages()) return 50;
+  return static_cast<int>(frames->pageScale() * 100.0f + 0.5f);
 }
 
 // Level and stage count from 1, as the player counts them.

@@ -144,6 +144,8 @@ def run(page_dir, out):
         g.wait_state("TITLE", 60)
         g.expect("points at the first start", g.ask("neko_web_point"), 0)
         g.expect("page size of a 540-wide canvas (percent)", g.ask("neko_web_page_scale"), 50)
+        g.expect("packs of pages fetched for it", sorted(browser.js("return Module.nekoPacks")),
+                 ["pages-half-en", "pages-half-shared"])
         g.wait(1.0)
         g.shot("privacy.png")
         # Browsers hold sound back until the player touches the page (this
@@ -305,11 +307,18 @@ def run(page_dir, out):
         g.expect("canvas size in a landscape page", browser.js(
             "var c = document.getElementById('canvas'); return [c.width, c.height]"), [HEIGHT, WIDTH])
         g.shot("title_landscape.png")
-        # A canvas showing the design at more than half size reads the full
-        # pages again, and draws with them.
+        # A canvas showing the design at more than half size fetches the
+        # full pages (drawing the half ones meanwhile), then draws with them.
         browser.set_page_size(1080, 1920)
+        deadline = time.time() + 30
+        while g.ask("neko_web_page_scale") != 100:
+            if time.time() > deadline:
+                raise Failure("the full pages did not come for a 1080-wide canvas: packs %r\n%s"
+                              % (browser.js("return Module.nekoPacks"), g.log_tail()))
+            time.sleep(0.2)
+        g.expect("packs of pages after growing", sorted(browser.js("return Module.nekoPacks")),
+                 ["pages-full-en", "pages-full-shared", "pages-half-en", "pages-half-shared"])
         g.wait(1.0)
-        g.expect("page size of a 1080-wide canvas (percent)", g.ask("neko_web_page_scale"), 100)
         g.shot("title_full_pages.png")
 
         # The game's own complaints in this visit (after the damaged save):

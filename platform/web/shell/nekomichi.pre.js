@@ -53,6 +53,55 @@ Module.printErr = function (text) { Module.nekoLog.push(text); console.warn(text
     return (l === 'ja' || l === 'es' || l === 'en') ? l : '';
   }
 
+  // The game's language, chosen here so that the page fetches that
+  // language's pictures only: the page's ?lang=, else the browser's
+  // language, English for any other.
+  function gameLanguage() {
+    return pageLanguage() || 'en';
+  }
+
+  // Atlas pages come in packs by size and language (pack_pages.py): "NKP1",
+  // the index's length, the index, then the files. Each is fetched once;
+  // a failed fetch may be asked for again.
+  var packs = {};
+  function loadPack(name) {
+    if (packs[name]) return packs[name];
+    var p = fetch(name + '.pack').then(function (r) {
+      if (!r.ok) throw new Error(name + '.pack: HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (buf) {
+      var bytes = new Uint8Array(buf);
+      if (bytes.length < 8 || String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) !== 'NKP1')
+        throw new Error(name + '.pack is not a pack of pages');
+      var len = new DataView(buf).getUint32(4, true);
+      var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + len)));
+      var at = 8 + len;
+      index.forEach(function (f) {
+        if (typeof f.path !== 'string' || f.path.indexOf('..') >= 0 || !(f.size >= 0) || at + f.size > bytes.length)
+          throw new Error(name + '.pack is damaged');
+        var path = '/res/' + f.path;
+        FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+        FS.writeFile(path, bytes.subarray(at, at + f.size));
+        at += f.size;
+      });
+      Module.nekoPacks.push(name);
+    });
+    packs[name] = p;
+    p.catch(function () { delete packs[name]; });
+    return p;
+  }
+  Module.nekoPacks = [];  // the packs in the file system (the browser test looks)
+  // The game asks for the full-size pages once its canvas shows more than
+  // the half-size ones can: it draws those until these have come.
+  Module.nekoFetchFullPages = function () {
+    var lang = gameLanguage();
+    Promise.all([loadPack('pages-full-' + lang), loadPack('pages-full-shared')]).then(function () {
+      Module.ccall('neko_web_pages_arrived', null, [], []);
+    }, function (e) {
+      console.warn('the full-size pictures did not come (' + e + '); the half-size ones stay');
+    });
+  };
+
   function startGame() {
     try { FS.mkdir(SAVE); } catch (e) { /* exists */ }
     FS.mount(IDBFS, {}, SAVE);
@@ -63,10 +112,17 @@ Module.printErr = function (text) { Module.nekoLog.push(text); console.warn(text
         console.error('the browser storage cannot be read: ' + err + '; progress will not be kept');
       }
       watchSaveFolder();
-      var verbose = /[?&]verbose\b/.test(location.search) ? 1 : 0;
-      var code = Module.ccall('neko_web_start', 'number', ['string', 'number'], [pageLanguage(), verbose]);
-      Module.nekoStartCode = code;
-      if (code !== 0 && Module.nekoShowMessage) Module.nekoShowMessage('The game could not start.');
+      var lang = gameLanguage();
+      Promise.all([loadPack('pages-half-' + lang), loadPack('pages-half-shared')]).then(function () {
+        var verbose = /[?&]verbose\b/.test(location.search) ? 1 : 0;
+        var code = Module.ccall('neko_web_start', 'number', ['string', 'number'], [lang, verbose]);
+        Module.nekoStartCode = code;
+        if (code !== 0 && Module.nekoShowMessage) Module.nekoShowMessage('The game could not start.');
+      }, function (e) {
+        console.error('the game\'s pictures could not be downloaded: ' + e);
+        if (Module.nekoShowMessage)
+          Module.nekoShowMessage('The game could not download its pictures. Check the connection and reload the page.');
+      });
     });
   }
 
