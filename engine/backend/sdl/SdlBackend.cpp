@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/backend/SdlControllers.h"
 #include "engine/backend/SdlKeys.h"
 #include "engine/backend/ScriptDriver.h"
 #include "engine/asset/FileUtils.h"
@@ -124,6 +125,11 @@ class SdlBackend : public Backend {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      bool pressed = false;
+      if (controllers_.handle(e, *ed, &pressed)) {
+        if (pressed) mouseTravel_ = 0;
+        continue;
+      }
       switch (e.type) {
         case SDL_QUIT:
           return false;
@@ -163,28 +169,6 @@ class SdlBackend : public Backend {
           break;
         case SDL_KEYUP:
           if (!isFullscreenKey(e.key.keysym)) ed->keyReleased(mapSdlKey(e.key.keysym.sym));
-          break;
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-            controllers_.push_back(c);
-            NEKO_LOGI("game controller: %s", SDL_GameControllerName(c));
-          }
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-              SDL_GameControllerClose(*it);
-              controllers_.erase(it);
-              break;
-            }
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-          mouseTravel_ = 0;
-          pad_.button(*ed, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-          break;
-        case SDL_CONTROLLERAXISMOTION:
-          pad_.axis(*ed, e.caxis.axis, e.caxis.value);
           break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
@@ -323,8 +307,7 @@ class SdlBackend : public Backend {
   void shutdown() override {
     ScriptDriver::setPadSink(nullptr);
     savePlacement();
-    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
-    controllers_.clear();
+    controllers_.closeAll();
     if (virtualPad_) SDL_GameControllerClose(virtualPad_);
     if (virtualIndex_ >= 0) SDL_JoystickDetachVirtual(virtualIndex_);
     virtualPad_ = nullptr;
@@ -341,10 +324,9 @@ class SdlBackend : public Backend {
   Uint64 start_ = 0;
   bool fullscreen_ = false;
   bool background_ = false;
-  std::vector<SDL_GameController*> controllers_;
+  SdlControllers controllers_;
   bool remember_ = false;
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
-  ControllerKeys pad_;
   SDL_GameController* virtualPad_ = nullptr;  // a script's, plugged in at its first press
   int virtualIndex_ = -1;
   // How far the mouse went, in window points, since the last key or button.

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "engine/backend/SdlControllers.h"
 #include "engine/backend/SdlKeys.h"
 #include "engine/backend/web/WebRun.h"
 #include "engine/base/Application.h"
@@ -49,6 +50,9 @@ class WebBackend : public Backend {
       NEKO_LOGE("cannot create a renderer: %s", SDL_GetError());
       return false;
     }
+    // Gamepads through the browser's Gamepad API, mapped as on the desktop;
+    // without them the keys, mouse and touch still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) NEKO_LOGI("no gamepad support: %s", SDL_GetError());
     return true;
   }
 
@@ -68,6 +72,11 @@ class WebBackend : public Backend {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      bool pressed = false;
+      if (controllers_.handle(e, *ed, &pressed)) {
+        if (pressed) mouseTravel_ = 0;
+        continue;
+      }
       switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT) ed->touchBegan(0, world(e.button.x, e.button.y));
@@ -151,6 +160,7 @@ class WebBackend : public Backend {
     return s;
   }
   void shutdown() override {
+    controllers_.closeAll();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -163,6 +173,7 @@ class WebBackend : public Backend {
   double start_ = emscripten_get_now() / 1000.0;
   bool background_ = false;
   int mouseTravel_ = 0;  // pointer travel since the last key, in canvas pixels
+  SdlControllers controllers_;
 };
 }  // namespace
 
