@@ -9,7 +9,8 @@
 //       the quads each frame hands to the renderer are recorded as it goes.
 // bare: those same 20 frames drawn again from the recording with plain
 //       SDL_RenderGeometry calls (one per run of quads sharing a texture and
-//       blend mode), with no scene graph, actions or layout.
+//       blend mode), an opaque colour over the whole output with one fill,
+//       with no scene graph, actions or layout.
 // The figures are medians over the pairs of the time per frame, and the
 // median (lowest, highest) of the pairs' ratios: twenty frames of moving
 // decorations, not one frame that may catch a sparse or a busy moment.
@@ -164,13 +165,38 @@ Game& game() {
 
 using Quads = std::vector<engine::Renderer::RecordedQuad>;
 
+// An opaque plain colour over the whole output: a bare program fills it
+// (so does the game's renderer on the software renderer).
+bool isBackdrop(const engine::Renderer::RecordedQuad& q, int w, int h) {
+  if (q.texture) return false;
+  float x0 = q.v[0].position.x, x1 = x0, y0 = q.v[0].position.y, y1 = y0;
+  for (const SDL_Vertex& v : q.v) {
+    if (v.color.a != 255 || v.color.r != q.v[0].color.r || v.color.g != q.v[0].color.g || v.color.b != q.v[0].color.b)
+      return false;
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  const bool upright = q.v[0].position.y == q.v[1].position.y && q.v[0].position.x == q.v[2].position.x;
+  return upright && x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(w) && y1 >= static_cast<float>(h);
+}
+
 // One recorded frame drawn with plain SDL calls, as a bare program would.
 void drawBare(SDL_Renderer* sdl, const Quads& quads, std::vector<SDL_Vertex>& verts, std::vector<int>& idx) {
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
   SDL_RenderClear(sdl);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl, &w, &h);
   size_t i = 0;
   while (i < quads.size()) {
+    if (isBackdrop(quads[i], w, h)) {
+      const SDL_Color c = quads[i].v[0].color;
+      SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, 255);
+      SDL_RenderFillRect(sdl, nullptr);
+      ++i;
+      continue;
+    }
     SDL_Texture* tex = quads[i].texture;
     const SDL_BlendMode blend = quads[i].blend;
     verts.clear();

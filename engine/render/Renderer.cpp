@@ -105,6 +105,23 @@ bool Renderer::mayShow(const Vec2 c[4]) const {
          y1 >= static_cast<float>(area.y) - 1 && y0 <= static_cast<float>(area.y + area.h) + 1;
 }
 
+bool Renderer::fillsOutput(const Vec2 c[4]) const {
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
+    y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
+  }
+  SDL_Rect area{0, 0, 0, 0};
+  if (!clips_.empty()) {
+    area = clips_.back();
+  } else {
+    getOutputSize(area.w, area.h);
+    if (area.w <= 0 || area.h <= 0) return false;
+  }
+  return x0 <= static_cast<float>(area.x) && y0 <= static_cast<float>(area.y) &&
+         x1 >= static_cast<float>(area.x + area.w) && y1 >= static_cast<float>(area.y + area.h);
+}
+
 Affine Renderer::getRootTransform() const { return roots_.empty() ? getViewTransform() : roots_.back(); }
 
 void Renderer::renderScene(Node* root, const Color4B& clear) {
@@ -319,6 +336,16 @@ void Renderer::drawQuad(SDL_Texture* t, const Vec2 c[4], float u0, float v0, flo
   // goes to its triangle filler, whose texel maths overflows 32 bits on
   // large quads (that half of the quad samples the image from elsewhere).
   const bool upright = near(c[0].y, c[1].y) && near(c[2].y, c[3].y) && near(c[0].x, c[2].x) && near(c[1].x, c[3].x);
+  if (upright && !t && color.a == 255 && blend == BlendMode::NORMAL && !hasOverride_ && fillsOutput(c)) {
+    // An opaque colour over every pixel drawn (a backdrop): a plain fill,
+    // the same pixels without the triangle filler's per-pixel work.
+    flush();
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, 255);
+    SDL_RenderFillRect(sdl_, clips_.empty() ? nullptr : &clips_.back());
+    ++drawCalls_;
+    return;
+  }
   if (upright && !near(c[0].x, c[1].x) && !near(c[0].y, c[2].y)) {
     // Relabel the corners in output order (a flip or mirror of the node
     // only changes which corner is where) and make the edges exact.

@@ -127,6 +127,8 @@ class Renderer {
 
  private:
   void applyClip();
+  // Whether an upright quad covers every pixel of the current output and clip.
+  bool fillsOutput(const Vec2 corners[4]) const;
   // The copy of `src` of `t` at dw x dh pixels (made on first use); nullptr
   // when it cannot be made. `partialAlpha`: whether it has texels neither
   // opaque nor clear.

@@ -37,6 +37,29 @@ TEST_F(RenderTest, ColourLayerLandsOnItsPixels) {
   EXPECT_TRUE(near(pixel(100, 800), 40, 40, 40));  // above it
 }
 
+// A backdrop over the whole output is filled as one plain fill: every pixel
+// exactly its colour, to the edges; over it a translucent veil still blends
+// and a smaller box still lands on its own pixels only.
+TEST_F(RenderTest, BackdropsFillEveryPixelAndVeilsStillBlend) {
+  Scene* s = Scene::create();
+  auto* backdrop = LayerColor::create(Color4B(255, 226, 191, 255), 1082, 1922);
+  backdrop->setPosition(-1, -1);
+  s->addChild(backdrop);
+  auto* box = LayerColor::create(Color4B(0, 0, 255, 255), 200, 200);
+  box->setPosition(100, 100);
+  s->addChild(box);
+  runAndDraw(s);
+  for (const auto& [x, y] : {std::pair{0, 0}, {539, 0}, {0, 959}, {539, 959}, {270, 480}})
+    EXPECT_TRUE(near(pixel(x, y), 255, 226, 191, 0)) << x << "," << y;
+  EXPECT_TRUE(near(pixel(100, 860), 0, 0, 255, 0));
+  EXPECT_TRUE(near(pixel(40, 860), 255, 226, 191, 0));
+
+  s->addChild(LayerColor::create(Color4B(0, 0, 0, 128), 1080, 1920));
+  Director::getInstance()->stepFrame(1.0f / 60, true);
+  EXPECT_TRUE(near(pixel(270, 480), 127, 113, 95, 2));
+  EXPECT_TRUE(near(pixel(100, 860), 0, 0, 127, 2));
+}
+
 TEST_F(RenderTest, SpriteFromPngIsCentredOnItsPositionAndScaled) {
   writePng("green.png", 4, 4, [](int, int) { return Rgba{0, 255, 0, 255}; });
   Scene* s = sceneWithBackground();
