@@ -87,39 +87,43 @@ void Renderer::getOutputSize(int& w, int& h) const {
   SDL_GetRendererOutputSize(sdl_, &w, &h);
 }
 
-bool Renderer::mayShow(const Vec2 c[4]) const {
+namespace {
+// A quad's box in pixels.
+SDL_FRect boxOf(const Vec2 c[4]) {
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (int i = 1; i < 4; ++i) {
     x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
     y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
   }
-  SDL_Rect area{0, 0, 0, 0};
+  return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+bool Renderer::drawnArea(SDL_Rect& area) const {
   if (!clips_.empty()) {
     area = clips_.back();
-  } else {
-    getOutputSize(area.w, area.h);
-    if (area.w <= 0 || area.h <= 0) return true;  // size unknown: assume it shows
+    return true;
   }
+  area = SDL_Rect{0, 0, 0, 0};
+  getOutputSize(area.w, area.h);
+  return area.w > 0 && area.h > 0;
+}
+
+bool Renderer::mayShow(const Vec2 c[4]) const {
+  SDL_Rect area;
+  if (!drawnArea(area)) return true;  // size unknown: assume it shows
+  const SDL_FRect b = boxOf(c);
   // A pixel's margin either way: rounding never hides an edge that shows.
-  return x1 >= static_cast<float>(area.x) - 1 && x0 <= static_cast<float>(area.x + area.w) + 1 &&
-         y1 >= static_cast<float>(area.y) - 1 && y0 <= static_cast<float>(area.y + area.h) + 1;
+  return b.x + b.w >= static_cast<float>(area.x) - 1 && b.x <= static_cast<float>(area.x + area.w) + 1 &&
+         b.y + b.h >= static_cast<float>(area.y) - 1 && b.y <= static_cast<float>(area.y + area.h) + 1;
 }
 
 bool Renderer::fillsOutput(const Vec2 c[4]) const {
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
-    y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
-  }
-  SDL_Rect area{0, 0, 0, 0};
-  if (!clips_.empty()) {
-    area = clips_.back();
-  } else {
-    getOutputSize(area.w, area.h);
-    if (area.w <= 0 || area.h <= 0) return false;
-  }
-  return x0 <= static_cast<float>(area.x) && y0 <= static_cast<float>(area.y) &&
-         x1 >= static_cast<float>(area.x + area.w) && y1 >= static_cast<float>(area.y + area.h);
+  SDL_Rect area;
+  if (!drawnArea(area)) return false;
+  const SDL_FRect b = boxOf(c);
+  return b.x <= static_cast<float>(area.x) && b.y <= static_cast<float>(area.y) &&
+         b.x + b.w >= static_cast<float>(area.x + area.w) && b.y + b.h >= static_cast<float>(area.y + area.h);
 }
 
 Affine Renderer::getRootTransform() const { return roots_.empty() ? getViewTransform() : roots_.back(); }

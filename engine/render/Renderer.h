@@ -129,6 +129,9 @@ class Renderer {
   void applyClip();
   // Whether an upright quad covers every pixel of the current output and clip.
   bool fillsOutput(const Vec2 corners[4]) const;
+  // The pixels drawing reaches now: the clip, else the whole output; false
+  // when the output's size is not known.
+  bool drawnArea(SDL_Rect& area) const;
   // The copy of `src` of `t` at dw x dh pixels (made on first use); nullptr
   // when it cannot be made. `partialAlpha`: whether it has texels neither
   // opaque nor clear.
