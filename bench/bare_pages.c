@@ -15,27 +15,13 @@
  *              otherwise an offscreen surface with the software renderer
  *              (the game's --headless backend), as bare_sdl_start does.
  * NEKO_SCRAMBLE_KEY: the deployment key, given when compiling. */
-#include <SDL.h>
 #include <SDL_image.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
-#include <unistd.h>
+
+#include "bare_open.h"
 
 #ifndef NEKO_SCRAMBLE_KEY
 #error "compile with -DNEKO_SCRAMBLE_KEY=\"...\" (the deployment key)"
 #endif
-
-static void mark(const char* name) {
-  const char* on = getenv("NEKO_MARKS");
-  if (!on || strcmp(on, "1") != 0) return;
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  char line[128];
-  const int n = snprintf(line, sizeof line, "mark %s %lld\n", name, (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000);
-  if (n > 0 && write(1, line, (size_t)n) < 0) perror("bare_pages: mark");
-}
 
 /* The whole file, unscrambled when its name says so; NULL when unreadable. */
 static unsigned char* readFile(const char* dir, const char* name, size_t* size) {
@@ -76,33 +62,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* resources = argv[first];
-  SDL_Window* win = NULL;
-  SDL_Surface* surface = NULL;
-  SDL_Renderer* r = NULL;
-
-  if (SDL_Init(window ? SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER : 0) != 0) {
-    fprintf(stderr, "bare_pages: SDL_Init: %s\n", SDL_GetError());
-    return 1;
-  }
-  if (window) {
-    win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (win) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (win && !r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-  } else {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface) r = SDL_CreateSoftwareRenderer(surface);
-  }
-  if (!r) {
-    fprintf(stderr, "bare_pages: no renderer: %s\n", SDL_GetError());
-    SDL_Quit();
-    return 1;
-  }
-  if (window) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-  }
+  BareOutput out;
+  if (bare_open("bare_pages", window, &out) != 0) return 1;
+  SDL_Renderer* r = out.renderer;
   SDL_SetRenderDrawColor(r, 255, 241, 214, 255);
   SDL_RenderClear(r);
   int status = 0;
@@ -127,14 +89,12 @@ int main(int argc, char** argv) {
     }
   }
   SDL_RenderPresent(r);
-  mark("title");
+  bare_mark("bare_pages", "title");
   for (int i = 0; i < argc && textures; ++i)
     if (textures[i]) SDL_DestroyTexture(textures[i]);
   free(textures);
 
-  SDL_DestroyRenderer(r);
-  if (surface) SDL_FreeSurface(surface);
-  if (win) SDL_DestroyWindow(win);
+  bare_close(&out);
   IMG_Quit();
   SDL_Quit();
   return status;

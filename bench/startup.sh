@@ -52,7 +52,7 @@ game="$build/nekomichi"
 tool() {
   local name="$1" out="$build/bench/$1"
   shift
-  if [ ! -x "$out" ] || [ "$root/bench/$name.c" -nt "$out" ]; then
+  if [ ! -x "$out" ] || [ "$root/bench/$name.c" -nt "$out" ] || [ "$root/bench/bare_open.h" -nt "$out" ]; then
     mkdir -p "$build/bench"
     cc -O2 -o "$out" "$root/bench/$name.c" "$@"
   fi
