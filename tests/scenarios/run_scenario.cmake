@@ -13,21 +13,9 @@ if(SEED)
   file(COPY ${SEED}/ DESTINATION ${OUT}/data)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/RunGame.cmake)
 function(run_script script)
-  execute_process(COMMAND ${GAME} --headless --seed 1 --lang en --data-dir ${OUT}/data --shot-dir ${OUT}
-                          --script ${script}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "scenario ${script} failed (exit ${rc}):\n${out}\n${err}")
-  endif()
-  file(STRINGS ${script} shots REGEX "^shot ")
-  foreach(line ${shots})
-    string(REGEX REPLACE "^shot +" "" png "${line}")
-    string(STRIP "${png}" png)
-    if(NOT EXISTS ${OUT}/${png})
-      message(FATAL_ERROR "scenario ${script} did not write ${png}")
-    endif()
-  endforeach()
+  neko_run_game("scenario ${script}" ${script} ${OUT}/data ${OUT} en)
 endfunction()
 
 run_script(${SCRIPT})

@@ -14,25 +14,13 @@
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
+include(${CMAKE_CURRENT_LIST_DIR}/../RunGame.cmake)
 function(run_step name data script)
   if(NOT IS_ABSOLUTE "${script}")
     set(script "${SRC}/${script}")
   endif()
-  execute_process(COMMAND ${GAME} --headless --seed 1 --lang en --data-dir ${OUT}/${data} --shot-dir ${OUT}
-                          --script ${script} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${name}: ${script} failed (exit ${rc}):\n${out}\n${err}")
-  endif()
-  file(STRINGS ${script} shots REGEX "^shot ")
-  foreach(line ${shots})
-    string(REGEX REPLACE "^shot +" "" png "${line}")
-    string(STRIP "${png}" png)
-    if(NOT EXISTS ${OUT}/${png})
-      message(FATAL_ERROR "${name}: ${script} did not write ${png}")
-    endif()
-  endforeach()
-  set(step_log "${out}${err}" PARENT_SCOPE)
+  neko_run_game("${name}: ${script}" ${script} ${OUT}/${data} ${OUT} en ${ARGN})
+  set(step_log "${neko_run_log}" PARENT_SCOPE)
 endfunction()
 
 # The code in the one post of a data folder's shares (which has its
