@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/asset/SpriteFrame.h"
+#include "engine/asset/SpriteFrameCache.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -28,6 +32,12 @@ struct ToolkitFixture : ::testing::Test {
   static void dismissPrivacyPage(engine::Node* root) {
     for (const char* name : {"privacy.dark", "privacy.panel"})
       if (engine::Node* n = root->getChildByName(name)) n->removeFromParent();
+  }
+  // A frame of that size and no picture, for laying screens out without
+  // their atlases.
+  static void addBlankFrame(const std::string& name, float w, float h) {
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+        engine::SpriteFrame::createWithTexture(nullptr, engine::Rect(0, 0, w, h)), name);
   }
   void tap(float x, float y) {
     input()->touchBegan(0, {x, y});

@@ -37,10 +37,7 @@ class EditorLayerTest : public ToolkitFixture {
     ToolkitFixture::SetUp();
     dir = testfiles::freshDir("editor");
     testfiles::useFiles(dir, "k", false);
-    auto* cache = engine::SpriteFrameCache::getInstance();
-    auto add = [cache](const std::string& name, float w, float h) {
-      cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(nullptr, engine::Rect(0, 0, w, h)), name);
-    };
+    const auto add = ToolkitFixture::addBlankFrame;
     add("ui_simple_bg.png", 180, 180);
     add("ui_btn_back.png", 320, 124);
     add("ui_select_btn_left.png", 110, 150);

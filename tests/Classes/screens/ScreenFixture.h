@@ -48,10 +48,7 @@ struct RecordingHost : testsupport::RecordingHost {
 
 // Sizes of the frames the screens are laid out with.
 inline void registerFrames() {
-  auto* cache = engine::SpriteFrameCache::getInstance();
-  auto add = [cache](const std::string& name, float w, float h) {
-    cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(nullptr, engine::Rect(0, 0, w, h)), name);
-  };
+  const auto add = ToolkitFixture::addBlankFrame;
   add("ui_stage_bg.png", 960, 1100);
   add("ui_stage_bg02.png", 920, 260);
   add("ui_stage_cat_select.png", 230, 120);

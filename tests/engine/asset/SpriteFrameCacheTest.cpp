@@ -21,8 +21,7 @@ class AtlasTest : public HeadlessFixture {
     scrambleBytes(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), kKey);
     writeFile(name, bytes);
   }
-  std::string pngBytes(int w, int h, Rgba c) {
-    const std::string path = writePng("tmp_page.png", w, h, [c](int, int) { return c; });
+  static std::string fileBytes(const std::string& path) {
     std::string out;
     FILE* f = std::fopen(path.c_str(), "rb");
     char buf[4096];
@@ -30,6 +29,9 @@ class AtlasTest : public HeadlessFixture {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     std::fclose(f);
     return out;
+  }
+  std::string pngBytes(int w, int h, Rgba c) {
+    return fileBytes(writePng("tmp_page.png", w, h, [c](int, int) { return c; }));
   }
   void useScramble() {
     FileUtils::getInstance()->setEncryptKey(kKey);
@@ -300,16 +302,9 @@ class PageSizeTest : public AtlasTest {
   // starts) is blue: a sprite of the button frame shows no blue unless its
   // texels are looked up at the wrong scale.
   std::string splitPng(int w, int h, Rgba left) {
-    const std::string path = writePng("tmp_split.png", w, h, [w, left](int x, int) {
+    return fileBytes(writePng("tmp_split.png", w, h, [w, left](int x, int) {
       return x < w / 2 ? left : Rgba{0, 0, 255, 255};
-    });
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
+    }));
   }
   // Full pages red, half pages green, so a draw tells which was read.
   void writeBoth(bool halfJson = true, bool halfPage = true) {
